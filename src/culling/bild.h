@@ -1,0 +1,37 @@
+// Loading photos: upright grey images at measuring size, RAW embedded previews, preview images.
+#pragma once
+
+#include <filesystem>
+
+#include <opencv2/core.hpp>
+
+#include "culling/ergebnis.h"
+
+namespace culling {
+
+namespace fs = std::filesystem;
+
+inline constexpr int MESSGROESSE = 1600;
+
+// LibRaw flip code -> EXIF orientation (0->1, 3->3, 5->8, 6->6, anything else ->1).
+int flip_zu_orientation(int flip);
+// Height exceeds width; a square counts as landscape.
+bool ist_hochformat(cv::Size groesse);
+
+enum class Modus { RGB, L };
+
+// Images in RGB mode are CV_8UC3 in R,G,B channel order (not OpenCV's usual BGR); L is CV_8UC1.
+
+// Upright image from a RAW file's embedded preview; kante > 0 lets the JPEG decoder reduce.
+Ergebnis<cv::Mat> _raw_vorschau(const fs::path& pfad, Modus modus = Modus::RGB, int kante = 0);
+// Upright grey image (CV_8UC1), longer side at most kante.
+Ergebnis<cv::Mat> _graustufen(const fs::path& pfad, int kante = MESSGROESSE);
+// Grey conversion (luma 0.299/0.587/0.114, rounded) and area-aware bilinear shrink to kante.
+cv::Mat _auf_messgroesse(const cv::Mat& bild, int kante);
+
+// Preview for the result list: upright RGB image fitted into box_breite x box_hoehe with a
+// Lanczos filter, never enlarged. JPEGs are decoded at a reduced scale for the box, RAW files
+// through their embedded preview.
+Ergebnis<cv::Mat> vorschau_laden(const fs::path& pfad, int box_breite, int box_hoehe);
+
+}  // namespace culling

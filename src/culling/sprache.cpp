@@ -1,0 +1,82 @@
+#include "culling/sprache.h"
+
+#include <atomic>
+
+namespace culling {
+
+namespace {
+std::atomic<bool> englisch{false};
+}
+
+void set_sprache(std::string_view code) { englisch.store(code == "en"); }
+
+std::string sprache() { return englisch.load() ? "en" : "de"; }
+
+const texte::Tabelle& TEXTE() {
+    static const texte::Tabelle tabelle{
+        {"de",
+         {
+             {"c_raw_vorschau", "RAW-Vorschau nicht lesbar"},
+             {"c_opencv_fehlt", "OpenCV ist nicht installiert"},
+             {"c_opencv_alt",
+              "OpenCV {version} bringt keine Haar-Kaskaden mit (ab Version 5 entfernt) - noetig ist "
+              "OpenCV 4 mit seinen Haar-Kaskaden"},
+             {"c_raw_bibliothek",
+              "RAW-Dateien brauchen die Bibliothek LibRaw - diese Kadrona-Fassung wurde ohne sie gebaut; "
+              "bitte eine Fassung mit RAW-Unterstuetzung installieren"},
+             {"c_gesicht", "Gesicht"},
+             {"c_bild", "Bild"},
+             {"c_unscharf", "unscharf ({wo}: {wert:.0f} < {grenze:.0f})"},
+             {"c_augen_zu", "Augen vermutlich geschlossen"},
+             {"c_lichter", "Lichter ausgefressen ({pct:.0%})"},
+             {"c_tiefen", "Tiefen abgesoffen ({pct:.0%})"},
+             {"c_viel_weiss", "viel Weiss ohne Zeichnung ({pct:.0%})"},
+             {"c_kein_gesicht", "kein Gesicht gefunden - ganzes Bild gemessen"},
+             {"c_nicht_bewertbar", "nicht bewertbar: {fehler}"},
+             {"c_abgebrochen", "abgebrochen"},
+             {"c_nicht_gemessen", "nicht gemessen"},
+             {"c_datei_fehlt", "Datei fehlt"},
+             {"c_nicht_lesbar", "Datei nicht lesbar"},
+             {"c_format_unbekannt", "Format unbekannt"},
+             {"c_beschaedigt", "Datei beschaedigt"},
+             {"c_zu_gross", "Bild zu gross"},
+         }},
+        {"en",
+         {
+             {"c_raw_vorschau", "RAW preview not readable"},
+             {"c_opencv_fehlt", "OpenCV is not installed"},
+             {"c_opencv_alt",
+              "OpenCV {version} ships no Haar cascades (removed in version 5) - OpenCV 4 with its "
+              "Haar cascades is required"},
+             {"c_raw_bibliothek",
+              "RAW files need the LibRaw library - this Kadrona build was made without it; please "
+              "install a build with RAW support"},
+             {"c_gesicht", "face"},
+             {"c_bild", "image"},
+             {"c_unscharf", "blurry ({wo}: {wert:.0f} < {grenze:.0f})"},
+             {"c_augen_zu", "eyes probably closed"},
+             {"c_lichter", "highlights clipped ({pct:.0%})"},
+             {"c_tiefen", "shadows crushed ({pct:.0%})"},
+             {"c_viel_weiss", "a lot of white without detail ({pct:.0%})"},
+             {"c_kein_gesicht", "no face found - whole image measured"},
+             {"c_nicht_bewertbar", "cannot be assessed: {fehler}"},
+             {"c_abgebrochen", "cancelled"},
+             {"c_nicht_gemessen", "not measured"},
+             {"c_datei_fehlt", "file missing"},
+             {"c_nicht_lesbar", "file not readable"},
+             {"c_format_unbekannt", "unknown format"},
+             {"c_beschaedigt", "file damaged"},
+             {"c_zu_gross", "image too large"},
+         }},
+    };
+    return tabelle;
+}
+
+std::string T(std::string_view schluessel) { return texte::nachschlagen(TEXTE(), sprache(), schluessel); }
+
+std::string T(std::string_view schluessel, const texte::Werte& werte) {
+    std::string text = T(schluessel);
+    return werte.empty() ? text : texte::formatieren(text, werte);
+}
+
+}  // namespace culling

@@ -1,0 +1,126 @@
+#include "texte/texte.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace texte {
+
+std::string nachschlagen(const Tabelle& tabelle, std::string_view sprache, std::string_view schluessel) {
+    auto de = tabelle.find("de");
+    auto sp = tabelle.find(sprache);
+    if (sp == tabelle.end()) sp = de;
+    if (sp != tabelle.end()) {
+        if (auto it = sp->second.find(schluessel); it != sp->second.end()) return it->second;
+    }
+    if (de != tabelle.end()) {
+        if (auto it = de->second.find(schluessel); it != de->second.end()) return it->second;
+    }
+    return std::string(schluessel);
+}
+
+std::string fest(double wert, int nachkommastellen) {
+    if (std::isnan(wert)) return "nan";
+    if (std::isinf(wert)) return wert < 0 ? "-inf" : "inf";
+    char puffer[512];
+    int n = std::snprintf(puffer, sizeof puffer, "%.*f", nachkommastellen, wert);
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < sizeof puffer) return std::string(puffer, static_cast<size_t>(n));
+    std::string gross(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(gross.data(), gross.size(), "%.*f", nachkommastellen, wert);
+    gross.resize(static_cast<size_t>(n));
+    return gross;
+}
+
+namespace {
+
+std::string kurz(double wert) {
+    char puffer[64];
+    // Shortest text that reads back as the same double.
+    for (int stellen = 1; stellen <= 17; ++stellen) {
+        std::snprintf(puffer, sizeof puffer, "%.*g", stellen, wert);
+        if (std::strtod(puffer, nullptr) == wert) break;
+    }
+    return puffer;
+}
+
+std::string einsetzen(const Wert& wert, std::string_view spec, bool& ok) {
+    ok = true;
+    double zahl = 0.0;
+    bool ist_zahl = true;
+    if (auto* g = std::get_if<long long>(&wert)) {
+        if (spec.empty()) return std::to_string(*g);
+        zahl = static_cast<double>(*g);
+    } else if (auto* d = std::get_if<double>(&wert)) {
+        if (spec.empty()) return kurz(*d);
+        zahl = *d;
+    } else {
+        ist_zahl = false;
+        if (spec.empty()) return std::get<std::string>(wert);
+    }
+    // Supported specs: .Nf and .N%
+    if (ist_zahl && spec.size() >= 3 && spec[0] == '.') {
+        int stellen = 0;
+        size_t i = 1;
+        while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9') {
+            stellen = stellen * 10 + (spec[i] - '0');
+            ++i;
+        }
+        if (i == spec.size() - 1 && i > 1) {
+            if (spec[i] == 'f') return fest(zahl, stellen);
+            if (spec[i] == '%') return fest(zahl * 100.0, stellen) + "%";
+        }
+    }
+    ok = false;
+    return {};
+}
+
+}  // namespace
+
+std::string formatieren(std::string_view text, const Werte& werte) {
+    std::string aus;
+    aus.reserve(text.size() + 16);
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '{' && i + 1 < text.size() && text[i + 1] == '{') {
+            aus += '{';
+            i += 2;
+            continue;
+        }
+        if (c == '}' && i + 1 < text.size() && text[i + 1] == '}') {
+            aus += '}';
+            i += 2;
+            continue;
+        }
+        if (c == '{') {
+            size_t ende = text.find('}', i + 1);
+            if (ende != std::string_view::npos) {
+                std::string_view innen = text.substr(i + 1, ende - i - 1);
+                std::string_view name = innen, spec;
+                if (size_t doppelpunkt = innen.find(':'); doppelpunkt != std::string_view::npos) {
+                    name = innen.substr(0, doppelpunkt);
+                    spec = innen.substr(doppelpunkt + 1);
+                }
+                for (const auto& [n, w] : werte) {
+                    if (n == name) {
+                        bool ok = false;
+                        std::string teil = einsetzen(w, spec, ok);
+                        if (ok) {
+                            aus += teil;
+                            i = ende + 1;
+                            goto weiter;
+                        }
+                        break;
+                    }
+                }
+            }
+        }
+        aus += c;
+        ++i;
+    weiter:;
+    }
+    return aus;
+}
+
+}  // namespace texte

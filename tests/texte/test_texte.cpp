@@ -1,0 +1,36 @@
+#include "texte/texte.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Formatieren, PlatzhalterUndFormate) {
+    struct Fall {
+        const char* text;
+        texte::Werte werte;
+        const char* erwartet;
+    };
+    const Fall faelle[] = {
+        {"{ueber:.1%}", {{"ueber", 0.0345}}, "3.5%"},
+        {"{wert:.0f}", {{"wert", 12.5}}, "12"},
+        {"{wert:.0f}", {{"wert", 13.5}}, "14"},
+        {"{wert:.0f}", {{"wert", 0.4}}, "0"},
+        {"{wert:.2f}  ({text})", {{"wert", 0.2999}, {"text", std::string("x")}}, "0.30  (x)"},
+        {"{pct:.0%}", {{"pct", 0.13}}, "13%"},
+        {"{a} von {b}", {{"a", 1LL}, {"b", 5LL}}, "1 von 5"},
+        {"{{name}} und {name}", {{"name", std::string("Lumi")}}, "{name} und Lumi"},
+        {"{fehlt} {x}", {{"x", std::string("y")}}, "{fehlt} y"},
+        {"ohne }} {{", {{"x", 1LL}}, "ohne } {"},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(texte::formatieren(f.text, f.werte), f.erwartet) << f.text;
+}
+
+TEST(Nachschlagen, FaelltAufDeutschUndSchluesselZurueck) {
+    texte::Tabelle t{{"de", {{"a", "A-de"}, {"b", "B-de"}}}, {"en", {{"a", "A-en"}}}};
+    EXPECT_EQ(texte::nachschlagen(t, "en", "a"), "A-en");
+    EXPECT_EQ(texte::nachschlagen(t, "en", "b"), "B-de");
+    EXPECT_EQ(texte::nachschlagen(t, "fr", "a"), "A-de");
+    EXPECT_EQ(texte::nachschlagen(t, "en", "zz"), "zz");
+}
+
+}  // namespace
