@@ -123,4 +123,13 @@ std::string formatieren(std::string_view text, const Werte& werte) {
     return aus;
 }
 
+std::string pfad_text(const std::filesystem::path& pfad) {
+    std::u8string text = pfad.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path pfad_aus(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 }  // namespace texte

@@ -1,6 +1,7 @@
 // Text lookup and formatting shared by the interface's and the engine's text tables.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -28,5 +29,9 @@ std::string formatieren(std::string_view text, const Werte& werte);
 
 // Fixed-point text of a real: exact value of the double, ties to even (printf semantics).
 std::string fest(double wert, int nachkommastellen);
+
+// UTF-8 text of a path and back (C++20's u8string is a char8_t string).
+std::string pfad_text(const std::filesystem::path& pfad);
+std::filesystem::path pfad_aus(std::string_view utf8);
 
 }  // namespace texte

@@ -1,0 +1,38 @@
+// Everything the window asks of a human or of the desktop goes through here, so tests can
+// answer questions, pick folders and fix "today" without a person.
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace kadrona {
+
+class Dienste {
+public:
+    virtual ~Dienste() = default;
+
+    virtual void information(QWidget* eltern, const QString& titel, const QString& text) = 0;
+    virtual void warnung(QWidget* eltern, const QString& titel, const QString& text) = 0;
+    virtual void fehler(QWidget* eltern, const QString& titel, const QString& text) = 0;
+    // Yes/no question; true for yes.
+    virtual bool frage(QWidget* eltern, const QString& titel, const QString& text) = 0;
+    // Folder chooser; no value when cancelled. The path comes in native notation.
+    virtual std::optional<QString> ordner_waehlen(QWidget* eltern, const QString& titel) = 0;
+
+    virtual void zwischenablage_setzen(const QString& text) = 0;
+    virtual void url_oeffnen(const std::string& adresse) = 0;
+    virtual void pfad_oeffnen(const std::filesystem::path& pfad) = 0;
+
+    // Today's local date as ISO text (YYYY-MM-DD).
+    virtual std::string heute_iso() = 0;
+};
+
+// Real message boxes, folder chooser, clipboard, browser and clock.
+std::unique_ptr<Dienste> echte_dienste();
+
+}  // namespace kadrona

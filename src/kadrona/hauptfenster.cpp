@@ -1,0 +1,150 @@
+#include "kadrona/hauptfenster.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <system_error>
+
+#include "kadrona/culling_tab/culling_tab.h"
+#include "kadrona/dienste.h"
+#include "kadrona/konstanten.h"
+#include "kadrona/models_tab/models_tab.h"
+#include "kadrona/texte_ui.h"
+#include "texte/texte.h"
+
+namespace kadrona {
+
+namespace {
+
+class ZeilenDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize groesse = QStyledItemDelegate::sizeHint(option, index);
+        groesse.setHeight(ZEILENHOEHE);
+        return groesse;
+    }
+};
+
+}  // namespace
+
+void zeilenhoehe_setzen(QAbstractItemView* ansicht) {
+    if (auto* tabelle = qobject_cast<QTableView*>(ansicht)) {
+        tabelle->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        tabelle->verticalHeader()->setDefaultSectionSize(ZEILENHOEHE);
+        return;
+    }
+    ansicht->setItemDelegate(new ZeilenDelegate(ansicht));
+    if (auto* baum = qobject_cast<QTreeView*>(ansicht)) baum->setUniformRowHeights(true);
+}
+
+Kadrona::Kadrona(Dienste& dienste_, fs::path daten_, QWidget* eltern)
+    : QWidget(eltern), dienste(dienste_), daten(std::move(daten_)) {
+    setObjectName("kadrona");
+    _titel_setzen();
+    resize(1320, 860);
+    setMinimumSize(1080, 720);
+
+    std::error_code fehler;
+    fs::create_directories(daten, fehler);
+    if (fehler) {
+        // The program still runs; every save will then name the problem.
+        dienste.warnung(this, QT("m_fehler_titel"),
+                        QString::fromStdString(texte::pfad_text(daten) + ":\n" + fehler.message()));
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    auto* kopf = new QHBoxLayout;
+    kopf->addStretch(1);
+    sprach_knopf = new QPushButton(QT("sprach_knopf"), this);
+    sprach_knopf->setObjectName("sprach_knopf");
+    sprach_knopf->setFixedWidth(sprach_knopf->fontMetrics().horizontalAdvance(QString(4, 'M')) + 16);
+    connect(sprach_knopf, &QPushButton::clicked, this, &Kadrona::sprache_umschalten);
+    kopf->addWidget(sprach_knopf);
+    layout->addLayout(kopf);
+
+    tabs = new QTabWidget(this);
+    tabs->setObjectName("tabs");
+    layout->addWidget(tabs, 1);
+
+    models_tab = new ModelsTab(*this);
+    tabs->addTab(models_tab, QT("tab_models"));
+    culling_tab = new CullingTab(*this);
+    tabs->addTab(culling_tab, QT("tab_culling"));
+    tabs->setCurrentIndex(0);
+
+    liste_fuellen();
+}
+
+Kadrona::~Kadrona() { abbruch_flagge->store(true); }
+
+void Kadrona::_titel_setzen() { setWindowTitle(QString("%1 %2").arg(PRODUKT, VERSION)); }
+
+void Kadrona::sprache_umschalten() {
+    set_sprache(sprache() == "de" ? "en" : "de");
+    _sprache_anwenden();
+}
+
+void Kadrona::_sprache_anwenden() {
+    _titel_setzen();
+    sprach_knopf->setText(QT("sprach_knopf"));
+    tabs->setTabText(0, QT("tab_models"));
+    tabs->setTabText(1, QT("tab_culling"));
+    for (const auto& [widget, schluessel] : _i18n) {
+        if (!widget) continue;
+        QString text = QT(schluessel);
+        if (auto* label = qobject_cast<QLabel*>(widget.data()))
+            label->setText(text);
+        else if (auto* knopf = qobject_cast<QAbstractButton*>(widget.data()))
+            knopf->setText(text);
+        else if (auto* rahmen = qobject_cast<QGroupBox*>(widget.data()))
+            rahmen->setTitle(text);
+    }
+    models_tab->sprache_anwenden_auswahl();
+    _baum_spalten_beschriften();
+    culling_tab->sprache_anwenden_labels();
+    models_tab->sprache_anwenden_liste();
+    culling_tab->sprache_anwenden_ergebnis();
+}
+
+void Kadrona::_baum_spalten_beschriften() {
+    models_tab->spalten_beschriften();
+    culling_tab->spalten_beschriften();
+}
+
+std::string Kadrona::_combo_canon(const QComboBox* combo, const std::vector<std::string>& kanonisch) {
+    if (kanonisch.empty()) return {};
+    int index = combo ? combo->currentIndex() : 0;
+    if (index < 0) index = 0;
+    if (static_cast<size_t>(index) >= kanonisch.size()) index = 0;
+    return kanonisch[static_cast<size_t>(index)];
+}
+
+void Kadrona::liste_fuellen() { models_tab->liste_fuellen(); }
+void Kadrona::model_anzeigen() { models_tab->model_anzeigen(); }
+
+void Kadrona::closeEvent(QCloseEvent* ereignis) {
+    _beenden();
+    ereignis->accept();
+}
+
+void Kadrona::_beenden() {
+    try {
+        models_tab->model_speichern(true);
+    } catch (...) {
+        // Closing never fails; the file on disk keeps its previous save.
+    }
+    abbruch_flagge->store(true);
+}
+
+}  // namespace kadrona

@@ -1,0 +1,3 @@
+#include "kadrona/start.h"
+
+int main(int argc, char** argv) { return kadrona::programm(argc, argv); }

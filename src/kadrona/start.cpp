@@ -1,0 +1,104 @@
+#include "kadrona/start.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+#include "kadrona/dienste.h"
+#include "kadrona/hauptfenster.h"
+#include "kadrona/konstanten.h"
+#include "kadrona/plattform/plattform.h"
+#include "kadrona/selbsttest.h"
+#include "kadrona/texte_ui.h"
+
+namespace kadrona {
+
+Startoptionen optionen_lesen(const std::vector<std::string>& argumente) {
+    auto hat = [&](const char* option) {
+        return std::find(argumente.begin(), argumente.end(), option) != argumente.end();
+    };
+    Startoptionen optionen;
+    optionen.selbsttest = hat("--selbsttest");
+    if (hat("--en"))
+        optionen.sprache = "en";
+    else if (hat("--de"))
+        optionen.sprache = "de";
+    return optionen;
+}
+
+namespace {
+
+void gui_fehler(const std::string& fehler) {
+    std::cout << "GUI laesst sich nicht oeffnen: " << fehler << std::endl;
+}
+
+// Qt ends the process with a fatal message when its platform plugin cannot start; turn that
+// into our one line and exit code 1 instead of an abort.
+bool qt_startet = false;
+void nachrichten(QtMsgType art, const QMessageLogContext&, const QString& text) {
+    if (art == QtFatalMsg && qt_startet) {
+        gui_fehler(text.toStdString());
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    if (art != QtDebugMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+// A display must exist unless a platform plugin without one is chosen.
+bool anzeige_da(std::string& fehler) {
+#if defined(Q_OS_LINUX)
+    const char* plattform = std::getenv("QT_QPA_PLATFORM");
+    if (plattform && *plattform) return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 && *x11) || (wayland && *wayland)) return true;
+    fehler = "keine Anzeige (weder DISPLAY noch WAYLAND_DISPLAY gesetzt)";
+    return false;
+#else
+    (void)fehler;
+    return true;
+#endif
+}
+
+}  // namespace
+
+int programm(int argc, char** argv) {
+    std::vector<std::string> argumente(argv + (argc > 0 ? 1 : 0), argv + argc);
+    Startoptionen optionen = optionen_lesen(argumente);
+    if (optionen.selbsttest) return selbsttest(argc, argv);
+
+    set_sprache(optionen.sprache.empty() ? plattform::os_sprache() : optionen.sprache);
+
+    std::string fehler;
+    if (!anzeige_da(fehler)) {
+        gui_fehler(fehler);
+        return 1;
+    }
+    qInstallMessageHandler(nachrichten);
+    qt_startet = true;
+    QApplication app(argc, argv);
+    qt_startet = false;
+#if defined(Q_OS_WIN)
+    for (const char* stil : {"windows11", "windowsvista"}) {
+        if (QStyle* s = QStyleFactory::create(stil)) {
+            QApplication::setStyle(s);
+            break;
+        }
+    }
+#endif
+    try {
+        auto dienste = echte_dienste();
+        Kadrona fenster(*dienste, DATEN());
+        fenster.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        gui_fehler(e.what());
+        return 1;
+    }
+}
+
+}  // namespace kadrona

@@ -1,0 +1,66 @@
+// Stands in for every human answer and desktop service in GUI tests.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kadrona/dienste.h"
+
+namespace kadrona::test {
+
+struct Meldung {
+    std::string art;  // "information", "warnung", "fehler", "frage"
+    std::string titel;
+    std::string text;
+};
+
+class TestDienste : public Dienste {
+public:
+    std::vector<Meldung> meldungen;
+    std::deque<bool> antworten;  // answers to questions, oldest first; yes when empty
+    std::deque<std::optional<QString>> ordner;  // answers to folder choosers; cancel when empty
+    std::string zwischenablage;
+    std::vector<std::string> geoeffnete_urls;
+    std::vector<std::filesystem::path> geoeffnete_pfade;
+    std::string heute = "2026-03-10";
+
+    void information(QWidget*, const QString& t, const QString& x) override { merken("information", t, x); }
+    void warnung(QWidget*, const QString& t, const QString& x) override { merken("warnung", t, x); }
+    void fehler(QWidget*, const QString& t, const QString& x) override { merken("fehler", t, x); }
+    bool frage(QWidget*, const QString& t, const QString& x) override {
+        merken("frage", t, x);
+        if (antworten.empty()) return true;
+        bool antwort = antworten.front();
+        antworten.pop_front();
+        return antwort;
+    }
+    std::optional<QString> ordner_waehlen(QWidget*, const QString& t) override {
+        merken("ordner", t, "");
+        if (ordner.empty()) return std::nullopt;
+        auto antwort = ordner.front();
+        ordner.pop_front();
+        return antwort;
+    }
+    void zwischenablage_setzen(const QString& text) override { zwischenablage = text.toStdString(); }
+    void url_oeffnen(const std::string& adresse) override { geoeffnete_urls.push_back(adresse); }
+    void pfad_oeffnen(const std::filesystem::path& pfad) override { geoeffnete_pfade.push_back(pfad); }
+    std::string heute_iso() override { return heute; }
+
+    // The texts of all messages of one kind, in order.
+    std::vector<std::string> von(const std::string& art) const {
+        std::vector<std::string> texte;
+        for (const auto& m : meldungen)
+            if (m.art == art) texte.push_back(m.text);
+        return texte;
+    }
+
+private:
+    void merken(const char* art, const QString& titel, const QString& text) {
+        meldungen.push_back({art, titel.toStdString(), text.toStdString()});
+    }
+};
+
+}  // namespace kadrona::test
