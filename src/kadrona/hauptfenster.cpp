@@ -63,6 +63,8 @@ Kadrona::Kadrona(Dienste& dienste_, fs::path daten_, QWidget* eltern)
                         QString::fromStdString(texte::pfad_text(daten) + ":\n" + fehler.message()));
     }
 
+    // --- load the data of the tabs here (collection, templates) ---
+
     auto* layout = new QVBoxLayout(this);
     auto* kopf = new QHBoxLayout;
     kopf->addStretch(1);
@@ -128,6 +130,11 @@ std::string Kadrona::_combo_canon(const QComboBox* combo, const std::vector<std:
     if (index < 0) index = 0;
     if (static_cast<size_t>(index) >= kanonisch.size()) index = 0;
     return kanonisch[static_cast<size_t>(index)];
+}
+
+void Kadrona::speicherfehler(QWidget* ueber, const fs::path& datei, const std::string& grund) {
+    dienste.fehler(ueber ? ueber : this, QT("m_fehler_titel"),
+                   QT("m_speichern_fehler", {{"datei", texte::pfad_text(datei)}, {"grund", grund}}));
 }
 
 void Kadrona::liste_fuellen() { models_tab->liste_fuellen(); }

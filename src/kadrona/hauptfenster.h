@@ -39,8 +39,12 @@ public:
     Dienste& dienste;
     const fs::path daten;
 
-    // Shared state (the tabs add theirs in their own classes).
+    // Shared state.
     std::optional<long long> aktuelle_id;
+    // --- Models state (collection, templates, visible entries) ---
+
+    // --- Culling state (run queue) ---
+
     bool laeuft = false;
     // Shared with a check run's worker thread, which may outlive the window.
     std::shared_ptr<std::atomic<bool>> abbruch_flagge = std::make_shared<std::atomic<bool>>(false);
@@ -58,6 +62,9 @@ public:
     void _baum_spalten_beschriften();
     // The canonical key at the combo's selected position (position 0 when nothing is selected).
     static std::string _combo_canon(const QComboBox* combo, const std::vector<std::string>& kanonisch);
+
+    // Error box for a failed save: names the file and the reason; says the file on disk is intact.
+    void speicherfehler(QWidget* ueber, const fs::path& datei, const std::string& grund);
 
     // Forwarders used across tabs.
     void liste_fuellen();
