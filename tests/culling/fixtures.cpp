@@ -29,10 +29,12 @@ TempOrdner::~TempOrdner() {
 }
 
 fs::path testdaten() {
-#ifdef KADRONA_TESTDATEN
-    const fs::path ordner = KADRONA_TESTDATEN;
+    // The environment wins, for checkouts that do not sit beside the shared folder.
     std::error_code ec;
-    if (fs::is_directory(ordner, ec)) return ordner;
+    if (const char* umgebung = std::getenv("KADRONA_TESTDATEN"); umgebung && fs::is_directory(umgebung, ec))
+        return umgebung;
+#ifdef KADRONA_TESTDATEN
+    if (fs::is_directory(KADRONA_TESTDATEN, ec)) return KADRONA_TESTDATEN;
 #endif
     return {};
 }
