@@ -201,9 +201,8 @@ TEST(AufMessgroesse, DreiecksfilterMitVerbreitertemTraeger) {
 }
 
 TEST(AufMessgroesse, ZweiAchsenUndGrauAusRgb) {
-    // 4x4 with value 10x + 70y: both passes average x and y with weights (3,3,1)/7, (1,3,3)/7:
-    // mean x = 5/7 and 16/7 -> horizontal pass rounds to 7 and 23 (+70y); mean y = 5/7 and 16/7
-    // -> 50 and 160 more: 57, 73, 167, 183.
+    // 4x4 with value 10x + 70y: both passes average with weights (3,3,1)/7 and (1,3,3)/7, so
+    // mean y = 5/7, 16/7 -> +50, +160 and mean x = 5/7, 16/7 -> 7.14, 22.86: 57, 73, 167, 183.
     cv::Mat bild(4, 4, CV_8UC1);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) bild.at<unsigned char>(y, x) = static_cast<unsigned char>(10 * x + 70 * y);
