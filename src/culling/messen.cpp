@@ -156,6 +156,8 @@ Belichtung belichtungsanteile(const cv::Mat& grau, int oben, int unten) {
     return {double(ueber) / n, double(unter) / n};
 }
 
+fs::path _haar_ordner_gebaut() { return fs::path(KADRONA_HAAR_ORDNER); }
+
 std::vector<fs::path> kaskaden_ordner() {
     std::vector<fs::path> ordner;
     const fs::path programm = programm_ordner();
@@ -163,7 +165,7 @@ std::vector<fs::path> kaskaden_ordner() {
         ordner.push_back(programm / "haarcascades");
         ordner.push_back(programm);
     }
-    const fs::path gebaut = KADRONA_HAAR_ORDNER;
+    const fs::path gebaut = _haar_ordner_gebaut();
     if (!gebaut.empty()) ordner.push_back(gebaut);
     return ordner;
 }

@@ -55,6 +55,8 @@ struct ErkennungsStatus {
 // The folders searched for cascades, in order: beside the executable (subfolder haarcascades/,
 // then the folder itself), then OpenCV's data folder known at build time.
 std::vector<fs::path> kaskaden_ordner();
+// OpenCV's cascade folder as found at build time (may be empty).
+fs::path _haar_ordner_gebaut();
 // Works out a status from the given candidate folders (the first one whose face cascade loads wins).
 ErkennungsStatus _status_ermitteln(const std::vector<fs::path>& ordner);
 // The process-wide status (computed on first use from kaskaden_ordner()).
