@@ -36,6 +36,8 @@ Ergebnis<cv::Mat> bilddatei_laden(const fs::path& pfad, Modus modus, int wunsch_
     auto bild = format == Format::Jpeg ? jpeg_dekodieren(bytes, modus, wunsch_breite, wunsch_hoehe)
                                        : codec_dekodieren(format, bytes, modus);
     if (!bild) return bild;
+    // OpenCV's TIFF decoder applies the Orientation tag itself, whatever the flags say.
+    if (format == Format::Tiff) return bild;
     return orientierung_anwenden(bild.wert(), exif_orientation(bytes));
 }
 

@@ -63,12 +63,12 @@ Ergebnis<RawRoh> raw_lesen(Bytes daten, Modus modus, int kante) {
 
     rc = lr.unpack_thumb();
     if (rc != LIBRAW_SUCCESS) return raw_fehler("thumbnail", rc);
-    int fehler = 0;
-    std::unique_ptr<libraw_processed_image_t, ThumbFreigeben> thumb(lr.dcraw_make_mem_thumb(&fehler));
-    if (!thumb) return raw_fehler("thumbnail", fehler);
-
-    if (thumb->type == LIBRAW_IMAGE_JPEG) {
-        const Bytes jpeg(thumb->data, thumb->data_size);
+    const libraw_thumbnail_t& t = lr.imgdata.thumbnail;
+    if (t.tformat == LIBRAW_THUMBNAIL_JPEG) {
+        // The JPEG straight from the file: dcraw_make_mem_thumb would put an EXIF block derived
+        // from the flip in front of the preview's own, hiding the preview's own orientation.
+        if (!t.thumb || t.tlength == 0) return Fehler{Fehlerart::RawOhneVorschau, "empty preview"};
+        const Bytes jpeg(reinterpret_cast<const unsigned char*>(t.thumb), t.tlength);
         if (format_erkennen(jpeg) != Format::Jpeg) return Fehler{Fehlerart::RawOhneVorschau, "preview is no JPEG"};
         auto bild = jpeg_dekodieren(jpeg, modus, kante, kante);
         if (!bild) {
@@ -78,15 +78,18 @@ Ergebnis<RawRoh> raw_lesen(Bytes daten, Modus modus, int kante) {
         }
         roh.bild = std::move(bild.wert());
         roh.thumb_orientation = exif_orientation(jpeg);
-    } else if (thumb->type == LIBRAW_IMAGE_BITMAP) {
-        if (static_cast<std::int64_t>(thumb->width) * thumb->height > MAX_PIXEL)
-            return Fehler{Fehlerart::ZuGross, "bitmap preview"};
-        auto bild = bitmap_bild(*thumb, modus);
-        if (!bild) return bild.fehler();
-        roh.bild = std::move(bild.wert());
-    } else {
-        return Fehler{Fehlerart::RawOhneVorschau, "unknown preview type"};
+        return roh;
     }
+
+    int fehler = 0;
+    std::unique_ptr<libraw_processed_image_t, ThumbFreigeben> thumb(lr.dcraw_make_mem_thumb(&fehler));
+    if (!thumb) return raw_fehler("thumbnail", fehler);
+    if (thumb->type != LIBRAW_IMAGE_BITMAP) return Fehler{Fehlerart::RawOhneVorschau, "unknown preview type"};
+    if (static_cast<std::int64_t>(thumb->width) * thumb->height > MAX_PIXEL)
+        return Fehler{Fehlerart::ZuGross, "bitmap preview"};
+    auto bild = bitmap_bild(*thumb, modus);
+    if (!bild) return bild.fehler();
+    roh.bild = std::move(bild.wert());
     return roh;
 }
 

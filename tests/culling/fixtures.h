@@ -26,7 +26,8 @@ private:
     fs::path pfad_;
 };
 
-// Folder of the real photos, empty when it is absent.
+// Folder of the real photos (environment variable KADRONA_TESTDATEN, else the build's
+// ../shared/testdata), empty when it is absent.
 fs::path testdaten();
 
 // A picture that shows at a glance how it is turned: four coloured quadrants of different
