@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
 #include <turbojpeg.h>
 
 #include "culling/aufnahme.h"
@@ -152,10 +151,8 @@ const Probe& probe() {
             p.aufrecht.push_back(detail::orientierung_anwenden(p.dekodiert.back(), p.orientation.back()));
             p.grau.push_back(_auf_messgroesse(p.aufrecht.back(), MESSGROESSE));
         }
-        cv::CascadeClassifier gesicht(erkennungs_status().gesicht.string());
         for (const auto& g : p.grau) {
-            std::vector<cv::Rect> treffer;
-            if (!gesicht.empty()) gesicht.detectMultiScale(g, treffer, 1.15, 5, 0, cv::Size(60, 60));
+            const std::vector<cv::Rect> treffer = _gesichter_finden(g);
             const int i = _groesstes_gesicht(treffer);
             p.gesicht.push_back(i < 0 ? cv::Rect() : treffer[std::size_t(i)]);
         }
@@ -204,22 +201,13 @@ void BM_5_laplace(benchmark::State& state) {
     });
 }
 void BM_6_gesichter(benchmark::State& state) {
-    thread_local cv::CascadeClassifier gesicht(erkennungs_status().gesicht.string());
-    ueber_probe(state, [](const Probe& p, std::size_t i) {
-        std::vector<cv::Rect> treffer;
-        gesicht.detectMultiScale(p.grau[i], treffer, 1.15, 5, 0, cv::Size(60, 60));
-        benchmark::DoNotOptimize(treffer);
-    });
+    ueber_probe(state, [](const Probe& p, std::size_t i) { benchmark::DoNotOptimize(_gesichter_finden(p.grau[i])); });
 }
 void BM_7_augen(benchmark::State& state) {
-    thread_local cv::CascadeClassifier auge(erkennungs_status().auge.string());
     ueber_probe(state, [](const Probe& p, std::size_t i) {
         const cv::Rect& g = p.gesicht[i];
         if (g.empty() || !augen_pruefbar(g.width, p.grau[i].cols)) return;
-        const int m = augen_mindestgroesse(g.width);
-        std::vector<cv::Rect> treffer;
-        auge.detectMultiScale(p.grau[i](cv::Rect(g.x, g.y, g.width, int(0.6 * g.height))), treffer, 1.1, 6, 0, cv::Size(m, m));
-        benchmark::DoNotOptimize(treffer);
+        benchmark::DoNotOptimize(_augen_finden(p.grau[i], g));
     });
 }
 void BM_8_bild_messen(benchmark::State& state) {

@@ -76,6 +76,12 @@ struct Gesichtsmessung {
     int gesichter = 0;
     std::optional<bool> augen_zu;
 };
+// The two detector steps with this thread's own classifiers (empty without detection).
+std::vector<cv::Rect> _gesichter_finden(const cv::Mat& grau);
+// Eyes in the upper part of the face; also empty when there is no eye classifier.
+std::vector<cv::Rect> _augen_finden(const cv::Mat& grau, const cv::Rect& gesicht);
+bool _augen_klassifikator_da();
+
 // Uses this thread's own classifiers.
 Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen);
 
