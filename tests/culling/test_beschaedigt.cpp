@@ -94,7 +94,8 @@ Bytes webp_riesig() {
 // Bytes that libjpeg skips with a warning ("extraneous bytes before marker"): still a picture.
 Bytes jpeg_mit_fremden_bytes() {
     Bytes b = kodiert(".jpg");
-    const auto dqt = std::search(b.begin() + 2, b.end(), std::begin({0xff, 0xdb}), std::end({0xff, 0xdb}));
+    const unsigned char marke[] = {0xff, 0xdb};
+    const auto dqt = std::search(b.begin() + 2, b.end(), std::begin(marke), std::end(marke));
     b.insert(dqt, {0x12, 0x34, 0x56});
     return b;
 }
