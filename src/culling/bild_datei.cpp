@@ -1,6 +1,6 @@
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 #include "culling/bild_intern.h"
@@ -8,10 +8,6 @@
 namespace culling::detail {
 
 namespace {
-
-struct DateiSchliessen {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 std::uint32_t be32(const unsigned char* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
@@ -83,19 +79,18 @@ cv::Size tiff_groesse(Bytes d) {
 Ergebnis<std::vector<unsigned char>> datei_lesen(const fs::path& pfad) {
     std::error_code ec;
     const auto status = fs::status(pfad, ec);
-    if (!fs::exists(status)) return Fehler{Fehlerart::DateiFehlt, pfad.string()};
+    if (!fs::exists(status)) return Fehler{Fehlerart::DateiFehlt, "no file at the path"};
     if (!fs::is_regular_file(status)) return Fehler{Fehlerart::NichtLesbar, "not a regular file"};
-    std::unique_ptr<std::FILE, DateiSchliessen> f(std::fopen(pfad.c_str(), "rb"));
-    if (!f) return Fehler{Fehlerart::NichtLesbar, std::strerror(errno)};
+    std::ifstream f(pfad, std::ios::binary | std::ios::ate);
+    if (!f) return Fehler{Fehlerart::NichtLesbar, "cannot open"};
     // The size comes from the open handle, so a file that changes meanwhile is read as it is now.
-    if (std::fseek(f.get(), 0, SEEK_END) != 0) return Fehler{Fehlerart::NichtLesbar, "seek failed"};
-    const long laenge = std::ftell(f.get());
+    const std::streamoff laenge = f.tellg();
     if (laenge < 0) return Fehler{Fehlerart::NichtLesbar, "size unknown"};
     if (static_cast<std::uintmax_t>(laenge) > MAX_DATEIGROESSE)
         return Fehler{Fehlerart::ZuGross, "file of " + std::to_string(laenge) + " bytes"};
-    std::rewind(f.get());
+    f.seekg(0);
     std::vector<unsigned char> daten(static_cast<std::size_t>(laenge));
-    if (!daten.empty() && std::fread(daten.data(), 1, daten.size(), f.get()) != daten.size())
+    if (!daten.empty() && !f.read(reinterpret_cast<char*>(daten.data()), laenge))
         return Fehler{Fehlerart::NichtLesbar, "short read"};
     return daten;
 }

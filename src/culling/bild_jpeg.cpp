@@ -52,7 +52,9 @@ Ergebnis<cv::Mat> jpeg_dekodieren(Bytes daten, Modus modus, int wunsch_breite, i
     // TurboJPEG takes a non-const pointer but does not write through it.
     auto* quelle = const_cast<unsigned char*>(daten.data());
     const unsigned long laenge = static_cast<unsigned long>(daten.size());
-    if (tjDecompressHeader3(tj.get(), quelle, laenge, &breite, &hoehe, &unterabtastung, &farbraum) != 0)
+    // Warnings (stray bytes between markers) can already come from the header.
+    if (tjDecompressHeader3(tj.get(), quelle, laenge, &breite, &hoehe, &unterabtastung, &farbraum) != 0 &&
+        tjGetErrorCode(tj.get()) != TJERR_WARNING)
         return Fehler{Fehlerart::Beschaedigt, tjGetErrorStr2(tj.get())};
     if (breite <= 0 || hoehe <= 0) return Fehler{Fehlerart::Beschaedigt, "JPEG without size"};
     if (static_cast<std::int64_t>(breite) * hoehe > MAX_PIXEL)

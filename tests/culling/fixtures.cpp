@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -14,9 +15,15 @@
 namespace culling::fixtures {
 
 TempOrdner::TempOrdner() {
-    std::string vorlage = (fs::temp_directory_path() / "kadrona_test_XXXXXX").string();
-    if (!mkdtemp(vorlage.data())) throw std::runtime_error("mkdtemp failed");
-    pfad_ = vorlage;
+    std::random_device zufall;
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        const fs::path kandidat = fs::temp_directory_path() / ("kadrona_test_" + std::to_string(zufall()));
+        if (fs::create_directory(kandidat)) {
+            pfad_ = kandidat;
+            return;
+        }
+    }
+    throw std::runtime_error("no temporary folder");
 }
 
 TempOrdner::~TempOrdner() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 #include "culling/bild.h"
 #include "fixtures.h"
@@ -93,7 +94,8 @@ Bytes webp_riesig() {
 // Bytes that libjpeg skips with a warning ("extraneous bytes before marker"): still a picture.
 Bytes jpeg_mit_fremden_bytes() {
     Bytes b = kodiert(".jpg");
-    const auto dqt = std::search(b.begin() + 2, b.end(), std::begin({0xff, 0xdb}), std::end({0xff, 0xdb}));
+    const unsigned char marke[] = {0xff, 0xdb};
+    const auto dqt = std::search(b.begin() + 2, b.end(), std::begin(marke), std::end(marke));
     b.insert(dqt, {0x12, 0x34, 0x56});
     return b;
 }
@@ -171,6 +173,41 @@ TEST(KaputteDatei, EndungLuegtUeberDenInhalt) {
     auto grau = _graustufen(tmp / "eigentlich_png.jpg");
     ASSERT_TRUE(grau.ok()) << grau.fehler().detail;
     EXPECT_EQ(grau.wert().size(), cv::Size(320, 240));
+}
+
+// Random damage anywhere in the file, headers included: an image or an error, never a crash.
+TEST(KaputteDatei, ZufaelligVerfaelschteBytes) {
+    TempOrdner tmp;
+    const std::pair<const char*, Bytes> vorlagen[] = {
+        {"x.jpg", kodiert(".jpg")}, {"x.png", kodiert(".png")},     {"x.tif", kodiert(".tiff")},
+        {"x.webp", kodiert(".webp")}, {"x.dng", dng_bytes(VorschauArt::Jpeg)}, {"y.dng", dng_bytes(VorschauArt::Bitmap)},
+    };
+    std::mt19937 zufall(4711);
+    for (const auto& [name, original] : vorlagen) {
+        for (int runde = 0; runde < 40; ++runde) {
+            Bytes b = original;
+            if (runde % 4 == 3) {
+                b.resize(std::uniform_int_distribution<std::size_t>(0, b.size() - 1)(zufall));
+            } else {
+                // Mostly the first bytes, where the headers and sizes are.
+                const std::size_t bereich = runde % 2 ? b.size() : std::min<std::size_t>(b.size(), 400);
+                for (int i = 0; i < 6; ++i)
+                    b[std::uniform_int_distribution<std::size_t>(0, bereich - 1)(zufall)] =
+                        static_cast<unsigned char>(zufall());
+            }
+            const fs::path p = tmp / name;
+            bytes_schreiben(p, b);
+            auto grau = _graustufen(p);
+            if (grau.ok()) {
+                EXPECT_FALSE(grau.wert().empty()) << name << " round " << runde;
+                EXPECT_LE(std::max(grau.wert().cols, grau.wert().rows), MESSGROESSE) << name << " round " << runde;
+            }
+            auto vorschau = vorschau_laden(p, 300, 300);
+            if (vorschau.ok()) {
+                EXPECT_EQ(vorschau.wert().type(), CV_8UC3) << name << " round " << runde;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -182,6 +182,9 @@ TEST(AufMessgroesse, DreiecksfilterMitVerbreitertemTraeger) {
         // 3 -> 1: support 3 reaches every pixel, weights 1/4, 2/4, 1/4... of (5/6, 1, 5/6)? no:
         // centre 1.5, taps at distance 1, 0, 1 scaled by 1/3: 2/3, 1, 2/3 -> 60*2/3+120+180*2/3 = 120.
         {{60, 120, 180}, 1, {120}},
+        // 8 -> 4: windows of 3, 4, 4, 3 pixels at the edges and inside: (3,3,1)/7, (1,3,3,1)/8,
+        // (1,3,3,1)/8, (1,3,3)/7.
+        {{0, 70, 140, 210, 210, 140, 70, 0}, 4, {50, 166, 166, 50}},
         // Not shrunk: unchanged.
         {{1, 2, 3}, 3, {1, 2, 3}},
     };
