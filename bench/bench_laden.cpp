@@ -3,7 +3,9 @@
 //   build/release/bench/bench_laden --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -105,6 +107,18 @@ cv::Mat tj_grau(const fs::path& pfad, int teiler) {
     return grau;
 }
 
+// What a plain image library does: full-size RGB decode, then grey and resize.
+cv::Mat tj_rgb_voll(const fs::path& pfad) {
+    const auto bytes = lesen(pfad);
+    tjhandle tj = tjInitDecompress();
+    int b = 0, h = 0, s = 0, c = 0;
+    tjDecompressHeader3(tj, bytes.data(), bytes.size(), &b, &h, &s, &c);
+    cv::Mat rgb(h, b, CV_8UC3);
+    tjDecompress2(tj, bytes.data(), bytes.size(), rgb.data, b, 0, h, TJPF_RGB, TJFLAG_LIMITSCANS);
+    tjDestroy(tj);
+    return rgb;
+}
+
 void BM_graustufen_jpeg(benchmark::State& state) {
     const fs::path p = daten().jpeg;
     for (auto _ : state) benchmark::DoNotOptimize(culling::_graustufen(p).wert().data);
@@ -113,6 +127,11 @@ void BM_graustufen_jpeg(benchmark::State& state) {
 void BM_turbojpeg_halbe_groesse(benchmark::State& state) {
     const fs::path p = daten().jpeg;
     for (auto _ : state) benchmark::DoNotOptimize(tj_grau(p, 2).data);
+}
+
+void BM_turbojpeg_volle_groesse(benchmark::State& state) {
+    const fs::path p = daten().jpeg;
+    for (auto _ : state) benchmark::DoNotOptimize(tj_grau(p, 1).data);
 }
 
 void BM_volle_groesse_dann_verkleinern(benchmark::State& state) {
@@ -130,6 +149,49 @@ void BM_exif_orientation(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(culling::detail::exif_orientation(bytes));
 }
 
+double thread_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The machine is shared: the variants take turns within each iteration, so that a busy phase
+// hits all of them alike. Per-call thread CPU time, medians as counters (milliseconds).
+void BM_im_wechsel(benchmark::State& state) {
+    const fs::path p = daten().jpeg;
+    std::vector<double> grau, halb, voll, voll_klein, rgb_klein;
+    auto messen = [](std::vector<double>& ziel, auto&& f) {
+        const double a = thread_ms();
+        f();
+        ziel.push_back(thread_ms() - a);
+    };
+    for (auto _ : state) {
+        messen(grau, [&] { benchmark::DoNotOptimize(culling::_graustufen(p).wert().data); });
+        messen(halb, [&] { benchmark::DoNotOptimize(tj_grau(p, 2).data); });
+        messen(voll, [&] { benchmark::DoNotOptimize(tj_grau(p, 1).data); });
+        messen(voll_klein, [&] {
+            benchmark::DoNotOptimize(culling::_auf_messgroesse(tj_grau(p, 1), culling::MESSGROESSE).data);
+        });
+        messen(rgb_klein, [&] {
+            benchmark::DoNotOptimize(culling::_auf_messgroesse(tj_rgb_voll(p), culling::MESSGROESSE).data);
+        });
+    }
+    state.counters["graustufen_ms"] = median(grau);
+    state.counters["tj_halb_ms"] = median(halb);
+    state.counters["tj_voll_ms"] = median(voll);
+    state.counters["voll+resize_ms"] = median(voll_klein);
+    state.counters["graustufen/tj_halb"] = median(grau) / median(halb);
+    state.counters["voll+resize/graustufen"] = median(voll_klein) / median(grau);
+    state.counters["rgb_voll+grau+resize_ms"] = median(rgb_klein);
+    state.counters["rgb_voll+grau+resize/graustufen"] = median(rgb_klein) / median(grau);
+}
+BENCHMARK(BM_im_wechsel)->Unit(benchmark::kMillisecond)->Iterations(21);
+
 #ifdef MIT_DNG
 void BM_graustufen_raw_vorschau(benchmark::State& state) {
     const fs::path p = daten().dng;
@@ -144,6 +206,7 @@ BENCHMARK(BM_graustufen_raw_vorschau)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_graustufen_jpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_turbojpeg_halbe_groesse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_turbojpeg_volle_groesse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_volle_groesse_dann_verkleinern)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_auf_messgroesse_3000x2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_exif_orientation)->Unit(benchmark::kMicrosecond);
