@@ -1,6 +1,7 @@
 // Loading cost per photo: _graustufen against the bare TurboJPEG decode at the same DCT scale
 // and against a full-size decode followed by the resize. Run:
-//   build/release/bench/bench_laden --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   build/release/bench/bench_laden --benchmark_repetitions=5
+//   --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,9 +12,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include <turbojpeg.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <turbojpeg.h>
 
 #include "culling/bild.h"
 #include "culling/bild_intern.h"
@@ -42,7 +43,8 @@ struct Daten {
         // A real photo blown up to camera size, with a little sensor-like noise so that the
         // JPEG carries as much detail as a camera's.
         cv::Mat rgb;
-        const fs::path vorlage = fs::path(KADRONA_TESTDATEN) / "portraits" / "thumbor_Giunchedi_Filippo_2015.jpg";
+        const fs::path vorlage =
+            fs::path(KADRONA_TESTDATEN) / "portraits" / "thumbor_Giunchedi_Filippo_2015.jpg";
         cv::Mat quelle = cv::imread(vorlage.string(), cv::IMREAD_COLOR);
         if (quelle.empty()) {
             std::fprintf(stderr, "%s not found, using a synthetic picture\n", vorlage.c_str());
@@ -62,14 +64,15 @@ struct Daten {
         tjhandle tj = tjInitCompress();
         unsigned char* puffer = nullptr;
         unsigned long laenge = 0;
-        if (tjCompress2(tj, rgb.data, rgb.cols, static_cast<int>(rgb.step), rgb.rows, TJPF_RGB, &puffer, &laenge,
-                        TJSAMP_420, 92, 0) != 0)
+        if (tjCompress2(tj, rgb.data, rgb.cols, static_cast<int>(rgb.step), rgb.rows, TJPF_RGB,
+                        &puffer, &laenge, TJSAMP_420, 92, 0) != 0)
             throw std::runtime_error(tjGetErrorStr2(tj));
         jpeg_bytes.assign(puffer, puffer + laenge);
         tjFree(puffer);
         tjDestroy(tj);
         std::ofstream(jpeg, std::ios::binary)
-            .write(reinterpret_cast<const char*>(jpeg_bytes.data()), static_cast<std::streamsize>(jpeg_bytes.size()));
+            .write(reinterpret_cast<const char*>(jpeg_bytes.data()),
+                   static_cast<std::streamsize>(jpeg_bytes.size()));
 #ifdef MIT_DNG
         culling::fixtures::DngOptionen o;
         o.vorschau = rgb;
@@ -102,7 +105,8 @@ cv::Mat tj_grau(const fs::path& pfad, int teiler) {
     tjDecompressHeader3(tj, bytes.data(), bytes.size(), &b, &h, &s, &c);
     const tjscalingfactor f{1, teiler};
     cv::Mat grau(TJSCALED(h, f), TJSCALED(b, f), CV_8UC1);
-    tjDecompress2(tj, bytes.data(), bytes.size(), grau.data, grau.cols, 0, grau.rows, TJPF_GRAY, TJFLAG_LIMITSCANS);
+    tjDecompress2(tj, bytes.data(), bytes.size(), grau.data, grau.cols, 0, grau.rows, TJPF_GRAY,
+                  TJFLAG_LIMITSCANS);
     tjDestroy(tj);
     return grau;
 }
@@ -136,12 +140,15 @@ void BM_turbojpeg_volle_groesse(benchmark::State& state) {
 
 void BM_volle_groesse_dann_verkleinern(benchmark::State& state) {
     const fs::path p = daten().jpeg;
-    for (auto _ : state) benchmark::DoNotOptimize(culling::_auf_messgroesse(tj_grau(p, 1), culling::MESSGROESSE).data);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            culling::_auf_messgroesse(tj_grau(p, 1), culling::MESSGROESSE).data);
 }
 
 void BM_auf_messgroesse_3000x2000(benchmark::State& state) {
     const cv::Mat grau = tj_grau(daten().jpeg, 2);
-    for (auto _ : state) benchmark::DoNotOptimize(culling::_auf_messgroesse(grau, culling::MESSGROESSE).data);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(culling::_auf_messgroesse(grau, culling::MESSGROESSE).data);
 }
 
 void BM_exif_orientation(benchmark::State& state) {
@@ -175,10 +182,12 @@ void BM_im_wechsel(benchmark::State& state) {
         messen(halb, [&] { benchmark::DoNotOptimize(tj_grau(p, 2).data); });
         messen(voll, [&] { benchmark::DoNotOptimize(tj_grau(p, 1).data); });
         messen(voll_klein, [&] {
-            benchmark::DoNotOptimize(culling::_auf_messgroesse(tj_grau(p, 1), culling::MESSGROESSE).data);
+            benchmark::DoNotOptimize(
+                culling::_auf_messgroesse(tj_grau(p, 1), culling::MESSGROESSE).data);
         });
         messen(rgb_klein, [&] {
-            benchmark::DoNotOptimize(culling::_auf_messgroesse(tj_rgb_voll(p), culling::MESSGROESSE).data);
+            benchmark::DoNotOptimize(
+                culling::_auf_messgroesse(tj_rgb_voll(p), culling::MESSGROESSE).data);
         });
     }
     state.counters["graustufen_ms"] = median(grau);
