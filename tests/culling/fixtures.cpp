@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
