@@ -153,10 +153,13 @@ Eintrag _normalisieren(const J& roh) {
   if (auto* v = wert("id")) e["id"] = _id(*v);
   for (const char* s : {"name", "portalname", "portal", "profil_url", "ort"})
     if (auto* v = wert(s)) e[s] = _text(*v);
-  if (auto* v = wert("art"); v && v->is_string() && _enthalten(ART_LISTE, v->template get_ref<const typename J::string_t&>()))
-    e["art"] = *v;
-  if (auto* v = wert("status"); v && v->is_string() && _enthalten(STATUS_LISTE, v->template get_ref<const typename J::string_t&>()))
-    e["status"] = *v;
+  auto kanonisch = [&](const char* s, const std::vector<std::string>& liste) {
+    auto* v = wert(s);
+    if (v && v->is_string() && _enthalten(liste, v->template get_ref<const typename J::string_t&>()))
+      e[s] = v->template get<std::string>();
+  };
+  kanonisch("art", ART_LISTE);
+  kanonisch("status", STATUS_LISTE);
   if (auto* v = wert("bereiche"); v && v->is_array()) {
     auto& bereiche = e["bereiche"];
     for (const auto& b : *v)
