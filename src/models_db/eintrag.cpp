@@ -153,10 +153,13 @@ Eintrag _normalisieren(const J& roh) {
   if (auto* v = wert("id")) e["id"] = _id(*v);
   for (const char* s : {"name", "portalname", "portal", "profil_url", "ort"})
     if (auto* v = wert(s)) e[s] = _text(*v);
-  if (auto* v = wert("art"); v && v->is_string() && _enthalten(ART_LISTE, v->template get_ref<const typename J::string_t&>()))
-    e["art"] = *v;
-  if (auto* v = wert("status"); v && v->is_string() && _enthalten(STATUS_LISTE, v->template get_ref<const typename J::string_t&>()))
-    e["status"] = *v;
+  auto kanonisch = [&](const char* s, const std::vector<std::string>& liste) {
+    auto* v = wert(s);
+    if (v && v->is_string() && _enthalten(liste, v->template get_ref<const typename J::string_t&>()))
+      e[s] = v->template get<std::string>();
+  };
+  kanonisch("art", ART_LISTE);
+  kanonisch("status", STATUS_LISTE);
   if (auto* v = wert("bereiche"); v && v->is_array()) {
     auto& bereiche = e["bereiche"];
     for (const auto& b : *v)
@@ -182,6 +185,47 @@ Eintrag _normalisieren(const J& roh) {
     }
   }
   return e;
+}
+
+bool _ist_iso_oder_leer(const Eintrag& wert) {
+  if (!wert.is_string()) return false;
+  const auto& text = wert.get_ref<const std::string&>();
+  return text.empty() || (text.size() == 10 && deutsch_zu_iso(text) == text);
+}
+
+// True when normalisieren would give the record back unchanged (apart from the integer kind
+// of the id, which the caller fixes).
+bool _ist_normal(const Eintrag& e) {
+  if (!e.is_object() || e.size() != SCHLUESSEL.size()) return false;
+  const auto& objekt = e.get_ref<const Eintrag::object_t&>();
+  for (std::size_t i = 0; i < SCHLUESSEL.size(); ++i)
+    if (objekt.begin()[static_cast<std::ptrdiff_t>(i)].first != SCHLUESSEL[i]) return false;
+  auto wert = [&](Feld f) -> const Eintrag& { return objekt.begin()[static_cast<std::ptrdiff_t>(f)].second; };
+  const auto& id = wert(Feld::id);
+  if (!id.is_number_integer()) return false;
+  if (id.is_number_unsigned() &&
+      id.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+    return false;
+  for (Feld f : {Feld::name, Feld::portalname, Feld::portal, Feld::profil_url, Feld::ort, Feld::shooting_ordner,
+                 Feld::notizen})
+    if (!wert(f).is_string()) return false;
+  for (auto [f, liste] : {std::pair{Feld::art, &ART_LISTE}, std::pair{Feld::status, &STATUS_LISTE}})
+    if (!wert(f).is_string() || !_enthalten(*liste, wert(f).get_ref<const std::string&>())) return false;
+  if (!_ist_iso_oder_leer(wert(Feld::erstkontakt)) || !_ist_iso_oder_leer(wert(Feld::wiedervorlage))) return false;
+  if (!wert(Feld::vertrag_ok).is_boolean() || !wert(Feld::alter_geprueft).is_boolean()) return false;
+  const auto& bereiche = wert(Feld::bereiche);
+  if (!bereiche.is_array()) return false;
+  for (const auto& b : bereiche)
+    if (!b.is_string() || !_enthalten(BEREICHE, b.get_ref<const std::string&>())) return false;
+  const auto& verlauf = wert(Feld::verlauf);
+  if (!verlauf.is_array()) return false;
+  for (const auto& zeile : verlauf) {
+    if (!zeile.is_object() || zeile.size() != 2) return false;
+    const auto& paare = zeile.get_ref<const Eintrag::object_t&>();
+    if (paare.begin()[0].first != "datum" || !paare.begin()[0].second.is_string()) return false;
+    if (paare.begin()[1].first != "text" || !paare.begin()[1].second.is_string()) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -227,6 +271,12 @@ Eintrag leerer_eintrag(long long id) {
 
 Eintrag normalisieren(const nlohmann::ordered_json& roh) { return _normalisieren(roh); }
 Eintrag normalisieren(const nlohmann::json& roh) { return _normalisieren(roh); }
+Eintrag normalisieren(nlohmann::ordered_json&& roh) {
+  if (!_ist_normal(roh)) return _normalisieren(roh);
+  Eintrag e = std::move(roh);
+  e["id"] = e["id"].get<long long>();
+  return e;
+}
 
 const nlohmann::ordered_json* feld(const Eintrag& eintrag, Feld f) noexcept {
   if (!eintrag.is_object()) return nullptr;

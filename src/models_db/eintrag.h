@@ -55,6 +55,9 @@ Eintrag leerer_eintrag(long long id = 0);
 // Any JSON value in, a full entry with the sixteen keys out.
 Eintrag normalisieren(const nlohmann::ordered_json& roh);
 Eintrag normalisieren(const nlohmann::json& roh);
+// The same; a record that is already normal (as every record of a file we wrote) is taken over
+// without copying.
+Eintrag normalisieren(nlohmann::ordered_json&& roh);
 
 // "Name (Portalname)", or whichever of the two exists, or "(ohne Namen)".
 std::string anzeigename(const Eintrag& eintrag);

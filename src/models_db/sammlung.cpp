@@ -29,15 +29,15 @@ Sammlung Sammlung::laden(const fs::path& pfad) {
       kopieren_mit_zeiten(pfad, name_plus(pfad, ".kaputt_" + zeit_stempel(s._jetzt())));
       return s;
     }
-    const nlohmann::ordered_json* liste = &*inhalt;
+    nlohmann::ordered_json* liste = &*inhalt;
     if (inhalt->is_object()) {
       auto it = inhalt->find("models");
       liste = it == inhalt->end() ? nullptr : &*it;
     }
     if (!liste || !liste->is_array()) return s;
     s.eintraege.reserve(liste->size());
-    for (const auto& roh : *liste)
-      if (roh.is_object()) s.eintraege.push_back(normalisieren(roh));
+    for (auto& roh : *liste)
+      if (roh.is_object()) s.eintraege.push_back(normalisieren(std::move(roh)));
   } catch (...) {
     // Out of memory on a huge file: start empty rather than fail the program's start.
     s.eintraege.clear();

@@ -93,7 +93,37 @@ TEST(Eintrag, Normalisieren) {
     EXPECT_EQ(schluessel_von(e), SCHLUESSEL);
     const J erwartet = J::parse(f.erwartet);
     for (const auto& [k, v] : erwartet.items()) EXPECT_EQ(e[k], v) << k;
+    EXPECT_EQ(normalisieren(J::parse(f.roh)), e) << "taken over from an rvalue";
   }
+}
+
+// Records that only look normal must not slip through the copy-free path.
+TEST(Eintrag, FastNormaleDatensaetzeWerdenRepariert) {
+  const Eintrag normal = leerer_eintrag(9);
+  struct Fall {
+    const char* schluessel;
+    J wert;
+    J erwartet;
+  } faelle[] = {
+      {"wiedervorlage", "01.09.2026", "2026-09-01"},
+      {"wiedervorlage", "2026-02-30", ""},
+      {"erstkontakt", " 2026-09-01", "2026-09-01"},
+      {"status", "idee", "Idee"},
+      {"bereiche", J::array({"Akt", "Yoga"}), J::array({"Akt"})},
+      {"verlauf", J::parse(R"([{"text": "x", "datum": "y"}])"), J::parse(R"([{"datum": "y", "text": "x"}])")},
+      {"verlauf", J::parse(R"([{"datum": 1, "text": "x"}])"), J::parse(R"([{"datum": "1", "text": "x"}])")},
+      {"vertrag_ok", 1, true},
+      {"id", "9", 9},
+      {"id", 18446744073709551615ULL, 0},
+  };
+  for (const auto& f : faelle) {
+    J roh = normal;
+    roh[f.schluessel] = f.wert;
+    EXPECT_EQ(normalisieren(std::move(roh))[f.schluessel], f.erwartet) << f.schluessel << " " << f.wert;
+  }
+  J mehr = normal;
+  mehr["fremd"] = 1;
+  EXPECT_FALSE(normalisieren(std::move(mehr)).contains("fremd"));
 }
 
 TEST(Eintrag, NormalisierenNimmtAuchUngeordnetesJson) {
