@@ -1,0 +1,60 @@
+// The check run: measure every shot on a thread pool, then judge each against the folder median.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "culling/aufnahme.h"
+#include "culling/messen.h"
+
+namespace culling {
+
+struct Schwellen {
+    bool schaerfe_pruefen = true;
+    double schaerfe_anteil = 0.45;   // share of the folder median below which a shot is blurry
+    double schaerfe_boden = 12.0;    // the limit never drops below this
+    bool augen_pruefen = true;
+    bool belichtung_pruefen = false;  // low-key pictures are dark on purpose
+    double max_ueberbelichtet = 0.12;
+    double max_unterbelichtet = 0.85;
+};
+
+struct Bewertung {
+    Aufnahme aufnahme;
+    Messwerte werte;
+    bool aussortieren = false;
+    std::vector<std::string> gruende;
+    std::vector<std::string> hinweise;
+};
+
+struct Urteil {
+    bool aussortieren = false;
+    std::vector<std::string> gruende;
+    std::vector<std::string> hinweise;
+};
+
+using Fortschritt = std::function<void(int fertig, int gesamt, const std::string& name)>;
+using Abbruch = std::function<bool()>;
+using Messfunktion = std::function<Messwerte(const fs::path& bild, bool augen_pruefen)>;
+
+// max(1, min(8, prozessoren / 2)); 0 processors (unknown) counts as 4.
+int standard_threads(unsigned prozessoren);
+
+// Median of the values that are finite and above 0; 0.0 if none.
+double median_schaerfe(const std::vector<double>& werte);
+double median_schaerfe(const std::vector<Messwerte>& werte);
+
+Urteil urteil_faellen(const Messwerte& werte, const Schwellen& schwellen, double median);
+
+// One Bewertung per shot, in the order of aufnahmen. fortschritt runs on the calling thread in
+// list order; abbruch runs on the measuring threads. threads <= 0 picks standard_threads.
+// A cancel still returns every shot: the ones not measured carry "abgebrochen".
+std::vector<Bewertung> durchlauf(const std::vector<Aufnahme>& aufnahmen, const Schwellen& schwellen = {},
+                                 Fortschritt fortschritt = {}, Abbruch abbruch = {}, int threads = 0);
+
+// The same run with another measuring function (tests, benchmarks).
+std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen, const Schwellen& schwellen,
+                                  Fortschritt fortschritt, Abbruch abbruch, int threads, const Messfunktion& messen);
+
+}  // namespace culling

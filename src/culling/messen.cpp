@@ -1,0 +1,290 @@
+#include "culling/messen.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <system_error>
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/core/version.hpp>
+
+#ifdef KADRONA_MIT_ERKENNUNG
+#include <opencv2/objdetect.hpp>
+#endif
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "culling/aufnahme.h"
+#include "culling/bild.h"
+#include "culling/sprache.h"
+
+#ifndef KADRONA_HAAR_ORDNER
+#define KADRONA_HAAR_ORDNER ""
+#endif
+
+namespace culling {
+
+namespace {
+
+template <class Pixel>
+double laplace_varianz_typ(const cv::Mat& grau) {
+    const int zeilen = grau.rows, spalten = grau.cols;
+    // For 8-bit input every sum stays exact in 64-bit integers (|value| <= 1020).
+    using Summe = std::conditional_t<std::is_integral_v<Pixel>, std::int64_t, double>;
+    Summe summe = 0, quadrate = 0;
+    for (int y = 1; y < zeilen - 1; ++y) {
+        const Pixel* oben = grau.ptr<Pixel>(y - 1);
+        const Pixel* mitte = grau.ptr<Pixel>(y);
+        const Pixel* unten = grau.ptr<Pixel>(y + 1);
+        Summe zeile = 0, zeile_q = 0;
+        for (int x = 1; x < spalten - 1; ++x) {
+            const Summe wert = Summe(4) * mitte[x] - oben[x] - unten[x] - mitte[x - 1] - mitte[x + 1];
+            zeile += wert;
+            zeile_q += wert * wert;
+        }
+        summe += zeile;
+        quadrate += zeile_q;
+    }
+    const double n = double(zeilen - 2) * double(spalten - 2);
+    const double mittel = double(summe) / n;
+    // The mean of a Laplacian is close to 0 (its sum telescopes to the border), so this
+    // form loses nothing to cancellation.
+    return std::max(0.0, double(quadrate) / n - mittel * mittel);
+}
+
+fs::path programm_ordner() {
+#ifdef _WIN32
+    std::wstring puffer(32768, L'\0');
+    const DWORD laenge = GetModuleFileNameW(nullptr, puffer.data(), DWORD(puffer.size()));
+    if (laenge == 0 || laenge >= puffer.size()) return {};
+    puffer.resize(laenge);
+    return fs::path(puffer).parent_path();
+#else
+    std::error_code fehler;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", fehler);
+    return fehler ? fs::path{} : exe.parent_path();
+#endif
+}
+
+#ifdef KADRONA_MIT_ERKENNUNG
+bool laedt(const fs::path& datei) {
+    try {
+        cv::CascadeClassifier klassifikator;
+        return klassifikator.load(datei.string()) && !klassifikator.empty();
+    } catch (...) {
+        return false;
+    }
+}
+
+struct Kaskaden {
+    bool geladen = false;
+    std::optional<cv::CascadeClassifier> gesicht, auge;
+};
+
+// Detection writes into a classifier's state, so each measuring thread owns its pair.
+Kaskaden& kaskaden() {
+    thread_local Kaskaden paar;
+    if (paar.geladen) return paar;
+    paar.geladen = true;
+    const ErkennungsStatus& status = erkennungs_status();
+    if (!status.da) return paar;
+    try {
+        cv::CascadeClassifier gesicht(status.gesicht.string());
+        if (gesicht.empty()) return paar;
+        paar.gesicht = std::move(gesicht);
+        if (!status.auge.empty()) {
+            cv::CascadeClassifier auge(status.auge.string());
+            if (!auge.empty()) paar.auge = std::move(auge);
+        }
+    } catch (...) {
+        paar.gesicht.reset();
+        paar.auge.reset();
+    }
+    return paar;
+}
+#endif
+
+std::string fehler_text(const fs::path& pfad, Fehlerart art) {
+    if (art == Fehlerart::RawNichtVerfuegbar) return T("c_raw_bibliothek");
+    if (ist_raw(pfad)) return T("c_raw_vorschau");
+    switch (art) {
+        case Fehlerart::DateiFehlt: return T("c_datei_fehlt");
+        case Fehlerart::NichtLesbar: return T("c_nicht_lesbar");
+        case Fehlerart::FormatUnbekannt: return T("c_format_unbekannt");
+        case Fehlerart::Beschaedigt: return T("c_beschaedigt");
+        case Fehlerart::ZuGross: return T("c_zu_gross");
+        case Fehlerart::RawOhneVorschau: return T("c_raw_vorschau");
+        case Fehlerart::RawNichtVerfuegbar: return T("c_raw_bibliothek");
+    }
+    return T("c_beschaedigt");
+}
+
+}  // namespace
+
+double laplace_varianz(const cv::Mat& grau) {
+    if (grau.dims != 2 || grau.rows < 3 || grau.cols < 3 || grau.channels() != 1) return 0.0;
+    switch (grau.depth()) {
+        case CV_8U: return laplace_varianz_typ<std::uint8_t>(grau);
+        case CV_16U: return laplace_varianz_typ<std::uint16_t>(grau);
+        case CV_32F: return laplace_varianz_typ<float>(grau);
+        case CV_64F: return laplace_varianz_typ<double>(grau);
+        default: {
+            cv::Mat doppelt;
+            grau.convertTo(doppelt, CV_64F);
+            return laplace_varianz_typ<double>(doppelt);
+        }
+    }
+}
+
+Belichtung belichtungsanteile(const cv::Mat& grau, int oben, int unten) {
+    if (grau.empty() || grau.dims != 2 || grau.channels() != 1) return {};
+    cv::Mat acht = grau;
+    if (grau.depth() != CV_8U) grau.convertTo(acht, CV_8U);
+    std::int64_t ueber = 0, unter = 0;
+    for (int y = 0; y < acht.rows; ++y) {
+        const std::uint8_t* zeile = acht.ptr<std::uint8_t>(y);
+        for (int x = 0; x < acht.cols; ++x) {
+            ueber += zeile[x] >= oben;
+            unter += zeile[x] <= unten;
+        }
+    }
+    const double n = double(acht.total());
+    return {double(ueber) / n, double(unter) / n};
+}
+
+std::vector<fs::path> kaskaden_ordner() {
+    std::vector<fs::path> ordner;
+    const fs::path programm = programm_ordner();
+    if (!programm.empty()) {
+        ordner.push_back(programm / "haarcascades");
+        ordner.push_back(programm);
+    }
+    const fs::path gebaut = KADRONA_HAAR_ORDNER;
+    if (!gebaut.empty()) ordner.push_back(gebaut);
+    return ordner;
+}
+
+ErkennungsStatus _status_ermitteln([[maybe_unused]] const std::vector<fs::path>& ordner) {
+    ErkennungsStatus status;
+#ifndef KADRONA_MIT_ERKENNUNG
+    status.grund_code = "fehlt";
+    return status;
+#else
+    // OpenCV dropped the Haar cascades in version 5: such an installation runs without faces.
+    if (cv::getVersionMajor() < 5) {
+        for (const fs::path& kandidat : ordner) {
+            std::error_code fehler;
+            if (!fs::is_regular_file(kandidat / KASKADE_GESICHT, fehler)) continue;
+            if (!laedt(kandidat / KASKADE_GESICHT)) continue;
+            status.da = true;
+            status.gesicht = kandidat / KASKADE_GESICHT;
+            if (fs::is_regular_file(kandidat / KASKADE_AUGE, fehler) && laedt(kandidat / KASKADE_AUGE))
+                status.auge = kandidat / KASKADE_AUGE;
+            return status;
+        }
+    }
+    status.grund_code = "alt";
+    const std::string version = cv::getVersionString();
+    status.cv_version = version.empty() ? "?" : version;
+    return status;
+#endif
+}
+
+const ErkennungsStatus& erkennungs_status() {
+    static std::mutex sperre;
+    static std::optional<ErkennungsStatus> status;
+    std::lock_guard<std::mutex> halten(sperre);
+    if (!status) status = _status_ermitteln(kaskaden_ordner());
+    return *status;
+}
+
+std::pair<bool, std::string> erkennung_status() {
+    const ErkennungsStatus& status = erkennungs_status();
+    // Only the state is cached; the reason follows a language switch.
+    if (status.grund_code == "fehlt") return {status.da, T("c_opencv_fehlt")};
+    if (status.grund_code == "alt") return {status.da, T("c_opencv_alt", {{"version", status.cv_version}})};
+    return {status.da, ""};
+}
+
+bool augen_pruefbar(int gesicht_breite, int bild_breite) {
+    if (bild_breite <= 0) return false;
+    return double(gesicht_breite) >= MIN_GESICHT_ANTEIL * double(bild_breite);
+}
+
+int augen_mindestgroesse(int gesicht_breite) { return std::max(12, gesicht_breite / 12); }
+
+int _groesstes_gesicht(const std::vector<cv::Rect>& gesichter) {
+    int bester = -1;
+    long long beste_flaeche = -1;
+    for (std::size_t i = 0; i < gesichter.size(); ++i) {
+        const long long flaeche = (long long)gesichter[i].width * gesichter[i].height;
+        if (flaeche > beste_flaeche) {
+            beste_flaeche = flaeche;
+            bester = int(i);
+        }
+    }
+    return bester;
+}
+
+Gesichtsmessung _gesichter_messen([[maybe_unused]] const cv::Mat& grau, [[maybe_unused]] bool augen_pruefen) {
+    Gesichtsmessung messung;
+#ifdef KADRONA_MIT_ERKENNUNG
+    Kaskaden& paar = kaskaden();
+    if (!paar.gesicht || grau.empty()) return messung;
+    std::vector<cv::Rect> gesichter;
+    paar.gesicht->detectMultiScale(grau, gesichter, 1.15, 5, 0, cv::Size(60, 60));
+    if (gesichter.empty()) return messung;
+    messung.gesichter = int(gesichter.size());
+    const cv::Rect gesicht = gesichter[std::size_t(_groesstes_gesicht(gesichter))] & cv::Rect(0, 0, grau.cols, grau.rows);
+    if (gesicht.empty()) return messung;
+    messung.schaerfe = laplace_varianz(grau(gesicht));
+    if (augen_pruefen && paar.auge && augen_pruefbar(gesicht.width, grau.cols)) {
+        const cv::Rect oben(gesicht.x, gesicht.y, gesicht.width, int(0.6 * gesicht.height));
+        if (!oben.empty()) {
+            const int m = augen_mindestgroesse(gesicht.width);
+            std::vector<cv::Rect> augen;
+            paar.auge->detectMultiScale(grau(oben), augen, 1.1, 6, 0, cv::Size(m, m));
+            messung.augen_zu = augen.empty();
+        }
+    }
+#endif
+    return messung;
+}
+
+Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen) noexcept {
+    Messwerte werte;
+    try {
+        Ergebnis<cv::Mat> grau = _graustufen(pfad);
+        if (!grau) {
+            werte.fehler = fehler_text(pfad, grau.fehler().art);
+            return werte;
+        }
+        const cv::Mat& bild = grau.wert();
+        werte.schaerfe_gesamt = laplace_varianz(bild);
+        const Belichtung anteile = belichtungsanteile(bild, 250, 8);
+        werte.ueberbelichtet = anteile.ueber;
+        werte.unterbelichtet = anteile.unter;
+        try {
+            const Gesichtsmessung messung = _gesichter_messen(bild, augen_pruefen);
+            werte.schaerfe_gesicht = messung.schaerfe;
+            werte.gesichter = messung.gesichter;
+            werte.augen_zu = messung.augen_zu;
+        } catch (...) {
+            // A detector failure costs only the face measurement; the image still counts.
+        }
+    } catch (...) {
+        werte = Messwerte{};
+        try {
+            werte.fehler = ist_raw(pfad) ? T("c_raw_vorschau") : T("c_beschaedigt");
+        } catch (...) {
+            werte.fehler.assign(1, '?');
+        }
+    }
+    return werte;
+}
+
+}  // namespace culling

@@ -1,0 +1,83 @@
+// Measuring one photo: sharpness, exposure, faces and eyes. No verdict here.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace culling {
+
+namespace fs = std::filesystem;
+
+// Faces narrower than this share of the image width get no eye verdict: the eye cascade
+// almost never fires on them and would report closed eyes wrongly.
+inline constexpr double MIN_GESICHT_ANTEIL = 0.12;
+
+inline constexpr const char* KASKADE_GESICHT = "haarcascade_frontalface_default.xml";
+inline constexpr const char* KASKADE_AUGE = "haarcascade_eye.xml";
+
+struct Messwerte {
+    double schaerfe_gesamt = 0.0;
+    std::optional<double> schaerfe_gesicht;
+    int gesichter = 0;
+    std::optional<bool> augen_zu;
+    double ueberbelichtet = 0.0;
+    double unterbelichtet = 0.0;
+    std::string fehler;  // non-empty: not measurable, the reason
+
+    // The value that is judged and shown: the face where one was measured, else the whole image.
+    double schaerfe() const { return schaerfe_gesicht.value_or(schaerfe_gesamt); }
+};
+
+// Population variance of the 4-neighbour Laplacian over the interior of a one-channel image.
+// Computed directly (exact integer sums for 8-bit input), so it is the same with or without OpenCV.
+double laplace_varianz(const cv::Mat& grau);
+
+struct Belichtung {
+    double ueber = 0.0;   // share of pixels >= oben
+    double unter = 0.0;   // share of pixels <= unten
+};
+Belichtung belichtungsanteile(const cv::Mat& grau, int oben = 250, int unten = 8);
+
+// Face detection state of this process; found once, under a lock.
+struct ErkennungsStatus {
+    bool da = false;
+    std::string grund_code;  // "", "fehlt", "alt"
+    std::string cv_version;
+    fs::path gesicht;        // face cascade file
+    fs::path auge;           // eye cascade file, empty if unusable
+};
+
+// The folders searched for cascades, in order: beside the executable (subfolder haarcascades/,
+// then the folder itself), then OpenCV's data folder known at build time.
+std::vector<fs::path> kaskaden_ordner();
+// Works out a status from the given candidate folders (the first one whose face cascade loads wins).
+ErkennungsStatus _status_ermitteln(const std::vector<fs::path>& ordner);
+// The process-wide status (computed on first use from kaskaden_ordner()).
+const ErkennungsStatus& erkennungs_status();
+
+// (face detection works, reason in the current language or "").
+std::pair<bool, std::string> erkennung_status();
+
+bool augen_pruefbar(int gesicht_breite, int bild_breite);
+// Smallest eye searched for in a face of this width.
+int augen_mindestgroesse(int gesicht_breite);
+// Index of the largest rectangle by area (the first among equals); -1 for an empty list.
+int _groesstes_gesicht(const std::vector<cv::Rect>& gesichter);
+
+struct Gesichtsmessung {
+    std::optional<double> schaerfe;
+    int gesichter = 0;
+    std::optional<bool> augen_zu;
+};
+// Uses this thread's own classifiers.
+Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen);
+
+// Loads the grey image and measures it. Never throws: failures end up in fehler.
+Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen = true) noexcept;
+
+}  // namespace culling
