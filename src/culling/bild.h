@@ -1,6 +1,7 @@
 // Loading photos: upright grey images at measuring size, RAW embedded previews, preview images.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 #include <opencv2/core.hpp>
@@ -12,6 +13,11 @@ namespace culling {
 namespace fs = std::filesystem;
 
 inline constexpr int MESSGROESSE = 1600;
+// Images claiming more pixels are refused before anything is allocated (Fehlerart::ZuGross);
+// the largest camera sensors stay well below.
+inline constexpr std::int64_t MAX_PIXEL = 200'000'000;
+// Files larger than this are not read into memory.
+inline constexpr std::uintmax_t MAX_DATEIGROESSE = std::uintmax_t{1} << 30;
 
 // LibRaw flip code -> EXIF orientation (0->1, 3->3, 5->8, 6->6, anything else ->1).
 int flip_zu_orientation(int flip);

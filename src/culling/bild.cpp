@@ -1,0 +1,118 @@
+#include "culling/bild.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <opencv2/imgproc.hpp>
+
+#include "culling/aufnahme.h"
+#include "culling/bild_intern.h"
+
+namespace culling {
+
+using namespace detail;
+
+int flip_zu_orientation(int flip) {
+    switch (flip) {
+        case 3: return 3;
+        case 5: return 8;
+        case 6: return 6;
+        default: return 1;
+    }
+}
+
+bool ist_hochformat(cv::Size groesse) { return groesse.height > groesse.width; }
+
+namespace {
+
+// An ordinary image file, decoded for at least wunsch_breite x wunsch_hoehe where the format
+// can reduce while decoding, then turned by its EXIF orientation.
+Ergebnis<cv::Mat> bilddatei_laden(const fs::path& pfad, Modus modus, int wunsch_breite, int wunsch_hoehe) {
+    auto daten = datei_lesen(pfad);
+    if (!daten) return daten.fehler();
+    const Bytes bytes(daten.wert());
+    const Format format = format_erkennen(bytes);
+    if (format == Format::Unbekannt) return Fehler{Fehlerart::FormatUnbekannt, "no known image signature"};
+    auto bild = format == Format::Jpeg ? jpeg_dekodieren(bytes, modus, wunsch_breite, wunsch_hoehe)
+                                       : codec_dekodieren(format, bytes, modus);
+    if (!bild) return bild;
+    // OpenCV's TIFF decoder applies the Orientation tag itself, whatever the flags say.
+    if (format == Format::Tiff) return bild;
+    return orientierung_anwenden(bild.wert(), exif_orientation(bytes));
+}
+
+}  // namespace
+
+Ergebnis<cv::Mat> _raw_vorschau(const fs::path& pfad, Modus modus, int kante) {
+    auto daten = datei_lesen(pfad);
+    if (!daten) return daten.fehler();
+    auto ergebnis = raw_lesen(Bytes(daten.wert()), modus, kante);
+    if (!ergebnis) return ergebnis.fehler();
+    RawRoh& roh = ergebnis.wert();
+
+    const int orientation = flip_zu_orientation(roh.flip);
+    cv::Size aufgezeichnet(roh.breite, roh.hoehe);
+    if (orientation == 6 || orientation == 8) std::swap(aufgezeichnet.width, aufgezeichnet.height);
+
+    cv::Mat bild = roh.bild;
+    if (roh.thumb_orientation != 1) {
+        bild = orientierung_anwenden(bild, roh.thumb_orientation);
+    } else if (orientation == 3) {
+        bild = drehen_halb(bild);
+    } else if (orientation == 6) {
+        bild = drehen_rechts(bild);
+    } else if (orientation == 8) {
+        bild = drehen_links(bild);
+    }
+
+    // Previews often lack their own tag and some cameras record no flip: the RAW's own
+    // proportions decide whether the preview still lies on its side.
+    if (aufgezeichnet.width != 0 && aufgezeichnet.height != 0 &&
+        ist_hochformat(bild.size()) != ist_hochformat(aufgezeichnet))
+        bild = orientation == 8 ? drehen_links(bild) : drehen_rechts(bild);
+    return bild;
+}
+
+cv::Mat _auf_messgroesse(const cv::Mat& bild, int kante) {
+    cv::Mat grau = zu_grau(bild);
+    const int laengste = std::max(grau.cols, grau.rows);
+    if (kante <= 0 || laengste <= kante) return grau;
+    // Whole part of side * kante / longest, in exact integer arithmetic, never below 1.
+    const auto seite = [&](int s) {
+        return std::max(1, static_cast<int>(static_cast<std::int64_t>(s) * kante / laengste));
+    };
+    return dreieck_verkleinern(grau, seite(grau.cols), seite(grau.rows));
+}
+
+Ergebnis<cv::Mat> _graustufen(const fs::path& pfad, int kante) {
+    auto bild = ist_raw(pfad) ? _raw_vorschau(pfad, Modus::L, kante) : bilddatei_laden(pfad, Modus::L, kante, kante);
+    if (!bild) return bild;
+    return _auf_messgroesse(bild.wert(), kante);
+}
+
+Ergebnis<cv::Mat> vorschau_laden(const fs::path& pfad, int box_breite, int box_hoehe) {
+    box_breite = std::max(1, box_breite);
+    box_hoehe = std::max(1, box_hoehe);
+    auto ergebnis = ist_raw(pfad) ? _raw_vorschau(pfad, Modus::RGB, std::max(box_breite, box_hoehe))
+                                  : bilddatei_laden(pfad, Modus::RGB, box_breite, box_hoehe);
+    if (!ergebnis) return ergebnis;
+    cv::Mat bild = ergebnis.wert();
+    if (bild.channels() == 1) cv::cvtColor(bild, bild, cv::COLOR_GRAY2RGB);
+    if (bild.cols <= box_breite && bild.rows <= box_hoehe) return bild;
+    // The limiting side fills the box exactly; the other keeps the proportions, rounded.
+    cv::Size neu;
+    if (static_cast<std::int64_t>(bild.cols) * box_hoehe >= static_cast<std::int64_t>(bild.rows) * box_breite) {
+        neu.width = box_breite;
+        neu.height = static_cast<int>((static_cast<std::int64_t>(bild.rows) * box_breite * 2 + bild.cols) / (2 * bild.cols));
+    } else {
+        neu.height = box_hoehe;
+        neu.width = static_cast<int>((static_cast<std::int64_t>(bild.cols) * box_hoehe * 2 + bild.rows) / (2 * bild.rows));
+    }
+    neu.width = std::max(1, neu.width);
+    neu.height = std::max(1, neu.height);
+    cv::Mat aus;
+    cv::resize(bild, aus, neu, 0, 0, cv::INTER_LANCZOS4);
+    return aus;
+}
+
+}  // namespace culling

@@ -1,0 +1,41 @@
+// The only file that talks to Exiv2: its exceptions and its log output stay in here.
+#include <mutex>
+
+#include <exiv2/exiv2.hpp>
+
+#include "culling/bild_intern.h"
+
+namespace culling::detail {
+
+namespace {
+
+void exiv2_vorbereiten() {
+    static std::once_flag einmal;
+    std::call_once(einmal, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        // The XMP toolkit initialises lazily and not thread-safely; do it once up front.
+        Exiv2::XmpParser::initialize();
+    });
+}
+
+}  // namespace
+
+int exif_orientation(Bytes daten) {
+    if (daten.empty()) return 1;
+    exiv2_vorbereiten();
+    try {
+        auto bild = Exiv2::ImageFactory::open(daten.data(), static_cast<long>(daten.size()));
+        if (!bild.get()) return 1;
+        bild->readMetadata();
+        const Exiv2::ExifData& exif = bild->exifData();
+        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (it == exif.end() || it->count() == 0) return 1;
+        const long wert = it->toLong();
+        return wert >= 1 && wert <= 8 ? static_cast<int>(wert) : 1;
+    } catch (...) {
+        // Exiv2::Error, std::bad_alloc on absurd counts, out_of_range on damaged tags.
+        return 1;
+    }
+}
+
+}  // namespace culling::detail

@@ -1,0 +1,104 @@
+// RAW files through LibRaw: size record, flip and the embedded preview, never the raw data.
+#include <memory>
+#include <string>
+
+#include "culling/bild_intern.h"
+
+#ifdef KADRONA_MIT_RAW
+#include <libraw/libraw.h>
+#endif
+
+namespace culling::detail {
+
+#ifdef KADRONA_MIT_RAW
+
+namespace {
+
+// LibRaw objects are large (hundreds of KB): one on the heap per call, closed on every path.
+struct RawDatei {
+    std::unique_ptr<LibRaw> lr = std::make_unique<LibRaw>(0);
+    ~RawDatei() { lr->recycle(); }
+};
+
+struct ThumbFreigeben {
+    void operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
+};
+
+Fehler raw_fehler(const char* schritt, int code) {
+    return Fehler{Fehlerart::RawOhneVorschau, std::string(schritt) + ": " + libraw_strerror(code)};
+}
+
+Ergebnis<cv::Mat> bitmap_bild(const libraw_processed_image_t& t, Modus modus) {
+    if (t.width == 0 || t.height == 0 || (t.colors != 1 && t.colors != 3) || (t.bits != 8 && t.bits != 16))
+        return Fehler{Fehlerart::RawOhneVorschau, "unsupported bitmap preview"};
+    const std::size_t noetig = std::size_t{t.width} * t.height * t.colors * (t.bits / 8);
+    if (t.data_size < noetig) return Fehler{Fehlerart::RawOhneVorschau, "bitmap preview too short"};
+    const int typ = CV_MAKETYPE(t.bits == 8 ? CV_8U : CV_16U, t.colors);
+    const cv::Mat ansicht(t.height, t.width, typ, const_cast<unsigned char*>(t.data));
+    cv::Mat bild;
+    if (t.bits == 16)
+        ansicht.convertTo(bild, CV_MAKETYPE(CV_8U, t.colors), 1.0 / 257.0);
+    else
+        bild = ansicht.clone();
+    if (modus == Modus::L) return zu_grau(bild);
+    if (bild.channels() == 1) cv::merge(std::vector<cv::Mat>{bild, bild, bild}, bild);
+    return bild;
+}
+
+}  // namespace
+
+Ergebnis<RawRoh> raw_lesen(Bytes daten, Modus modus, int kante) {
+    if (daten.empty()) return Fehler{Fehlerart::RawOhneVorschau, "empty file"};
+    RawDatei raw;
+    LibRaw& lr = *raw.lr;
+    int rc = lr.open_buffer(const_cast<unsigned char*>(daten.data()), daten.size());
+    if (rc != LIBRAW_SUCCESS) return raw_fehler("open", rc);
+
+    RawRoh roh;
+    const auto& s = lr.imgdata.sizes;
+    roh.flip = s.flip;
+    roh.breite = s.iwidth != 0 ? s.iwidth : s.width;
+    roh.hoehe = s.iheight != 0 ? s.iheight : s.height;
+    roh.thumb_orientation = 1;
+
+    rc = lr.unpack_thumb();
+    if (rc != LIBRAW_SUCCESS) return raw_fehler("thumbnail", rc);
+    const libraw_thumbnail_t& t = lr.imgdata.thumbnail;
+    if (t.tformat == LIBRAW_THUMBNAIL_JPEG) {
+        // The JPEG straight from the file: dcraw_make_mem_thumb would put an EXIF block derived
+        // from the flip in front of the preview's own, hiding the preview's own orientation.
+        if (!t.thumb || t.tlength == 0) return Fehler{Fehlerart::RawOhneVorschau, "empty preview"};
+        const Bytes jpeg(reinterpret_cast<const unsigned char*>(t.thumb), t.tlength);
+        if (format_erkennen(jpeg) != Format::Jpeg) return Fehler{Fehlerart::RawOhneVorschau, "preview is no JPEG"};
+        auto bild = jpeg_dekodieren(jpeg, modus, kante, kante);
+        if (!bild) {
+            Fehler f = bild.fehler();
+            if (f.art != Fehlerart::ZuGross) f.art = Fehlerart::RawOhneVorschau;
+            return f;
+        }
+        roh.bild = std::move(bild.wert());
+        roh.thumb_orientation = exif_orientation(jpeg);
+        return roh;
+    }
+
+    int fehler = 0;
+    std::unique_ptr<libraw_processed_image_t, ThumbFreigeben> thumb(lr.dcraw_make_mem_thumb(&fehler));
+    if (!thumb) return raw_fehler("thumbnail", fehler);
+    if (thumb->type != LIBRAW_IMAGE_BITMAP) return Fehler{Fehlerart::RawOhneVorschau, "unknown preview type"};
+    if (static_cast<std::int64_t>(thumb->width) * thumb->height > MAX_PIXEL)
+        return Fehler{Fehlerart::ZuGross, "bitmap preview"};
+    auto bild = bitmap_bild(*thumb, modus);
+    if (!bild) return bild.fehler();
+    roh.bild = std::move(bild.wert());
+    return roh;
+}
+
+#else
+
+Ergebnis<RawRoh> raw_lesen(Bytes, Modus, int) {
+    return Fehler{Fehlerart::RawNichtVerfuegbar, "built without LibRaw"};
+}
+
+#endif
+
+}  // namespace culling::detail

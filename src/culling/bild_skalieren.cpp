@@ -1,0 +1,168 @@
+// Orientation, grey conversion and the measuring-size resize.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "culling/bild_intern.h"
+
+namespace culling::detail {
+
+cv::Mat drehen_rechts(const cv::Mat& bild) {
+    cv::Mat aus;
+    cv::rotate(bild, aus, cv::ROTATE_90_CLOCKWISE);
+    return aus;
+}
+
+cv::Mat drehen_links(const cv::Mat& bild) {
+    cv::Mat aus;
+    cv::rotate(bild, aus, cv::ROTATE_90_COUNTERCLOCKWISE);
+    return aus;
+}
+
+cv::Mat drehen_halb(const cv::Mat& bild) {
+    cv::Mat aus;
+    cv::rotate(bild, aus, cv::ROTATE_180);
+    return aus;
+}
+
+cv::Mat orientierung_anwenden(const cv::Mat& bild, int orientation) {
+    cv::Mat aus;
+    switch (orientation) {
+        case 2: cv::flip(bild, aus, 1); return aus;
+        case 3: return drehen_halb(bild);
+        case 4: cv::flip(bild, aus, 0); return aus;
+        case 5: cv::transpose(bild, aus); return aus;
+        case 6: return drehen_rechts(bild);
+        case 7:
+            cv::transpose(bild, aus);
+            cv::flip(aus, aus, -1);
+            return aus;
+        case 8: return drehen_links(bild);
+        default: return bild;
+    }
+}
+
+cv::Mat zu_grau(const cv::Mat& bild) {
+    if (bild.type() == CV_8UC1) return bild;
+    cv::Mat rgb = bild;
+    if (bild.depth() != CV_8U) bild.convertTo(rgb, CV_8U);
+    if (rgb.channels() == 4) cv::cvtColor(rgb, rgb, cv::COLOR_RGBA2RGB);
+    if (rgb.channels() != 3) {
+        cv::Mat grau;
+        cv::extractChannel(rgb, grau, 0);
+        return grau;
+    }
+    // 0.299/0.587/0.114 in 16-bit fixed point (the three weights add up to 65536), rounded.
+    cv::Mat grau(rgb.rows, rgb.cols, CV_8UC1);
+    for (int y = 0; y < rgb.rows; ++y) {
+        const unsigned char* s = rgb.ptr<unsigned char>(y);
+        unsigned char* d = grau.ptr<unsigned char>(y);
+        for (int x = 0; x < rgb.cols; ++x, s += 3)
+            d[x] = static_cast<unsigned char>((s[0] * 19595u + s[1] * 38470u + s[2] * 7471u + 32768u) >> 16);
+    }
+    return grau;
+}
+
+namespace {
+
+// Triangle (bilinear) filter whose support grows with the shrink factor, so that every source
+// pixel under it contributes, as in Pillow's resampling; OpenCV's INTER_LINEAR samples only
+// four neighbours and INTER_AREA uses box weights. Weights are precomputed once per axis in
+// 22-bit fixed point; a pass rounds to 8 bits, horizontal first, then vertical.
+constexpr int GENAUIGKEIT = 22;
+
+struct Gewichte {
+    int breite = 0;                 // taps per output pixel (the largest window)
+    std::vector<int> anfang;        // first source index per output pixel
+    std::vector<int> anzahl;        // taps used per output pixel
+    std::vector<std::int32_t> wert; // anzahl of them used, breite reserved per output pixel
+};
+
+Gewichte gewichte_berechnen(int ein, int aus) {
+    const double massstab = static_cast<double>(ein) / aus;
+    const double filterbreite = std::max(massstab, 1.0);
+    const double traeger = filterbreite;  // the triangle's support is 1
+    Gewichte g;
+    g.breite = static_cast<int>(std::ceil(traeger)) * 2 + 1;
+    g.anfang.resize(aus);
+    g.anzahl.resize(aus);
+    g.wert.assign(static_cast<std::size_t>(aus) * g.breite, 0);
+    std::vector<double> k(g.breite);
+    for (int i = 0; i < aus; ++i) {
+        const double mitte = (i + 0.5) * massstab;
+        const int von = std::max(static_cast<int>(mitte - traeger + 0.5), 0);
+        const int bis = std::min(static_cast<int>(mitte + traeger + 0.5), ein);
+        const int n = std::min(bis - von, g.breite);
+        double summe = 0.0;
+        for (int x = 0; x < n; ++x) {
+            const double t = std::abs((x + von - mitte + 0.5) / filterbreite);
+            k[x] = t < 1.0 ? 1.0 - t : 0.0;
+            summe += k[x];
+        }
+        g.anfang[i] = von;
+        g.anzahl[i] = n;
+        for (int x = 0; x < n; ++x) {
+            const double w = summe != 0.0 ? k[x] / summe : 0.0;
+            g.wert[static_cast<std::size_t>(i) * g.breite + x] =
+                static_cast<std::int32_t>(std::lround(w * (1 << GENAUIGKEIT)));
+        }
+    }
+    return g;
+}
+
+inline unsigned char runden8(std::int32_t summe) {
+    const std::int32_t v = (summe + (1 << (GENAUIGKEIT - 1))) >> GENAUIGKEIT;
+    return static_cast<unsigned char>(std::clamp(v, 0, 255));
+}
+
+cv::Mat waagrecht(const cv::Mat& ein, int breite) {
+    const Gewichte g = gewichte_berechnen(ein.cols, breite);
+    cv::Mat aus(ein.rows, breite, CV_8UC1);
+    for (int y = 0; y < ein.rows; ++y) {
+        const unsigned char* s = ein.ptr<unsigned char>(y);
+        unsigned char* d = aus.ptr<unsigned char>(y);
+        for (int x = 0; x < breite; ++x) {
+            const unsigned char* p = s + g.anfang[x];
+            const std::int32_t* w = &g.wert[static_cast<std::size_t>(x) * g.breite];
+            std::int32_t summe = 0;
+            for (int k = 0; k < g.anzahl[x]; ++k) summe += p[k] * w[k];
+            d[x] = runden8(summe);
+        }
+    }
+    return aus;
+}
+
+cv::Mat senkrecht(const cv::Mat& ein, int hoehe) {
+    const Gewichte g = gewichte_berechnen(ein.rows, hoehe);
+    cv::Mat aus(hoehe, ein.cols, CV_8UC1);
+    std::vector<std::int32_t> summe(ein.cols);
+    for (int y = 0; y < hoehe; ++y) {
+        std::fill(summe.begin(), summe.end(), 1 << (GENAUIGKEIT - 1));
+        const std::int32_t* w = &g.wert[static_cast<std::size_t>(y) * g.breite];
+        for (int k = 0; k < g.anzahl[y]; ++k) {
+            const unsigned char* s = ein.ptr<unsigned char>(g.anfang[y] + k);
+            const std::int32_t wk = w[k];
+            std::int32_t* a = summe.data();
+            for (int x = 0; x < ein.cols; ++x) a[x] += s[x] * wk;
+        }
+        unsigned char* d = aus.ptr<unsigned char>(y);
+        for (int x = 0; x < ein.cols; ++x) d[x] = static_cast<unsigned char>(std::clamp(summe[x] >> GENAUIGKEIT, 0, 255));
+    }
+    return aus;
+}
+
+}  // namespace
+
+cv::Mat dreieck_verkleinern(const cv::Mat& grau, int breite, int hoehe) {
+    CV_Assert(grau.type() == CV_8UC1 && breite > 0 && hoehe > 0);
+    cv::Mat bild = grau;
+    if (breite != bild.cols) bild = waagrecht(bild, breite);
+    if (hoehe != bild.rows) bild = senkrecht(bild, hoehe);
+    return bild;
+}
+
+}  // namespace culling::detail

@@ -1,0 +1,69 @@
+// Generated test images for the culling tests: JPEGs with an EXIF orientation, PNG/TIFF/WebP,
+// DNG files with a JPEG or bitmap preview. Images passed in and out are RGB (R,G,B order).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace culling::fixtures {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system temp folder, removed with everything in it at the end.
+class TempOrdner {
+public:
+    TempOrdner();
+    ~TempOrdner();
+    TempOrdner(const TempOrdner&) = delete;
+    TempOrdner& operator=(const TempOrdner&) = delete;
+    const fs::path& pfad() const { return pfad_; }
+    fs::path operator/(const fs::path& name) const { return pfad_ / name; }
+
+private:
+    fs::path pfad_;
+};
+
+// Folder of the real photos (environment variable KADRONA_TESTDATEN, else the build's
+// ../shared/testdata), empty when it is absent.
+fs::path testdaten();
+
+// A picture that shows at a glance how it is turned: four coloured quadrants of different
+// brightness (top left dark red, top right green, bottom left blue, bottom right light grey).
+cv::Mat testbild(int breite, int hoehe);
+
+// What a camera stores for an upright picture under an EXIF orientation (1..8): decoding it
+// and applying the orientation gives the upright picture back. Built pixel by pixel from the
+// definition of the tag, independently of the code under test.
+cv::Mat gespeichert_fuer(const cv::Mat& aufrecht, int orientation);
+
+// JPEG bytes of an RGB or grey image.
+std::vector<unsigned char> jpeg_bytes(const cv::Mat& bild, int qualitaet = 90);
+
+// Writes an image by the extension (.jpg/.jpeg, .png, .tif/.tiff, .webp; WebP lossless).
+// orientation 0 writes no EXIF data; 1..8 adds Exif.Image.Orientation through Exiv2.
+// The pixels are written as given: pass gespeichert_fuer(...) for a camera-like file.
+void bild_schreiben(const fs::path& pfad, const cv::Mat& bild, int orientation = 0, int qualitaet = 90);
+
+void bytes_schreiben(const fs::path& pfad, const std::vector<unsigned char>& bytes);
+void text_schreiben(const fs::path& pfad, const std::string& text);
+std::vector<unsigned char> bytes_lesen(const fs::path& pfad);
+
+enum class VorschauArt { Jpeg, Bitmap };
+
+struct DngOptionen {
+    cv::Mat vorschau;                        // RGB pixels of the embedded preview
+    VorschauArt art = VorschauArt::Jpeg;
+    int orientation = 1;                     // TIFF Orientation of the DNG (LibRaw's flip); 0 = no tag
+    int vorschau_exif_orientation = 0;       // an EXIF block inside the JPEG preview; 0 = none
+    int raw_breite = 64;                     // size of the 16-bit CFA raw image
+    int raw_hoehe = 48;
+};
+
+// A minimal DNG that LibRaw opens: IFD0 is the preview (JPEG strip or 8-bit RGB), its SubIFD a
+// small Bayer raw image.
+void dng_schreiben(const fs::path& pfad, const DngOptionen& optionen);
+
+}  // namespace culling::fixtures
