@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <system_error>
+#include <unordered_set>
 
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/dienste.h"
@@ -37,6 +38,20 @@ public:
 };
 
 }  // namespace
+
+void ids_eindeutig_machen(models_db::Sammlung& sammlung) {
+    // A hand-edited file may repeat an id. Every action finds its entry by id, so a repeated
+    // id would make one entry's form overwrite another's; later repeats get fresh ids.
+    std::unordered_set<long long> gesehen;
+    for (auto& eintrag : sammlung.eintraege) {
+        long long id = models_db::eintrag_id(eintrag);
+        if (!gesehen.insert(id).second) {
+            id = sammlung.neue_id();
+            eintrag["id"] = id;
+            gesehen.insert(id);
+        }
+    }
+}
 
 void zeilenhoehe_setzen(QAbstractItemView* ansicht) {
     if (auto* tabelle = qobject_cast<QTableView*>(ansicht)) {
@@ -64,6 +79,9 @@ Kadrona::Kadrona(Dienste& dienste_, fs::path daten_, QWidget* eltern)
     }
 
     // --- load the data of the tabs here (collection, templates) ---
+    sammlung = models_db::Sammlung::laden(models_pfad());
+    ids_eindeutig_machen(sammlung);
+    vorlagen = ::vorlagen::laden(vorlagen_pfad());
 
     auto* layout = new QVBoxLayout(this);
     auto* kopf = new QHBoxLayout;

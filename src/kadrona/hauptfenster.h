@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "models_db/sammlung.h"
+#include "vorlagen/vorlagen.h"
+
 class QComboBox;
 class QPushButton;
 class QTabWidget;
@@ -43,6 +46,13 @@ public:
     // Shared state.
     std::optional<long long> aktuelle_id;
     // --- Models state (collection, templates, visible entries) ---
+    models_db::Sammlung sammlung;
+    ::vorlagen::Vorlagen vorlagen;
+    // The listed entries in list order, as positions in sammlung.eintraege: positions stay
+    // harmless (bounds-checked) if the list changes before the next refill, pointers would dangle.
+    std::vector<std::size_t> sichtbare;
+    fs::path models_pfad() const { return daten / "models.json"; }
+    fs::path vorlagen_pfad() const { return daten / "vorlagen.json"; }
 
     // --- Culling state (run queue) ---
     // Messages from a check run's worker; shared with the worker, which may outlive the window.
@@ -92,5 +102,8 @@ private:
 inline constexpr int ZEILENHOEHE = 24;
 
 void zeilenhoehe_setzen(QAbstractItemView* ansicht);
+
+// Gives every entry whose id repeats an earlier entry's id a fresh id (in memory).
+void ids_eindeutig_machen(models_db::Sammlung& sammlung);
 
 }  // namespace kadrona

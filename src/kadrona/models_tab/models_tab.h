@@ -2,27 +2,90 @@
 #pragma once
 
 #include <QWidget>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "models_db/eintrag.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QTreeView;
 
 namespace kadrona {
 
 class Kadrona;
+class ModellListe;
 
 class ModelsTab : public QWidget {
     Q_OBJECT
 public:
     explicit ModelsTab(Kadrona& fenster);
 
+    // List and toolbar.
     void liste_fuellen();
+    std::optional<long long> _gewaehlte_id() const;
+    void model_neu();
+    void model_loeschen();
+
+    // Form and history.
     void model_anzeigen();
+    // Writes the form into the stored record of the current entry; nullptr without one.
+    models_db::Eintrag* _formular_einsammeln();
     void model_speichern(bool still = false);
+    void verlauf_hinzufuegen();
+    void wiedervorlage_setzen(int tage);
+    void profil_oeffnen();
+    void shooting_ordner_waehlen();
+    void ordner_oeffnen(const QString& pfad);
+    void anschreiben_dialog();
+
+    // Makes the entry current and shows it, also when the list does not show it (culling tab).
+    void zeige_eintrag(long long id);
+    // After a committed change: refill, and show the stored current entry even when the list
+    // shows no row, so the form never keeps values that differ from the store.
+    void _nach_aenderung();
 
     // Language switch: drop-downs and area boxes; then list refill and form reload.
     void sprache_anwenden_auswahl();
     void sprache_anwenden_liste();
     void spalten_beschriften();
 
+    ModellListe* modell() const { return modell_; }
+    QTreeView* tree = nullptr;
+
 private:
+    void _bau_werkzeugleiste(class QVBoxLayout* layout);
+    QWidget* _bau_formular();
+    void _formular_laden(const models_db::Eintrag& eintrag);
+    void _zeile_waehlen(int zeile);
+    void _hinweis_zeigen();
+
     Kadrona& fenster_;
+    ModellListe* modell_ = nullptr;
+    bool fuellt_ = false;
+
+    QLineEdit* feld_suche_ = nullptr;
+    QComboBox* combo_status_filter_ = nullptr;
+    QCheckBox* box_nur_faellig_ = nullptr;
+    QLabel* lbl_anzahl_ = nullptr;
+
+    std::map<std::string, QLineEdit*> felder_;
+    QComboBox* combo_status_ = nullptr;
+    QComboBox* combo_art_ = nullptr;
+    std::map<std::string, QCheckBox*> bereich_checks_;
+    QCheckBox* box_vertrag_ = nullptr;
+    QCheckBox* box_alter_ = nullptr;
+    QPlainTextEdit* txt_notizen_ = nullptr;
+    QPlainTextEdit* txt_verlauf_ = nullptr;
+    QLineEdit* feld_neue_zeile_ = nullptr;
+    QLabel* lbl_model_status_ = nullptr;
+    QTimer* hinweis_timer_ = nullptr;
 };
 
 }  // namespace kadrona
