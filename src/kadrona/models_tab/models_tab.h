@@ -16,6 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QTreeView;
+class QVBoxLayout;
 
 namespace kadrona {
 
@@ -60,7 +61,7 @@ public:
     QTreeView* tree = nullptr;
 
 private:
-    void _bau_werkzeugleiste(class QVBoxLayout* layout);
+    void _bau_werkzeugleiste(QVBoxLayout* layout);
     QWidget* _bau_formular();
     void _formular_laden(const models_db::Eintrag& eintrag);
     void _zeile_waehlen(int zeile);

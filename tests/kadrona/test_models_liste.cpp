@@ -1,0 +1,272 @@
+// The model list and toolbar: order, colours, count line, refill and selection rules.
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QPushButton>
+#include <set>
+
+#include "gui_hilfen.h"
+#include "kadrona/models_tab/models_tab.h"
+
+namespace kadrona {
+namespace {
+
+using test::Json;
+using test::klick;
+using test::model;
+
+// Today is 2026-03-10 (TestDienste). Two due, one finished with an old date, two open.
+std::vector<Json> fuenf() {
+    return {
+        model(1, "Anna", {{"status", "Idee"}, {"wiedervorlage", "2026-03-20"}, {"art", "Pay"}, {"ort", "Köln"}}),
+        model(2, "Berta", {{"status", "Angeschrieben"}, {"wiedervorlage", "2026-03-01"}}),
+        model(3, "Clara", {{"status", "Abgesagt"}, {"wiedervorlage", "2026-01-01"}}),
+        model(4, "Dora", {{"status", "Antwort erhalten"}, {"wiedervorlage", "2026-03-10"}}),
+        model(5, "Erika", {{"status", "Zugesagt"}}),
+    };
+}
+
+struct Liste : test::FensterTest {
+    QString formular_name() { return feld("name")->text(); }
+    QComboBox* filter() { return w<QComboBox>("combo_status_filter"); }
+    QString anzahl() { return w<QLabel>("lbl_anzahl")->text(); }
+};
+
+TEST_F(Liste, StartOrdnetFaerbtZaehltUndZeigtDenDringendsten) {
+    starten(fuenf());
+    EXPECT_EQ(spalte(0), QStringList({"Berta", "Dora", "Anna", "Erika", "Clara"}));
+    EXPECT_EQ(spalte(1), QStringList({"Angeschrieben", "Antwort erhalten", "Idee", "Zugesagt", "Abgesagt"}));
+    EXPECT_EQ(spalte(2)[2], "Pay");
+    EXPECT_EQ(spalte(3)[2], "Köln");
+    EXPECT_EQ(spalte(4), QStringList({"01.03.2026", "10.03.2026", "20.03.2026", "", "01.01.2026"}));
+
+    auto* modell = tree()->model();
+    auto farbe = [&](int zeile) { return modell->index(zeile, 0).data(Qt::ForegroundRole); };
+    EXPECT_EQ(farbe(0).value<QColor>(), QColor(FARBE_FAELLIG));
+    EXPECT_EQ(farbe(1).value<QColor>(), QColor(FARBE_FAELLIG));  // due today
+    EXPECT_FALSE(farbe(2).isValid());
+    EXPECT_FALSE(farbe(3).isValid());
+    EXPECT_EQ(farbe(4).value<QColor>(), QColor(FARBE_ERLEDIGT));  // finished beats overdue
+    EXPECT_EQ(modell->index(0, 4).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
+
+    EXPECT_EQ(anzahl(), "5 von 5  -  2 faellig");
+    EXPECT_EQ(gewaehlte_zeile(), 0);
+    EXPECT_EQ(formular_name(), "Berta");
+    EXPECT_EQ(fenster->aktuelle_id, 2);
+
+    // A filter listing one entry that is not due still counts the due ones of the collection.
+    filter()->setCurrentIndex(1);  // Idee
+    EXPECT_EQ(spalte(0), QStringList({"Anna"}));
+    EXPECT_EQ(anzahl(), "1 von 5  -  2 faellig");
+    EXPECT_EQ(formular_name(), "Anna");
+}
+
+TEST_F(Liste, ZaehlzeileOhneFaellige) {
+    struct Fall {
+        std::vector<Json> eintraege;
+        QString erwartet;
+    };
+    const Fall faelle[] = {
+        {{}, "0 von 0"},
+        {{model(1, "Anna", {{"wiedervorlage", "2026-03-11"}}), model(2, "Berta", {{"status", "Abgesagt"}, {"wiedervorlage", "2020-01-01"}})},
+         "2 von 2"},
+    };
+    for (const auto& f : faelle) {
+        starten(f.eintraege);
+        EXPECT_EQ(anzahl(), f.erwartet);
+        fenster.reset();
+    }
+    starten(std::vector<Json>{});
+    EXPECT_EQ(gewaehlte_zeile(), -1);
+    EXPECT_FALSE(fenster->aktuelle_id);
+}
+
+TEST_F(Liste, TastendruckVerwirftUngespeichertesUndVersteckterAktuellerGibtAbAnErsten) {
+    starten(fuenf());
+    feld("name")->setText("Bertha ungespeichert");
+    tippen("feld_suche", "b");  // still lists Berta
+    EXPECT_EQ(spalte(0), QStringList({"Berta"}));
+    EXPECT_EQ(formular_name(), "Berta");
+
+    tippen("feld_suche", "d");  // hides Berta, lists Dora
+    EXPECT_EQ(spalte(0), QStringList({"Dora"}));
+    EXPECT_EQ(gewaehlte_zeile(), 0);
+    EXPECT_EQ(formular_name(), "Dora");
+    EXPECT_EQ(fenster->aktuelle_id, 4);
+
+    tippen("feld_suche", "");  // Dora stays current while listed
+    EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Dora");
+    EXPECT_EQ(fenster->sammlung.holen(2)->at("name"), "Berta");
+}
+
+TEST_F(Liste, SucheOhneTrefferLaesstFormularUndSpeichernWirkt) {
+    starten(fuenf());
+    tippen("feld_suche", "zzz");
+    EXPECT_EQ(tree()->model()->rowCount(), 0);
+    EXPECT_EQ(gewaehlte_zeile(), -1);
+    EXPECT_EQ(formular_name(), "Berta");
+    EXPECT_EQ(fenster->aktuelle_id, 2);
+    EXPECT_EQ(anzahl(), "0 von 5  -  2 faellig");
+
+    feld("ort")->setText("  Münster ");
+    feld("wiedervorlage")->setText("1.4.26");
+    klick(w<QPushButton>("btn_speichern"));
+    EXPECT_EQ(gespeichert("Berta").at("ort"), "Münster");
+    EXPECT_TRUE(dienste.von("fehler").empty());
+    // Nothing listed, yet the form shows what was stored.
+    EXPECT_EQ(feld("wiedervorlage")->text(), "01.04.2026");
+    EXPECT_EQ(feld("ort")->text(), "Münster");
+    EXPECT_EQ(w<QLabel>("lbl_model_status")->text(), "gespeichert");
+}
+
+TEST_F(Liste, NeuSetztSucheFilterUndFaelligZurueckUndZeigtDenNeuen) {
+    starten(fuenf());
+    tippen("feld_suche", "Anna");
+    filter()->setCurrentIndex(1);
+    klick(w<QCheckBox>("box_nur_faellig"));
+    EXPECT_EQ(tree()->model()->rowCount(), 0);
+    feld("name")->setText("verworfen");
+
+    klick(w<QPushButton>("btn_neu"));
+    EXPECT_EQ(w<QLineEdit>("feld_suche")->text(), "");
+    EXPECT_EQ(filter()->currentIndex(), 0);
+    EXPECT_FALSE(w<QCheckBox>("box_nur_faellig")->isChecked());
+    EXPECT_EQ(tree()->model()->rowCount(), 6);
+    EXPECT_EQ(fenster->aktuelle_id, 6);
+    EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "(ohne Namen)");
+    EXPECT_EQ(formular_name(), "");
+    EXPECT_EQ(feld("erstkontakt")->text(), "10.03.2026");
+    auto gespeicherte = test::models_lesen(daten);
+    ASSERT_EQ(gespeicherte.size(), 6u);
+    EXPECT_EQ(gespeicherte.back().at("erstkontakt"), "2026-03-10");
+    EXPECT_EQ(fenster->sammlung.holen(2)->at("name"), "Berta");  // not committed
+}
+
+TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
+    starten(fuenf());
+    const std::string vorher = test::datei_lesen(daten / "models.json");
+    dienste.antworten = {false};
+    klick(w<QPushButton>("btn_loeschen"));
+    ASSERT_EQ(dienste.von("frage").size(), 1u);
+    EXPECT_EQ(dienste.von("frage")[0],
+              "Berta wirklich loeschen?\n\nDie vorherige Fassung liegt danach noch in daten\\sicherung.");
+    EXPECT_EQ(test::datei_lesen(daten / "models.json"), vorher);
+    EXPECT_EQ(tree()->model()->rowCount(), 5);
+
+    dienste.antworten = {true};
+    klick(w<QPushButton>("btn_loeschen"));
+    EXPECT_EQ(spalte(0), QStringList({"Dora", "Anna", "Erika", "Clara"}));
+    EXPECT_EQ(test::models_lesen(daten).size(), 4u);
+    EXPECT_FALSE(fenster->sammlung.holen(2));
+    int sicherungen = 0;
+    for (const auto& d : std::filesystem::directory_iterator(daten / "sicherung")) {
+        ++sicherungen;
+        EXPECT_EQ(test::datei_lesen(d.path()), vorher);
+    }
+    EXPECT_EQ(sicherungen, 1);
+    EXPECT_EQ(gewaehlte_zeile(), 0);
+    EXPECT_EQ(formular_name(), "Dora");
+    EXPECT_EQ(fenster->aktuelle_id, 4);
+}
+
+TEST_F(Liste, NachLoeschenDesEinzigenGelistetenWirktDasFormularAufNichts) {
+    starten(fuenf());
+    tippen("feld_suche", "Dora");
+    klick(w<QPushButton>("btn_loeschen"));
+    EXPECT_EQ(gewaehlte_zeile(), -1);
+    EXPECT_FALSE(fenster->aktuelle_id);
+    EXPECT_EQ(formular_name(), "Dora");
+
+    const std::string nach_loeschen = test::datei_lesen(daten / "models.json");
+    feld("name")->setText("Dora neu");
+    klick(w<QPushButton>("btn_speichern"));
+    w<QLineEdit>("feld_neue_zeile")->setText("Anruf");
+    klick(w<QPushButton>("btn_eintragen"));
+    EXPECT_EQ(test::datei_lesen(daten / "models.json"), nach_loeschen);
+    EXPECT_EQ(w<QLabel>("lbl_model_status")->text(), "");
+    EXPECT_EQ(fenster->sammlung.eintraege.size(), 4u);
+
+    klick(w<QPushButton>("btn_anschreiben"));
+    EXPECT_EQ(dienste.von("information"), std::vector<std::string>{"Erst ein Model auswaehlen."});
+    EXPECT_TRUE(fenster->findChildren<QWidget*>("anschreiben_fenster").isEmpty());
+}
+
+TEST_F(Liste, SprachwechselBehaeltFilterpositionUndLaedtFormularNeu) {
+    starten(fuenf());
+    filter()->setCurrentIndex(2);  // Angeschrieben
+    feld("name")->setText("ungespeichert");
+    klick(fenster->sprach_knopf);
+    EXPECT_EQ(filter()->currentIndex(), 2);
+    EXPECT_EQ(filter()->currentText(), "Contacted");
+    EXPECT_EQ(filter()->itemText(0), "(all)");
+    EXPECT_EQ(spalte(1), QStringList({"Contacted"}));
+    EXPECT_EQ(anzahl(), "1 of 5  -  2 due");
+    EXPECT_EQ(tree()->model()->headerData(4, Qt::Horizontal).toString(), "Follow-up");
+    EXPECT_EQ(tree()->model()->headerData(2, Qt::Horizontal).toString(), "Type");
+    EXPECT_EQ(formular_name(), "Berta");
+    EXPECT_EQ(w<QComboBox>("combo_status")->currentText(), "Contacted");
+    EXPECT_EQ(w<QCheckBox>("bereich_Dessous")->text(), "Lingerie");
+    EXPECT_EQ(w<QPushButton>("btn_neu")->text(), "New");
+
+    filter()->setCurrentIndex(0);
+    EXPECT_EQ(spalte(2)[2], "Paid");
+    klick(fenster->sprach_knopf);
+    EXPECT_EQ(spalte(2)[2], "Pay");
+    EXPECT_EQ(w<QCheckBox>("bereich_Dessous")->text(), "Dessous");
+}
+
+TEST_F(Liste, DoppelteIdsAusHandbearbeiteterDateiBleibenGetrennt) {
+    starten(std::vector<Json>{
+        model(3, "Jürgen", {{"wiedervorlage", "31.02.2026"}, {"erstkontakt", "kaputt"}}),
+        model(3, "Ännchen", {{"ort", "Zürich"}}),
+        model(3, "Özlem"),
+    });
+    // By character code: "J" sorts before the umlauts.
+    EXPECT_EQ(spalte(0), QStringList({"Jürgen", "Ännchen", "Özlem"}));
+    EXPECT_EQ(spalte(4), QStringList({"", "", ""}));
+    for (int zeile = 0; zeile < 3; ++zeile) {
+        zeile_waehlen(zeile);
+        EXPECT_EQ(formular_name(), spalte(0)[zeile]);
+    }
+    zeile_waehlen(0);
+    feld("ort")->setText("Bern");
+    klick(w<QPushButton>("btn_speichern"));
+    auto gespeicherte = test::models_lesen(daten);
+    ASSERT_EQ(gespeicherte.size(), 3u);
+    EXPECT_EQ(gespeichert("Jürgen").at("ort"), "Bern");
+    EXPECT_EQ(gespeichert("Ännchen").at("ort"), "Zürich");
+    std::set<long long> ids;
+    for (const auto& e : gespeicherte) ids.insert(e.at("id").get<long long>());
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_TRUE(ids.count(3));
+}
+
+TEST_F(Liste, ZeigeEintragAuchWennDieListeIhnNichtZeigt) {
+    starten(fuenf());
+    tippen("feld_suche", "zzz");
+    fenster->models_tab->zeige_eintrag(1);
+    EXPECT_EQ(fenster->aktuelle_id, 1);
+    EXPECT_EQ(formular_name(), "Anna");
+    feld("ort")->setText("Bonn");
+    klick(w<QPushButton>("btn_speichern"));
+    EXPECT_EQ(gespeichert("Anna").at("ort"), "Bonn");
+    EXPECT_EQ(gespeichert("Berta").value("ort", ""), "");
+    EXPECT_EQ(gespeichert("Berta").at("status"), "Angeschrieben");
+
+    tippen("feld_suche", "");
+    fenster->models_tab->zeige_eintrag(5);
+    EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Erika");
+    EXPECT_EQ(formular_name(), "Erika");
+}
+
+TEST_F(Liste, TabellenmodellBestehtDenModelltester) {
+    starten(fuenf());
+    QAbstractItemModelTester pruefer(tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    tippen("feld_suche", "a");
+    klick(w<QPushButton>("btn_neu"));
+    klick(fenster->sprach_knopf);
+    tippen("feld_suche", "zzz");
+    EXPECT_EQ(tree()->model()->rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace kadrona
