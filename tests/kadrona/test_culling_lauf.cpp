@@ -54,7 +54,8 @@ TEST_F(CullingGui, EchteFotosMitRaw) {
     const fs::path daten = fx::testdaten();
     if (daten.empty() || !fs::is_directory(daten / "portraits")) GTEST_SKIP() << "real photos not found: " << daten;
     const fs::path o = ordner("echt");
-    for (const auto& e : fs::directory_iterator(daten / "portraits")) fs::copy_file(e.path(), o / e.path().filename());
+    for (const char* name : {"facerec_obama.jpg", "immich_portrait_curie.jpg", "exifsamples_DudleyLeavittUtah.tiff"})
+        fs::copy_file(daten / "portraits" / name, o / name);
     fs::copy_file(daten / "raw" / "exiftool_FujiFilm.raf", o / "exiftool_FujiFilm.raf");
     fs::copy_file(daten / "raw" / "exiftool_Nikon.nef", o / "facerec_obama.nef");
     const size_t dateien = static_cast<size_t>(std::distance(fs::directory_iterator(o), fs::directory_iterator()));
