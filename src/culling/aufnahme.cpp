@@ -36,18 +36,26 @@ std::string klein(const std::string& text) {
     return aus;
 }
 
+// The path as UTF-8 bytes on Windows, as the native bytes on Linux: never throws for names
+// that the local code page cannot represent.
+std::string text(const fs::path& pfad) {
+    const auto u8 = pfad.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
 bool endung_in(const fs::path& pfad, const std::vector<std::string>& endungen) {
-    const std::string endung = klein(pfad.extension().string());
+    const std::string endung = klein(text(pfad.extension()));
     return std::find(endungen.begin(), endungen.end(), endung) != endungen.end();
 }
 
 bool liegt_in_aussortiert(const fs::path& pfad) {
-    return std::any_of(pfad.begin(), pfad.end(), [](const fs::path& teil) { return teil == "aussortiert"; });
+    return std::any_of(pfad.begin(), pfad.end(),
+                       [](const fs::path& teil) { return teil == "aussortiert"; });
 }
 
 // Ignoring case; the raw bytes break ties so that the order never depends on the listing.
 bool nach_name(const fs::path& a, const fs::path& b) {
-    const std::string na = a.filename().string(), nb = b.filename().string();
+    const std::string na = text(a.filename()), nb = text(b.filename());
     return std::forward_as_tuple(klein(na), na) < std::forward_as_tuple(klein(nb), nb);
 }
 
@@ -59,10 +67,7 @@ std::vector<fs::path> Aufnahme::alle_dateien() const {
     return alle;
 }
 
-std::string Aufnahme::name() const {
-    const auto u8 = bild.filename().u8string();
-    return std::string(u8.begin(), u8.end());
-}
+std::string Aufnahme::name() const { return text(bild.filename()); }
 
 bool ist_bild(const fs::path& pfad) { return endung_in(pfad, ENDUNGEN_BILD); }
 bool ist_raw(const fs::path& pfad) { return endung_in(pfad, ENDUNGEN_RAW); }
@@ -75,7 +80,7 @@ std::vector<Aufnahme> paare_bilden(const std::vector<fs::path>& dateien) {
     for (const auto& datei : dateien) {
         const bool bild = ist_bild(datei);
         if (!bild && !ist_raw(datei)) continue;
-        const std::string schluessel = datei.parent_path().string() + "|" + klein(datei.stem().string());
+        const std::string schluessel = text(datei.parent_path()) + "|" + klein(text(datei.stem()));
         auto& gruppe = gruppen[schluessel];
         (bild ? gruppe.bilder : gruppe.raws).push_back(datei);
     }
@@ -93,9 +98,11 @@ std::vector<Aufnahme> paare_bilden(const std::vector<fs::path>& dateien) {
     }
     std::vector<std::pair<std::string, std::size_t>> ordnung;
     ordnung.reserve(aufnahmen.size());
-    for (std::size_t i = 0; i < aufnahmen.size(); ++i) ordnung.emplace_back(klein(aufnahmen[i].bild.string()), i);
+    for (std::size_t i = 0; i < aufnahmen.size(); ++i)
+        ordnung.emplace_back(klein(text(aufnahmen[i].bild)), i);
     std::sort(ordnung.begin(), ordnung.end(), [&](const auto& a, const auto& b) {
-        return std::tie(a.first, aufnahmen[a.second].bild) < std::tie(b.first, aufnahmen[b.second].bild);
+        return std::tie(a.first, aufnahmen[a.second].bild) <
+               std::tie(b.first, aufnahmen[b.second].bild);
     });
     std::vector<Aufnahme> sortiert;
     sortiert.reserve(aufnahmen.size());
@@ -110,10 +117,12 @@ std::vector<Aufnahme> bilder_sammeln(const fs::path& ordner, bool rekursiv) {
     std::error_code ec;
     auto aufnehmen = [&](const fs::directory_entry& eintrag) {
         std::error_code fehler;
-        if (eintrag.is_regular_file(fehler) && !liegt_in_aussortiert(eintrag.path())) dateien.push_back(eintrag.path());
+        if (eintrag.is_regular_file(fehler) && !liegt_in_aussortiert(eintrag.path()))
+            dateien.push_back(eintrag.path());
     };
     if (rekursiv) {
-        fs::recursive_directory_iterator it(ordner, fs::directory_options::skip_permission_denied, ec);
+        fs::recursive_directory_iterator it(ordner, fs::directory_options::skip_permission_denied,
+                                            ec);
         for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             std::error_code fehler;
             if (it->is_directory(fehler) && it->path().filename() == "aussortiert") {

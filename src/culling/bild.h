@@ -27,12 +27,21 @@ bool ist_hochformat(cv::Size groesse);
 enum class Modus { RGB, L };
 
 // Images in RGB mode are CV_8UC3 in R,G,B channel order (not OpenCV's usual BGR); L is CV_8UC1.
+//
+// The loaders never throw. Their errors: DateiFehlt (nothing at the path), NichtLesbar (a folder,
+// no permission, a read error), FormatUnbekannt (no JPEG/PNG/TIFF/WebP signature), Beschaedigt
+// (recognised but truncated or corrupt; libjpeg's warnings on files that still decode are not
+// errors, a JPEG that ends early is), ZuGross (over MAX_PIXEL or MAX_DATEIGROESSE), and for RAW
+// files RawOhneVorschau (LibRaw refuses the file or finds no usable preview) or
+// RawNichtVerfuegbar (built without LibRaw). All are safe to call from several threads at once.
 
 // Upright image from a RAW file's embedded preview; kante > 0 lets the JPEG decoder reduce.
 Ergebnis<cv::Mat> _raw_vorschau(const fs::path& pfad, Modus modus = Modus::RGB, int kante = 0);
 // Upright grey image (CV_8UC1), longer side at most kante.
 Ergebnis<cv::Mat> _graustufen(const fs::path& pfad, int kante = MESSGROESSE);
-// Grey conversion (luma 0.299/0.587/0.114, rounded) and area-aware bilinear shrink to kante.
+// Grey conversion (luma 0.299/0.587/0.114, rounded) and, when the longer side exceeds kante,
+// a shrink with a triangle filter whose support is widened by the shrink factor (every source
+// pixel under it counts), to whole part of side * kante / longer side, at least 1.
 cv::Mat _auf_messgroesse(const cv::Mat& bild, int kante);
 
 // Preview for the result list: upright RGB image fitted into box_breite x box_hoehe with a

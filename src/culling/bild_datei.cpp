@@ -1,6 +1,6 @@
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 #include "culling/bild_intern.h"
@@ -9,19 +9,19 @@ namespace culling::detail {
 
 namespace {
 
-struct DateiSchliessen {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 std::uint32_t be32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
 }
 
 std::uint32_t le32(const unsigned char* p) {
-    return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+    return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) |
+           p[0];
 }
 
-std::uint32_t le24(const unsigned char* p) { return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0]; }
+std::uint32_t le24(const unsigned char* p) {
+    return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+}
 
 cv::Size gekappt(std::uint64_t b, std::uint64_t h) {
     // Sizes beyond int are reported as a size over MAX_PIXEL so that the caller refuses them.
@@ -61,7 +61,9 @@ cv::Size tiff_groesse(Bytes d) {
     auto u16 = [&](std::size_t o) -> std::uint32_t {
         return le ? (d[o] | (d[o + 1] << 8)) : ((d[o] << 8) | d[o + 1]);
     };
-    auto u32 = [&](std::size_t o) -> std::uint32_t { return le ? le32(d.data() + o) : be32(d.data() + o); };
+    auto u32 = [&](std::size_t o) -> std::uint32_t {
+        return le ? le32(d.data() + o) : be32(d.data() + o);
+    };
     const std::size_t ifd = u32(4);
     if (ifd + 2 > d.size()) return {};
     const std::size_t n = u16(ifd);
@@ -83,19 +85,18 @@ cv::Size tiff_groesse(Bytes d) {
 Ergebnis<std::vector<unsigned char>> datei_lesen(const fs::path& pfad) {
     std::error_code ec;
     const auto status = fs::status(pfad, ec);
-    if (!fs::exists(status)) return Fehler{Fehlerart::DateiFehlt, pfad.string()};
+    if (!fs::exists(status)) return Fehler{Fehlerart::DateiFehlt, "no file at the path"};
     if (!fs::is_regular_file(status)) return Fehler{Fehlerart::NichtLesbar, "not a regular file"};
-    std::unique_ptr<std::FILE, DateiSchliessen> f(std::fopen(pfad.c_str(), "rb"));
-    if (!f) return Fehler{Fehlerart::NichtLesbar, std::strerror(errno)};
+    std::ifstream f(pfad, std::ios::binary | std::ios::ate);
+    if (!f) return Fehler{Fehlerart::NichtLesbar, "cannot open"};
     // The size comes from the open handle, so a file that changes meanwhile is read as it is now.
-    if (std::fseek(f.get(), 0, SEEK_END) != 0) return Fehler{Fehlerart::NichtLesbar, "seek failed"};
-    const long laenge = std::ftell(f.get());
+    const std::streamoff laenge = f.tellg();
     if (laenge < 0) return Fehler{Fehlerart::NichtLesbar, "size unknown"};
     if (static_cast<std::uintmax_t>(laenge) > MAX_DATEIGROESSE)
         return Fehler{Fehlerart::ZuGross, "file of " + std::to_string(laenge) + " bytes"};
-    std::rewind(f.get());
+    f.seekg(0);
     std::vector<unsigned char> daten(static_cast<std::size_t>(laenge));
-    if (!daten.empty() && std::fread(daten.data(), 1, daten.size(), f.get()) != daten.size())
+    if (!daten.empty() && !f.read(reinterpret_cast<char*>(daten.data()), laenge))
         return Fehler{Fehlerart::NichtLesbar, "short read"};
     return daten;
 }
@@ -103,19 +104,25 @@ Ergebnis<std::vector<unsigned char>> datei_lesen(const fs::path& pfad) {
 Format format_erkennen(Bytes d) {
     if (d.size() >= 3 && d[0] == 0xff && d[1] == 0xd8 && d[2] == 0xff) return Format::Jpeg;
     if (d.size() >= 8 && std::memcmp(d.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return Format::Png;
-    if (d.size() >= 4 && (std::memcmp(d.data(), "II*\0", 4) == 0 || std::memcmp(d.data(), "MM\0*", 4) == 0))
+    if (d.size() >= 4 &&
+        (std::memcmp(d.data(), "II*\0", 4) == 0 || std::memcmp(d.data(), "MM\0*", 4) == 0))
         return Format::Tiff;
-    if (d.size() >= 12 && std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(d.data() + 8, "WEBP", 4) == 0)
+    if (d.size() >= 12 && std::memcmp(d.data(), "RIFF", 4) == 0 &&
+        std::memcmp(d.data() + 8, "WEBP", 4) == 0)
         return Format::Webp;
     return Format::Unbekannt;
 }
 
 cv::Size kopf_groesse(Format format, Bytes daten) {
     switch (format) {
-        case Format::Png: return png_groesse(daten);
-        case Format::Webp: return webp_groesse(daten);
-        case Format::Tiff: return tiff_groesse(daten);
-        default: return {};
+        case Format::Png:
+            return png_groesse(daten);
+        case Format::Webp:
+            return webp_groesse(daten);
+        case Format::Tiff:
+            return tiff_groesse(daten);
+        default:
+            return {};
     }
 }
 

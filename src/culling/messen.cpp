@@ -156,6 +156,8 @@ Belichtung belichtungsanteile(const cv::Mat& grau, int oben, int unten) {
     return {double(ueber) / n, double(unter) / n};
 }
 
+fs::path _haar_ordner_gebaut() { return fs::path(KADRONA_HAAR_ORDNER); }
+
 std::vector<fs::path> kaskaden_ordner() {
     std::vector<fs::path> ordner;
     const fs::path programm = programm_ordner();
@@ -163,7 +165,7 @@ std::vector<fs::path> kaskaden_ordner() {
         ordner.push_back(programm / "haarcascades");
         ordner.push_back(programm);
     }
-    const fs::path gebaut = KADRONA_HAAR_ORDNER;
+    const fs::path gebaut = _haar_ordner_gebaut();
     if (!gebaut.empty()) ordner.push_back(gebaut);
     return ordner;
 }
@@ -230,28 +232,48 @@ int _groesstes_gesicht(const std::vector<cv::Rect>& gesichter) {
     return bester;
 }
 
-Gesichtsmessung _gesichter_messen([[maybe_unused]] const cv::Mat& grau, [[maybe_unused]] bool augen_pruefen) {
-    Gesichtsmessung messung;
+std::vector<cv::Rect> _gesichter_finden([[maybe_unused]] const cv::Mat& grau) {
+    std::vector<cv::Rect> gesichter;
 #ifdef KADRONA_MIT_ERKENNUNG
     Kaskaden& paar = kaskaden();
-    if (!paar.gesicht || grau.empty()) return messung;
-    std::vector<cv::Rect> gesichter;
-    paar.gesicht->detectMultiScale(grau, gesichter, 1.15, 5, 0, cv::Size(60, 60));
+    if (paar.gesicht && !grau.empty()) paar.gesicht->detectMultiScale(grau, gesichter, 1.15, 5, 0, cv::Size(60, 60));
+#endif
+    return gesichter;
+}
+
+bool _augen_klassifikator_da() {
+#ifdef KADRONA_MIT_ERKENNUNG
+    return kaskaden().auge.has_value();
+#else
+    return false;
+#endif
+}
+
+std::vector<cv::Rect> _augen_finden([[maybe_unused]] const cv::Mat& grau, [[maybe_unused]] const cv::Rect& gesicht) {
+    std::vector<cv::Rect> augen;
+#ifdef KADRONA_MIT_ERKENNUNG
+    Kaskaden& paar = kaskaden();
+    const cv::Rect oben = cv::Rect(gesicht.x, gesicht.y, gesicht.width, int(0.6 * gesicht.height)) &
+                          cv::Rect(0, 0, grau.cols, grau.rows);
+    if (!paar.auge || oben.empty()) return augen;
+    const int m = augen_mindestgroesse(gesicht.width);
+    paar.auge->detectMultiScale(grau(oben), augen, 1.1, 6, 0, cv::Size(m, m));
+#endif
+    return augen;
+}
+
+Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen) {
+    Gesichtsmessung messung;
+    const std::vector<cv::Rect> gesichter = _gesichter_finden(grau);
     if (gesichter.empty()) return messung;
     messung.gesichter = int(gesichter.size());
     const cv::Rect gesicht = gesichter[std::size_t(_groesstes_gesicht(gesichter))] & cv::Rect(0, 0, grau.cols, grau.rows);
     if (gesicht.empty()) return messung;
     messung.schaerfe = laplace_varianz(grau(gesicht));
-    if (augen_pruefen && paar.auge && augen_pruefbar(gesicht.width, grau.cols)) {
-        const cv::Rect oben(gesicht.x, gesicht.y, gesicht.width, int(0.6 * gesicht.height));
-        if (!oben.empty()) {
-            const int m = augen_mindestgroesse(gesicht.width);
-            std::vector<cv::Rect> augen;
-            paar.auge->detectMultiScale(grau(oben), augen, 1.1, 6, 0, cv::Size(m, m));
-            messung.augen_zu = augen.empty();
-        }
+    if (augen_pruefen && _augen_klassifikator_da() && augen_pruefbar(gesicht.width, grau.cols)) {
+        const cv::Rect oben = cv::Rect(gesicht.x, gesicht.y, gesicht.width, int(0.6 * gesicht.height));
+        if (!oben.empty()) messung.augen_zu = _augen_finden(grau, gesicht).empty();
     }
-#endif
     return messung;
 }
 

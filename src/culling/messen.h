@@ -55,6 +55,8 @@ struct ErkennungsStatus {
 // The folders searched for cascades, in order: beside the executable (subfolder haarcascades/,
 // then the folder itself), then OpenCV's data folder known at build time.
 std::vector<fs::path> kaskaden_ordner();
+// OpenCV's cascade folder as found at build time (may be empty).
+fs::path _haar_ordner_gebaut();
 // Works out a status from the given candidate folders (the first one whose face cascade loads wins).
 ErkennungsStatus _status_ermitteln(const std::vector<fs::path>& ordner);
 // The process-wide status (computed on first use from kaskaden_ordner()).
@@ -74,6 +76,12 @@ struct Gesichtsmessung {
     int gesichter = 0;
     std::optional<bool> augen_zu;
 };
+// The two detector steps with this thread's own classifiers (empty without detection).
+std::vector<cv::Rect> _gesichter_finden(const cv::Mat& grau);
+// Eyes in the upper part of the face; also empty when there is no eye classifier.
+std::vector<cv::Rect> _augen_finden(const cv::Mat& grau, const cv::Rect& gesicht);
+bool _augen_klassifikator_da();
+
 // Uses this thread's own classifiers.
 Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen);
 

@@ -169,6 +169,8 @@ void protokoll_ersetzen(const fs::path& protokoll, const std::string& inhalt, bo
     if (sync) ordner_synchronisieren(protokoll.parent_path());
 }
 
+bool umbenennen_standard(const fs::path& von, const fs::path& nach, std::error_code& fehler);
+
 // Writes the first version of a new log without ever replacing an existing file, so two runs
 // in the same second (even from two processes) get two logs.
 fs::path protokoll_anlegen(const fs::path& ordner, const std::string& stempel, const std::string& inhalt) {
@@ -178,7 +180,8 @@ fs::path protokoll_anlegen(const fs::path& ordner, const std::string& stempel, c
         temp += ".tmp";
         datei_schreiben(temp, inhalt, true);
         std::error_code fehler;
-        if (_umbenennen(temp, protokoll, fehler)) {
+        // Same folder, so never a cross-device case: no replaceable hook, no copy fallback.
+        if (umbenennen_standard(temp, protokoll, fehler)) {
             ordner_synchronisieren(ordner);
             return protokoll;
         }

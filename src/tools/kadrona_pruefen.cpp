@@ -1,0 +1,336 @@
+// kadrona-pruefen: checks a folder of photos headless, with the same engine calls as the
+// culling tab, for photographers who script and for benchmarks.
+
+#include <atomic>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#ifdef _WIN32
+#include <io.h>
+#define kadrona_isatty _isatty
+#define kadrona_fileno _fileno
+#else
+#include <unistd.h>
+#define kadrona_isatty isatty
+#define kadrona_fileno fileno
+#endif
+
+#include "culling/aufnahme.h"
+#include "culling/durchlauf.h"
+#include "culling/messen.h"
+#include "culling/sprache.h"
+#include "culling/verschieben.h"
+#include "texte/texte.h"
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int OK = 0, PROBLEME = 1, FALSCHER_AUFRUF = 2, UNTERBROCHEN = 130;
+
+std::atomic<bool> unterbrochen{false};
+void bei_signal(int) { unterbrochen.store(true); }
+
+const texte::Tabelle& tool_texte() {
+    static const texte::Tabelle tabelle{
+        {"de",
+         {
+             {"aufruf",
+              "Aufruf: kadrona-pruefen ORDNER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] [--ohne-augen]\n"
+              "                        [--belichtung] [--threads N] [--en] [--json] [--aussortieren | --zuruecknehmen]"},
+             {"unbekannt", "Unbekannte Option: {opt}"},
+             {"wert_fehlt", "Die Option {opt} braucht einen Wert"},
+             {"strenge", "--strenge erwartet eine Zahl von 0.15 bis 0.8, nicht \"{wert}\""},
+             {"threads", "--threads erwartet eine ganze Zahl von 1 bis 64, nicht \"{wert}\""},
+             {"kein_ordner", "Kein Ordner angegeben"},
+             {"zwei_ordner", "Nur ein Ordner, nicht \"{wert}\" dazu"},
+             {"beides", "--aussortieren und --zuruecknehmen schliessen sich aus"},
+             {"nicht_ordner", "Kein Ordner: {pfad}"},
+             {"aussortieren", "aussortieren"},
+             {"behalten", "behalten"},
+             {"nicht_bewertbar", "nicht bewertbar"},
+             {"summe", "{n} Aufnahmen, {aus} zum Aussortieren, {nb} nicht bewertbar, Median-Schaerfe {median:.0f}"},
+             {"erkennung_aus", "Gesichtserkennung aus: {grund}"},
+             {"abgebrochen", "Abgebrochen - es wurde nichts verschoben"},
+             {"verschoben", "{n} Dateien nach {ordner} verschoben, Protokoll {protokoll}"},
+             {"kein_protokoll", "Kein Protokoll in {ordner} - nichts zurueckzunehmen"},
+             {"zurueck", "{n} Dateien zurueckgelegt (Protokoll {protokoll})"},
+             {"fehler", "Fehler: {text}"},
+         }},
+        {"en",
+         {
+             {"aufruf",
+              "Usage: kadrona-pruefen FOLDER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] [--ohne-augen]\n"
+              "                       [--belichtung] [--threads N] [--en] [--json] [--aussortieren | --zuruecknehmen]"},
+             {"unbekannt", "Unknown option: {opt}"},
+             {"wert_fehlt", "The option {opt} needs a value"},
+             {"strenge", "--strenge expects a number from 0.15 to 0.8, not \"{wert}\""},
+             {"threads", "--threads expects a whole number from 1 to 64, not \"{wert}\""},
+             {"kein_ordner", "No folder given"},
+             {"zwei_ordner", "Only one folder, not \"{wert}\" as well"},
+             {"beides", "--aussortieren and --zuruecknehmen exclude each other"},
+             {"nicht_ordner", "Not a folder: {pfad}"},
+             {"aussortieren", "reject"},
+             {"behalten", "keep"},
+             {"nicht_bewertbar", "not assessable"},
+             {"summe", "{n} shots, {aus} to sort out, {nb} not assessable, median sharpness {median:.0f}"},
+             {"erkennung_aus", "Face detection off: {grund}"},
+             {"abgebrochen", "Cancelled - nothing was moved"},
+             {"verschoben", "{n} files moved to {ordner}, log {protokoll}"},
+             {"kein_protokoll", "No log in {ordner} - nothing to undo"},
+             {"zurueck", "{n} files put back (log {protokoll})"},
+             {"fehler", "Error: {text}"},
+         }},
+    };
+    return tabelle;
+}
+
+std::string TT(std::string_view schluessel, const texte::Werte& werte = {}) {
+    const std::string text = texte::nachschlagen(tool_texte(), culling::sprache(), schluessel);
+    return werte.empty() ? text : texte::formatieren(text, werte);
+}
+
+std::string utf8(const fs::path& pfad) {
+    const std::u8string text = pfad.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+struct Optionen {
+    fs::path ordner;
+    bool rekursiv = false, json = false, aussortieren = false, zuruecknehmen = false;
+    int threads = 0;
+    culling::Schwellen schwellen;
+};
+
+struct Aufruffehler {
+    std::string text;
+};
+
+std::optional<double> als_zahl(const std::string& text) {
+    double wert = 0;
+    const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
+    if (fehler != std::errc{} || ende != text.data() + text.size()) return std::nullopt;
+    return wert;
+}
+
+std::optional<int> als_ganzzahl(const std::string& text) {
+    int wert = 0;
+    const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
+    if (fehler != std::errc{} || ende != text.data() + text.size()) return std::nullopt;
+    return wert;
+}
+
+Optionen lesen(const std::vector<std::string>& argumente) {
+    Optionen o;
+    std::optional<fs::path> ordner;
+    for (std::size_t i = 0; i < argumente.size(); ++i) {
+        std::string arg = argumente[i];
+        std::optional<std::string> wert;
+        if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
+            wert = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+        }
+        auto wert_holen = [&]() -> std::string {
+            if (wert) return *wert;
+            if (i + 1 >= argumente.size()) throw Aufruffehler{TT("wert_fehlt", {{"opt", arg}})};
+            return argumente[++i];
+        };
+        auto ohne_wert = [&] {
+            if (wert) throw Aufruffehler{TT("unbekannt", {{"opt", argumente[i]}})};
+        };
+        if (arg == "--rekursiv") { ohne_wert(); o.rekursiv = true; }
+        else if (arg == "--json") { ohne_wert(); o.json = true; }
+        else if (arg == "--en" || arg == "--de") { ohne_wert(); }
+        else if (arg == "--ohne-schaerfe") { ohne_wert(); o.schwellen.schaerfe_pruefen = false; }
+        else if (arg == "--ohne-augen") { ohne_wert(); o.schwellen.augen_pruefen = false; }
+        else if (arg == "--belichtung") { ohne_wert(); o.schwellen.belichtung_pruefen = true; }
+        else if (arg == "--aussortieren") { ohne_wert(); o.aussortieren = true; }
+        else if (arg == "--zuruecknehmen") { ohne_wert(); o.zuruecknehmen = true; }
+        else if (arg == "--strenge") {
+            const std::string text = wert_holen();
+            const auto zahl = als_zahl(text);
+            // The range of the culling tab's slider.
+            if (!zahl || !(*zahl >= 0.15 && *zahl <= 0.8)) throw Aufruffehler{TT("strenge", {{"wert", text}})};
+            o.schwellen.schaerfe_anteil = *zahl;
+        } else if (arg == "--threads") {
+            const std::string text = wert_holen();
+            const auto zahl = als_ganzzahl(text);
+            if (!zahl || *zahl < 1 || *zahl > 64) throw Aufruffehler{TT("threads", {{"wert", text}})};
+            o.threads = *zahl;
+        } else if (arg.starts_with("-") && arg != "-") {
+            throw Aufruffehler{TT("unbekannt", {{"opt", argumente[i]}})};
+        } else {
+            if (ordner) throw Aufruffehler{TT("zwei_ordner", {{"wert", argumente[i]}})};
+            ordner = fs::path(argumente[i]);
+        }
+    }
+    if (!ordner) throw Aufruffehler{TT("kein_ordner")};
+    if (o.aussortieren && o.zuruecknehmen) throw Aufruffehler{TT("beides")};
+    o.ordner = *ordner;
+    return o;
+}
+
+std::string verbinden(const std::vector<std::string>& teile) {
+    std::string text;
+    for (const auto& t : teile) text += (text.empty() ? "" : "; ") + t;
+    return text;
+}
+
+json als_json(const culling::Bewertung& b) {
+    json partner = json::array();
+    for (const auto& p : b.aufnahme.partner) partner.push_back(utf8(p));
+    const auto& w = b.werte;
+    json eintrag;
+    eintrag["datei"] = utf8(b.aufnahme.bild);
+    eintrag["partner"] = partner;
+    eintrag["schaerfe"] = w.schaerfe();
+    eintrag["schaerfe_gesicht"] = w.schaerfe_gesicht ? json(*w.schaerfe_gesicht) : json(nullptr);
+    eintrag["gesichter"] = w.gesichter;
+    eintrag["augen_zu"] = w.augen_zu ? json(*w.augen_zu) : json(nullptr);
+    eintrag["ueberbelichtet"] = w.ueberbelichtet;
+    eintrag["unterbelichtet"] = w.unterbelichtet;
+    eintrag["fehler"] = w.fehler;
+    eintrag["aussortieren"] = b.aussortieren;
+    eintrag["gruende"] = b.gruende;
+    eintrag["hinweise"] = b.hinweise;
+    return eintrag;
+}
+
+void ausgeben(const json& objekt) {
+    // File names on POSIX need not be UTF-8; they must not abort the output.
+    std::cout << objekt.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+}
+
+int zuruecknehmen(const Optionen& o) {
+    const auto protokolle = culling::protokolle_finden(o.ordner);
+    const fs::path aus = o.ordner / culling::ORDNER_AUSSORTIERT;
+    if (protokolle.empty()) {
+        if (o.json) {
+            ausgeben(json{{"ordner", utf8(o.ordner)}, {"protokoll", nullptr}, {"zurueckgenommen", 0}, {"probleme", json::array()}});
+        } else {
+            std::cout << TT("kein_protokoll", {{"ordner", utf8(aus)}}) << "\n";
+        }
+        return PROBLEME;
+    }
+    const auto r = culling::zuruecknehmen(protokolle.front());
+    if (o.json) {
+        ausgeben(json{{"ordner", utf8(o.ordner)}, {"protokoll", utf8(protokolle.front())}, {"zurueckgenommen", r.anzahl},
+                      {"probleme", r.probleme}});
+    } else {
+        std::cout << TT("zurueck", {{"n", (long long)r.anzahl}, {"protokoll", utf8(protokolle.front())}}) << "\n";
+        for (const auto& p : r.probleme) std::cout << "  " << p << "\n";
+    }
+    return r.probleme.empty() && r.anzahl > 0 ? OK : PROBLEME;
+}
+
+int pruefen(const Optionen& o) {
+    const auto aufnahmen = culling::bilder_sammeln(o.ordner, o.rekursiv);
+    const bool terminal = kadrona_isatty(kadrona_fileno(stderr));
+    culling::Fortschritt fortschritt;
+    if (terminal) {
+        fortschritt = [](int fertig, int gesamt, const std::string& name) {
+            std::fprintf(stderr, "\r%d/%d %s\x1b[K", fertig, gesamt, name.c_str());
+            std::fflush(stderr);
+        };
+    }
+    const auto bewertungen = culling::durchlauf(aufnahmen, o.schwellen, fortschritt, [] { return unterbrochen.load(); },
+                                                o.threads);
+    if (terminal && !aufnahmen.empty()) std::fprintf(stderr, "\r\x1b[K");
+
+    std::vector<double> schaerfen;
+    for (const auto& b : bewertungen) schaerfen.push_back(b.werte.schaerfe());
+    const double median = culling::median_schaerfe(schaerfen);
+    int aus = 0, nicht_bewertbar = 0;
+    for (const auto& b : bewertungen) {
+        aus += b.aussortieren;
+        nicht_bewertbar += !b.werte.fehler.empty();
+    }
+
+    json ergebnis;
+    if (o.json) {
+        ergebnis["ordner"] = utf8(o.ordner);
+        ergebnis["median"] = median;
+        ergebnis["aufnahmen"] = json::array();
+        for (const auto& b : bewertungen) ergebnis["aufnahmen"].push_back(als_json(b));
+    } else {
+        const auto [erkennung, grund] = culling::erkennung_status();
+        if (!erkennung) std::cout << TT("erkennung_aus", {{"grund", grund}}) << "\n";
+        for (const auto& b : bewertungen) {
+            const std::string urteil = b.aussortieren ? TT("aussortieren")
+                                       : b.werte.fehler.empty() ? TT("behalten")
+                                                                : TT("nicht_bewertbar");
+            std::vector<std::string> alles = b.gruende;
+            alles.insert(alles.end(), b.hinweise.begin(), b.hinweise.end());
+            std::cout << utf8(b.aufnahme.bild.lexically_relative(o.ordner)) << "\t" << urteil << "\t"
+                      << texte::fest(b.werte.schaerfe(), 0) << "\t" << verbinden(alles) << "\n";
+        }
+        std::cout << TT("summe", {{"n", (long long)bewertungen.size()}, {"aus", (long long)aus},
+                                  {"nb", (long long)nicht_bewertbar}, {"median", median}})
+                  << "\n";
+    }
+
+    int code = unterbrochen.load() ? UNTERBROCHEN : OK;
+    if (o.aussortieren) {
+        if (unterbrochen.load()) {
+            std::cerr << TT("abgebrochen") << "\n";
+        } else {
+            const auto v = culling::verschieben(bewertungen, o.ordner);
+            if (o.json) {
+                ergebnis["verschoben"] = json{{"anzahl", v.anzahl}, {"protokoll", utf8(v.protokoll)}, {"probleme", v.probleme}};
+            } else {
+                std::cout << TT("verschoben", {{"n", (long long)v.anzahl},
+                                               {"ordner", utf8(o.ordner / culling::ORDNER_AUSSORTIERT)},
+                                               {"protokoll", utf8(v.protokoll.filename())}})
+                          << "\n";
+                for (const auto& p : v.probleme) std::cout << "  " << p << "\n";
+            }
+            if (!v.probleme.empty()) code = PROBLEME;
+        }
+    }
+    if (o.json) ausgeben(ergebnis);
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> argumente(argv + 1, argv + argc);
+    for (const auto& a : argumente)
+        if (a == "--en") culling::set_sprache("en");
+    for (const auto& a : argumente) {
+        if (a == "--help" || a == "-h") {
+            std::cout << TT("aufruf") << "\n";
+            return OK;
+        }
+    }
+    Optionen o;
+    try {
+        o = lesen(argumente);
+    } catch (const Aufruffehler& f) {
+        std::cerr << f.text << "\n" << TT("aufruf") << "\n";
+        return FALSCHER_AUFRUF;
+    }
+    std::error_code fehler;
+    if (!fs::is_directory(o.ordner, fehler)) {
+        std::cerr << TT("nicht_ordner", {{"pfad", utf8(o.ordner)}}) << "\n";
+        return FALSCHER_AUFRUF;
+    }
+    std::signal(SIGINT, bei_signal);
+    try {
+        return o.zuruecknehmen ? zuruecknehmen(o) : pruefen(o);
+    } catch (const std::exception& e) {
+        std::cerr << TT("fehler", {{"text", e.what()}}) << "\n";
+        return PROBLEME;
+    }
+}

@@ -1,0 +1,301 @@
+#include "culling/durchlauf.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "culling/sprache.h"
+#include "fixtures.h"
+
+namespace {
+
+using namespace culling;
+namespace fx = culling::fixtures;
+
+struct SpracheZurueck {
+    ~SpracheZurueck() { set_sprache("de"); }
+};
+
+std::vector<Aufnahme> aufnahmen(int anzahl) {
+    std::vector<Aufnahme> liste;
+    for (int i = 0; i < anzahl; ++i) liste.push_back({fs::path("/fotos") / ("bild" + std::to_string(i) + ".jpg"), {}});
+    return liste;
+}
+
+int nummer(const fs::path& bild) { return std::stoi(bild.stem().string().substr(4)); }
+
+Messwerte mit_schaerfe(double gesamt, std::optional<double> gesicht = std::nullopt) {
+    Messwerte w;
+    w.schaerfe_gesamt = gesamt;
+    w.schaerfe_gesicht = gesicht;
+    w.gesichter = gesicht ? 1 : 0;
+    return w;
+}
+
+TEST(Durchlauf, StandardThreads) {
+    const std::vector<std::pair<unsigned, int>> tabelle{{1, 1}, {2, 1}, {3, 1}, {8, 4}, {16, 8}, {32, 8}, {0, 2}};
+    for (const auto& [prozessoren, threads] : tabelle) EXPECT_EQ(standard_threads(prozessoren), threads) << prozessoren;
+}
+
+TEST(Durchlauf, MedianOverMeasuredValuesOnly) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    EXPECT_DOUBLE_EQ(median_schaerfe(std::vector<double>{}), 0.0);
+    EXPECT_DOUBLE_EQ(median_schaerfe(std::vector<double>{0.0, nan, inf, -5.0}), 0.0);
+    EXPECT_DOUBLE_EQ(median_schaerfe(std::vector<double>{300, 0, 100, 200}), 200.0);
+    EXPECT_DOUBLE_EQ(median_schaerfe(std::vector<double>{4, 1, 3, 2}), 2.5);
+    // The face value counts where there is one.
+    EXPECT_DOUBLE_EQ(median_schaerfe(std::vector<Messwerte>{mit_schaerfe(500, 10), mit_schaerfe(30), mit_schaerfe(20)}),
+                     20.0);
+}
+
+TEST(Durchlauf, ResultsAndProgressInListOrderOnTheCallersThread) {
+    const auto liste = aufnahmen(40);
+    const auto aufrufer = std::this_thread::get_id();
+    std::vector<int> fertig;
+    std::vector<std::string> namen;
+    bool fremder_thread = false;
+    std::mutex sperre;
+    std::set<std::thread::id> messthreads;
+    const auto ergebnis = _durchlauf(
+        liste, {},
+        [&](int f, int gesamt, const std::string& name) {
+            EXPECT_EQ(gesamt, 40);
+            fertig.push_back(f);
+            namen.push_back(name);
+            fremder_thread |= std::this_thread::get_id() != aufrufer;
+        },
+        {}, 4,
+        [&](const fs::path& bild, bool) {
+            const int i = nummer(bild);
+            // Later shots finish first so that out-of-order completion is exercised.
+            std::this_thread::sleep_for(std::chrono::microseconds((40 - i) * 150));
+            {
+                std::lock_guard<std::mutex> halten(sperre);
+                messthreads.insert(std::this_thread::get_id());
+            }
+            return mit_schaerfe(100.0 + i);
+        });
+    ASSERT_EQ(ergebnis.size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(ergebnis[std::size_t(i)].aufnahme.bild, liste[std::size_t(i)].bild);
+        EXPECT_DOUBLE_EQ(ergebnis[std::size_t(i)].werte.schaerfe_gesamt, 100.0 + i);
+        EXPECT_EQ(fertig[std::size_t(i)], i + 1);
+        EXPECT_EQ(namen[std::size_t(i)], "bild" + std::to_string(i) + ".jpg");
+    }
+    EXPECT_FALSE(fremder_thread);
+    EXPECT_EQ(messthreads.size(), 4u);
+    EXPECT_EQ(messthreads.count(aufrufer), 0u);
+}
+
+TEST(Durchlauf, EmptyListMeasuresNothing) {
+    bool gerufen = false;
+    EXPECT_TRUE(_durchlauf({}, {}, [&](int, int, const std::string&) { gerufen = true; }, {}, 2,
+                           [&](const fs::path&, bool) {
+                               gerufen = true;
+                               return Messwerte{};
+                           })
+                    .empty());
+    EXPECT_FALSE(gerufen);
+}
+
+TEST(Durchlauf, CancelStillReturnsEveryShot) {
+    // One thread makes "after 10 shots" exact; the same holds with four threads for whatever ran.
+    for (const int threads : {1, 4}) {
+        std::atomic<int> fragen{0}, gemessen{0};
+        const auto ergebnis = _durchlauf(
+            aufnahmen(100), {}, {}, [&] { return fragen.fetch_add(1) >= 10; }, threads,
+            [&](const fs::path& bild, bool) {
+                ++gemessen;
+                // The measured ones are all blurry except one, so the median is theirs alone.
+                return mit_schaerfe(nummer(bild) == 0 ? 1000.0 : 100.0);
+            });
+        ASSERT_EQ(ergebnis.size(), 100u);
+        int abgebrochen = 0;
+        for (const Bewertung& b : ergebnis) {
+            if (b.werte.fehler == "abgebrochen") {
+                ++abgebrochen;
+                EXPECT_FALSE(b.aussortieren);
+                EXPECT_EQ(b.hinweise, std::vector<std::string>{"nicht bewertbar: abgebrochen"});
+            } else {
+                EXPECT_TRUE(b.gruende.empty()) << "judged against the median of the measured shots only";
+            }
+        }
+        EXPECT_EQ(abgebrochen, 100 - gemessen.load());
+        if (threads == 1) {
+            EXPECT_EQ(gemessen.load(), 10);
+        }
+    }
+}
+
+TEST(Durchlauf, FailingImagesAreHintsNeverRejects) {
+    const auto ergebnis = _durchlauf(aufnahmen(5), {}, {}, {}, 2, [](const fs::path& bild, bool) {
+        if (nummer(bild) % 2 == 1) {
+            Messwerte w;
+            w.fehler = "Datei beschaedigt";
+            return w;
+        }
+        return mit_schaerfe(200.0, 200.0);
+    });
+    for (const Bewertung& b : ergebnis) {
+        EXPECT_FALSE(b.aussortieren);
+        EXPECT_TRUE(b.gruende.empty());
+        if (!b.werte.fehler.empty()) {
+            EXPECT_EQ(b.hinweise, std::vector<std::string>{"nicht bewertbar: Datei beschaedigt"});
+        }
+    }
+}
+
+TEST(Durchlauf, EyeSettingReachesTheMeasurementAndFailuresPropagate) {
+    std::atomic<int> mit_augen{0};
+    Schwellen ohne;
+    ohne.augen_pruefen = false;
+    _durchlauf(aufnahmen(3), ohne, {}, {}, 2, [&](const fs::path&, bool augen) {
+        mit_augen += augen;
+        return Messwerte{};
+    });
+    EXPECT_EQ(mit_augen.load(), 0);
+
+    // An unexpected failure inside the run reaches the caller, and the pool is joined (no hang).
+    EXPECT_THROW(_durchlauf(aufnahmen(50), {}, {}, {}, 3,
+                            [](const fs::path& bild, bool) -> Messwerte {
+                                if (nummer(bild) == 7) throw std::runtime_error("kaputt");
+                                return Messwerte{};
+                            }),
+                 std::runtime_error);
+    EXPECT_THROW(_durchlauf(aufnahmen(50), {}, [](int f, int, const std::string&) { if (f == 3) throw std::logic_error("x"); },
+                            {}, 3, [](const fs::path&, bool) { return Messwerte{}; }),
+                 std::logic_error);
+}
+
+struct Fall {
+    const char* name;
+    Messwerte werte;
+    Schwellen schwellen;
+    double median;
+    bool aussortieren;
+    std::vector<std::string> gruende;
+    std::vector<std::string> hinweise;
+};
+
+Schwellen mit_belichtung() {
+    Schwellen s;
+    s.belichtung_pruefen = true;
+    return s;
+}
+
+Messwerte gesicht_mit_augen(double schaerfe, std::optional<bool> zu) {
+    Messwerte w = mit_schaerfe(500, schaerfe);
+    w.augen_zu = zu;
+    return w;
+}
+
+Messwerte belichtet(double ueber, double unter) {
+    Messwerte w = mit_schaerfe(500, 500);
+    w.ueberbelichtet = ueber;
+    w.unterbelichtet = unter;
+    return w;
+}
+
+Messwerte fehlerhaft() {
+    Messwerte w = gesicht_mit_augen(1.0, true);
+    w.fehler = "Format unbekannt";
+    return w;
+}
+
+Schwellen ohne_schaerfe() {
+    Schwellen s;
+    s.schaerfe_pruefen = false;
+    return s;
+}
+
+Schwellen ohne_augen() {
+    Schwellen s;
+    s.augen_pruefen = false;
+    return s;
+}
+
+TEST(UrteilFaellen, VerdictTable) {
+    SpracheZurueck zurueck;
+    const std::vector<Fall> faelle{
+        {"face below limit 90", mit_schaerfe(500, 75), {}, 200, true, {"unscharf (Gesicht: 75 < 90)"}, {}},
+        {"floor 12 for a shaky folder", mit_schaerfe(11.0), {}, 20, true, {"unscharf (Bild: 11 < 12)"},
+         {"kein Gesicht gefunden - ganzes Bild gemessen"}},
+        {"89.6 against 90 shows 90 < 90", mit_schaerfe(500, 89.6), {}, 200, true, {"unscharf (Gesicht: 90 < 90)"}, {}},
+        {"exactly at the limit passes", mit_schaerfe(500, 90.0), {}, 200, false, {}, {}},
+        {"exactly at the floor passes", mit_schaerfe(12.0), {}, 0, false, {}, {"kein Gesicht gefunden - ganzes Bild gemessen"}},
+        {"sharpness not judged", mit_schaerfe(500, 1.0), ohne_schaerfe(), 200, false, {}, {}},
+        {"eyes closed", gesicht_mit_augen(500, true), {}, 200, true, {"Augen vermutlich geschlossen"}, {}},
+        {"eyes open", gesicht_mit_augen(500, false), {}, 200, false, {}, {}},
+        {"eyes not judged", gesicht_mit_augen(500, std::nullopt), {}, 200, false, {}, {}},
+        {"eyes check off", gesicht_mit_augen(500, true), ohne_augen(), 200, false, {}, {}},
+        {"blurry and eyes closed", gesicht_mit_augen(10, true), {}, 200, true,
+         {"unscharf (Gesicht: 10 < 90)", "Augen vermutlich geschlossen"}, {}},
+        {"highlights at 0.12 pass", belichtet(0.12, 0), mit_belichtung(), 200, false, {}, {}},
+        {"highlights at 0.13", belichtet(0.13, 0), mit_belichtung(), 200, true, {"Lichter ausgefressen (13%)"}, {}},
+        {"shadows at 0.85 pass", belichtet(0, 0.85), mit_belichtung(), 200, false, {}, {}},
+        {"shadows at 0.86", belichtet(0, 0.86), mit_belichtung(), 200, true, {"Tiefen abgesoffen (86%)"}, {}},
+        {"much white only a hint when exposure is off", belichtet(0.30, 0.95), {}, 200, false, {},
+         {"viel Weiss ohne Zeichnung (30%)"}},
+        {"0.25 white is no hint", belichtet(0.25, 0), {}, 200, false, {}, {}},
+        {"not assessable: nothing else judged", fehlerhaft(), mit_belichtung(), 200, false, {},
+         {"nicht bewertbar: Format unbekannt"}},
+        {"flat image of an unmeasurable folder", mit_schaerfe(0.0), {}, 0.0, true, {"unscharf (Bild: 0 < 12)"},
+         {"kein Gesicht gefunden - ganzes Bild gemessen"}},
+    };
+    for (const Fall& f : faelle) {
+        const Urteil u = urteil_faellen(f.werte, f.schwellen, f.median);
+        EXPECT_EQ(u.aussortieren, f.aussortieren) << f.name;
+        EXPECT_EQ(u.gruende, f.gruende) << f.name;
+        EXPECT_EQ(u.hinweise, f.hinweise) << f.name;
+    }
+}
+
+TEST(UrteilFaellen, TextsInTheLanguageCurrentAtTheRun) {
+    SpracheZurueck zurueck;
+    set_sprache("en");
+    const auto ergebnis = _durchlauf(aufnahmen(3), {}, {}, {}, 1, [](const fs::path& bild, bool) {
+        return nummer(bild) == 0 ? mit_schaerfe(500, 10) : mit_schaerfe(500, 200);
+    });
+    EXPECT_EQ(ergebnis[0].gruende, std::vector<std::string>{"blurry (face: 10 < 90)"});
+    const Urteil u = urteil_faellen(mit_schaerfe(0), {}, 0);
+    EXPECT_EQ(u.hinweise, std::vector<std::string>{"no face found - whole image measured"});
+}
+
+TEST(Durchlauf, RealFolderGivesTheSameResultWithOneOrManyThreads) {
+    const fs::path daten = fx::testdaten();
+    if (daten.empty()) GTEST_SKIP() << "real test photos not present (" << KADRONA_TESTDATEN << ")";
+    // A handful of portraits keeps the test quick; two of them are rejects.
+    const std::set<std::string> auswahl{"facerec_obama.jpg", "max_emotion_angry_eyes-closed.jpg",
+                                        "mei_Canon_IXUS_v2_blurred.jpg", "kodak_kodim04.png", "matplotlib_grace_hopper.jpg",
+                                        "max_recognizer_Chris.jpg", "max_emotion_neutral.jpg", "immich_portrait_curie.jpg"};
+    std::vector<Aufnahme> liste;
+    for (const Aufnahme& a : bilder_sammeln(daten / "portraits"))
+        if (auswahl.count(a.name())) liste.push_back(a);
+    ASSERT_EQ(liste.size(), auswahl.size());
+    const auto eins = durchlauf(liste, {}, {}, {}, 1);
+    const auto vier = durchlauf(liste, {}, {}, {}, 3);
+    ASSERT_EQ(eins.size(), vier.size());
+    int aussortiert = 0;
+    for (std::size_t i = 0; i < eins.size(); ++i) {
+        EXPECT_EQ(eins[i].werte.schaerfe(), vier[i].werte.schaerfe()) << eins[i].aufnahme.name();
+        EXPECT_EQ(eins[i].werte.gesichter, vier[i].werte.gesichter) << eins[i].aufnahme.name();
+        EXPECT_EQ(eins[i].werte.augen_zu, vier[i].werte.augen_zu) << eins[i].aufnahme.name();
+        EXPECT_EQ(eins[i].gruende, vier[i].gruende);
+        aussortiert += eins[i].aussortieren;
+        if (eins[i].aufnahme.name() == "max_emotion_angry_eyes-closed.jpg") {
+            EXPECT_EQ(eins[i].gruende.back(), "Augen vermutlich geschlossen");
+        }
+    }
+    EXPECT_GE(aussortiert, 1);
+    EXPECT_LT(aussortiert, int(eins.size()));
+}
+
+}  // namespace
