@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -75,17 +76,27 @@ fs::path name_plus(const fs::path& ziel, std::string_view anhang) {
 }
 
 std::optional<std::string> datei_lesen(const fs::path& pfad, std::string* fehler) {
-  std::ifstream ein(pfad, std::ios::binary);
-  if (!ein) {
+#ifdef _WIN32
+  std::FILE* f = _wfopen(pfad.c_str(), L"rb");
+#else
+  std::FILE* f = std::fopen(pfad.c_str(), "rb");
+#endif
+  if (!f) {
     if (fehler) *fehler = std::strerror(errno);
     return std::nullopt;
   }
   std::string inhalt;
+  std::error_code ec;
+  auto groesse = fs::file_size(pfad, ec);
+  if (!ec && groesse < (std::uint64_t{1} << 32)) inhalt.reserve(static_cast<std::size_t>(groesse));
   char puffer[1 << 16];
-  while (ein.read(puffer, sizeof puffer) || ein.gcount() > 0)
-    inhalt.append(puffer, static_cast<std::size_t>(ein.gcount()));
-  if (ein.bad()) {
-    if (fehler) *fehler = "Lesefehler";
+  std::size_t n;
+  while ((n = std::fread(puffer, 1, sizeof puffer, f)) > 0) inhalt.append(puffer, n);
+  bool fehlerhaft = std::ferror(f) != 0;
+  int grund = errno;
+  std::fclose(f);
+  if (fehlerhaft) {
+    if (fehler) *fehler = std::strerror(grund);
     return std::nullopt;
   }
   return inhalt;

@@ -250,11 +250,28 @@ std::string_view feld_text(const Eintrag& eintrag, Feld f) noexcept {
 std::string anzeigename(const Eintrag& eintrag) {
   auto name = trimmen_sicht(feld_text(eintrag, Feld::name));
   auto portalname = trimmen_sicht(feld_text(eintrag, Feld::portalname));
-  if (!name.empty() && !portalname.empty() && klein(name) != klein(portalname))
+  if (!name.empty() && !portalname.empty() && !gleich_klein(name, portalname))
     return std::string(name) + " (" + std::string(portalname) + ")";
   if (!name.empty()) return std::string(name);
   if (!portalname.empty()) return std::string(portalname);
   return "(ohne Namen)";
+}
+
+void anzeigename_klein_anhaengen(std::string& ziel, const Eintrag& eintrag) {
+  auto name = trimmen_sicht(feld_text(eintrag, Feld::name));
+  auto portalname = trimmen_sicht(feld_text(eintrag, Feld::portalname));
+  if (!name.empty() && !portalname.empty() && !gleich_klein(name, portalname)) {
+    klein_anhaengen(ziel, name);
+    ziel += " (";
+    klein_anhaengen(ziel, portalname);
+    ziel += ')';
+  } else if (!name.empty()) {
+    klein_anhaengen(ziel, name);
+  } else if (!portalname.empty()) {
+    klein_anhaengen(ziel, portalname);
+  } else {
+    ziel += "(ohne namen)";
+  }
 }
 
 Eintrag& verlauf_ergaenzen(Eintrag& eintrag, std::string_view text, std::string_view datum) {

@@ -58,6 +58,8 @@ Eintrag normalisieren(const nlohmann::json& roh);
 
 // "Name (Portalname)", or whichever of the two exists, or "(ohne Namen)".
 std::string anzeigename(const Eintrag& eintrag);
+// Appends klein(anzeigename(eintrag)) to ziel.
+void anzeigename_klein_anhaengen(std::string& ziel, const Eintrag& eintrag);
 
 // Puts a history line in front; a blank text changes nothing. Empty datum means today.
 Eintrag& verlauf_ergaenzen(Eintrag& eintrag, std::string_view text, std::string_view datum = "");

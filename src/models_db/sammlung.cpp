@@ -56,19 +56,28 @@ void Sammlung::_sichern() noexcept {
     vorsilbe += "_";
     fs::path name = vorsilbe;
     name += zeit_stempel(_jetzt()) + ".json";
-    kopieren_mit_zeiten(pfad, ordner / name);
+    // Copy under a temporary name first, so a crash never leaves a torn backup.
+    const fs::path ziel = ordner / name;
+    const fs::path zwischen = name_plus(ziel, ".tmp");
+    if (kopieren_mit_zeiten(pfad, zwischen)) {
+      fs::rename(zwischen, ziel, ec);
+      if (ec) fs::remove(zwischen, ec);
+    }
 
     std::vector<fs::path> sicherungen;
+    std::error_code egal;
     for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec)) {
       const auto datei = it->path().filename().native();
       const auto& anfang = vorsilbe.native();
-      if (datei.size() > anfang.size() + 4 && datei.compare(0, anfang.size(), anfang) == 0 &&
-          it->path().extension() == ".json")
+      if (datei.size() <= anfang.size() + 4 || datei.compare(0, anfang.size(), anfang) != 0) continue;
+      if (it->path().extension() == ".json")
         sicherungen.push_back(it->path());
+      else if (it->path().extension() == ".tmp" && it->path() != zwischen)
+        fs::remove(it->path(), egal);  // left behind by a save that was killed
     }
     if (sicherungen.size() <= SICHERUNGEN_BEHALTEN) return;
     std::sort(sicherungen.begin(), sicherungen.end());
-    for (std::size_t i = 0; i + SICHERUNGEN_BEHALTEN < sicherungen.size(); ++i) fs::remove(sicherungen[i], ec);
+    for (std::size_t i = 0; i + SICHERUNGEN_BEHALTEN < sicherungen.size(); ++i) fs::remove(sicherungen[i], egal);
   } catch (...) {
   }
 }

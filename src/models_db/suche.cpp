@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 
@@ -29,50 +30,50 @@ bool _faellig(const Eintrag& e, const Tage& stichtag) {
   return wv && (*wv - *stichtag).count() <= 0;
 }
 
-// Searches the needle while the haystack grows field by field, so most entries that match
-// stop early and no entry is lower-cased more than once.
+// The lower-cased searchable text of one entry, built in a buffer that is reused for every
+// entry, so no entry costs an allocation.
 class Suchtext {
  public:
   explicit Suchtext(std::string_view nadel) : nadel_(nadel) {}
 
-  bool anhaengen(std::string_view text, bool trenner) {
-    std::size_t alt = heu_.size();
-    if (trenner) heu_.push_back(' ');
-    klein_anhaengen(heu_, text);
-    std::size_t ab = alt >= nadel_.size() ? alt - (nadel_.size() - 1) : 0;
-    return _finden(ab);
+  void anhaengen(std::string_view text, bool trenner) {
+    std::size_t bedarf = laenge_ + 1 + klein_groesste_laenge(text.size());
+    if (bedarf > puffer_.size()) puffer_.resize(std::max(bedarf, puffer_.size() * 2));
+    char* z = puffer_.data() + laenge_;
+    if (trenner) *z++ = ' ';
+    laenge_ = static_cast<std::size_t>(klein_schreiben(z, text) - puffer_.data());
   }
-  void leeren() { heu_.clear(); }
-
- private:
-  bool _finden(std::size_t ab) const {
-    if (heu_.size() < ab + nadel_.size()) return false;
+  bool gefunden() const {
+    if (laenge_ < nadel_.size()) return false;
 #ifdef __GLIBC__
-    return memmem(heu_.data() + ab, heu_.size() - ab, nadel_.data(), nadel_.size()) != nullptr;
+    return memmem(puffer_.data(), laenge_, nadel_.data(), nadel_.size()) != nullptr;
 #else
-    return std::string_view(heu_).find(nadel_, ab) != std::string_view::npos;
+    return std::string_view(puffer_.data(), laenge_).find(nadel_) != std::string_view::npos;
 #endif
   }
+  void leeren() { laenge_ = 0; }
+
+ private:
   std::string_view nadel_;
-  std::string heu_;
+  std::vector<char> puffer_;
+  std::size_t laenge_ = 0;
 };
 
 bool _passt_nadel(const Eintrag& e, Suchtext& heu) {
   heu.leeren();
   bool erstes = true;
   auto teil = [&](std::string_view text) {
-    bool gefunden = heu.anhaengen(text, !erstes);
+    heu.anhaengen(text, !erstes);
     erstes = false;
-    return gefunden;
   };
   for (Feld f : {Feld::name, Feld::portalname, Feld::portal, Feld::ort, Feld::notizen, Feld::profil_url})
-    if (teil(feld_text(e, f))) return true;
+    teil(feld_text(e, f));
   // The areas form one field of their own, joined by single spaces (empty when there are none).
   if (const auto* bereiche = feld(e, Feld::bereiche); bereiche && bereiche->is_array() && !bereiche->empty()) {
     for (const auto& b : *bereiche)
-      if (teil(b.is_string() ? std::string_view(b.get_ref<const std::string&>()) : "")) return true;
-  } else if (teil("")) {
-    return true;
+      teil(b.is_string() ? std::string_view(b.get_ref<const std::string&>()) : "");
+  } else {
+    teil("");
   }
   if (const auto* verlauf = feld(e, Feld::verlauf); verlauf && verlauf->is_array()) {
     for (const auto& zeile : *verlauf) {
@@ -80,10 +81,87 @@ bool _passt_nadel(const Eintrag& e, Suchtext& heu) {
       if (zeile.is_object())
         if (auto t = zeile.find("text"); t != zeile.end() && t->is_string())
           text = t->get_ref<const std::string&>();
-      if (teil(text)) return true;
+      teil(text);
     }
   }
-  return false;
+  return heu.gefunden();
+}
+
+inline void _vorab(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+// The records are JSON trees spread over the heap: reading a few fields of 10,000 entries is a
+// chain of cache misses per entry. Prefetching a batch of entries level by level lets these
+// misses overlap. Only addresses are taken here; what is read is read later as usual.
+constexpr std::size_t STAPEL = 32;
+
+void _vorab_text(const nlohmann::ordered_json& wert, int stufe) {
+  if (!wert.is_string()) return;
+  const auto& text = wert.get_ref<const std::string&>();
+  if (stufe == 0)
+    _vorab(&text);
+  else
+    _vorab(text.data());
+}
+
+void _vorladen(const Eintrag* const* eintraege, std::size_t n, bool ganzer_text) {
+  // Level 1: the object's member list header.
+  for (std::size_t i = 0; i < n; ++i)
+    if (eintraege[i]->is_object()) _vorab(&eintraege[i]->get_ref<const Eintrag::object_t&>());
+  // Level 2: the members themselves (16 pairs of key and value).
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!eintraege[i]->is_object()) continue;
+    const auto& objekt = eintraege[i]->get_ref<const Eintrag::object_t&>();
+    const char* anfang = reinterpret_cast<const char*>(objekt.data());
+    const char* ende = reinterpret_cast<const char*>(objekt.data() + objekt.size());
+    for (const char* p = anfang; p < ende; p += 64) _vorab(p);
+  }
+  // Levels 3 and 4: the text values' headers, then their characters; lists' element arrays.
+  for (int stufe = 0; stufe < 2; ++stufe) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!eintraege[i]->is_object()) continue;
+      for (const auto& [schluessel, wert] : eintraege[i]->get_ref<const Eintrag::object_t&>()) {
+        if (wert.is_string()) {
+          _vorab_text(wert, stufe);
+        } else if (ganzer_text && wert.is_array()) {
+          const auto& liste = wert.get_ref<const Eintrag::array_t&>();
+          if (stufe == 0)
+            _vorab(&liste);
+          else
+            for (const auto& element : liste) _vorab(&element);
+        }
+      }
+    }
+  }
+  if (!ganzer_text) return;
+  // Levels 5 to 8: the areas' texts and the history lines (object, members, text, characters).
+  for (int stufe = 0; stufe < 4; ++stufe) {
+    for (std::size_t i = 0; i < n; ++i) {
+      for (Feld f : {Feld::bereiche, Feld::verlauf}) {
+        const auto* liste = feld(*eintraege[i], f);
+        if (!liste || !liste->is_array()) continue;
+        for (const auto& element : *liste) {
+          if (element.is_string()) {
+            if (stufe < 2) _vorab_text(element, stufe);
+          } else if (element.is_object()) {
+            const auto& objekt = element.get_ref<const Eintrag::object_t&>();
+            if (stufe == 0) {
+              _vorab(&objekt);
+            } else if (stufe == 1) {
+              for (const auto& paar : objekt) _vorab(&paar);
+            } else {
+              for (const auto& [schluessel, wert] : objekt) _vorab_text(wert, stufe - 2);
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -109,32 +187,45 @@ bool _passt(const Eintrag& eintrag, std::string_view suche) {
 
 std::vector<const Eintrag*> sortieren(std::vector<const Eintrag*> eintraege, std::string_view stichtag) {
   auto bezug = _stichtag(stichtag);
+  // The keys are built once per entry, their texts in one buffer: the comparisons then stay
+  // in a small, contiguous block instead of reaching into every JSON record again.
   struct Schluessel {
-    bool erledigt;
-    bool nicht_faellig;
-    std::string_view wiedervorlage;
-    std::string name;
+    std::uint32_t gruppe;  // finished * 2 + not due
+    std::uint32_t wv_anfang, wv_laenge, name_anfang, name_laenge;
   };
   std::vector<Schluessel> schluessel;
   schluessel.reserve(eintraege.size());
-  for (const Eintrag* e : eintraege) {
+  std::string texte;
+  texte.reserve(eintraege.size() * 32);
+  for (std::size_t i = 0; i < eintraege.size(); ++i) {
+    if (i % STAPEL == 0) _vorladen(eintraege.data() + i, std::min(STAPEL, eintraege.size() - i), false);
+    const Eintrag* e = eintraege[i];
+    Schluessel k{};
+    k.gruppe = (ist_erledigt(feld_text(*e, Feld::status)) ? 2u : 0u) + (_faellig(*e, bezug) ? 0u : 1u);
     std::string_view wv = feld_text(*e, Feld::wiedervorlage);
-    schluessel.push_back({ist_erledigt(feld_text(*e, Feld::status)), !_faellig(*e, bezug),
-                          wv.empty() ? std::string_view("9999-99-99") : wv, klein(anzeigename(*e))});
+    if (wv.empty()) wv = "9999-99-99";
+    k.wv_anfang = static_cast<std::uint32_t>(texte.size());
+    texte += wv;
+    k.wv_laenge = static_cast<std::uint32_t>(wv.size());
+    k.name_anfang = static_cast<std::uint32_t>(texte.size());
+    anzeigename_klein_anhaengen(texte, *e);
+    k.name_laenge = static_cast<std::uint32_t>(texte.size() - k.name_anfang);
+    schluessel.push_back(k);
   }
-  std::vector<std::size_t> reihenfolge(eintraege.size());
-  std::iota(reihenfolge.begin(), reihenfolge.end(), std::size_t{0});
-  std::stable_sort(reihenfolge.begin(), reihenfolge.end(), [&](std::size_t a, std::size_t b) {
+  const std::string_view t = texte;
+  std::vector<std::uint32_t> reihenfolge(eintraege.size());
+  std::iota(reihenfolge.begin(), reihenfolge.end(), 0u);
+  std::stable_sort(reihenfolge.begin(), reihenfolge.end(), [&](std::uint32_t a, std::uint32_t b) {
     const auto& x = schluessel[a];
     const auto& y = schluessel[b];
-    if (x.erledigt != y.erledigt) return x.erledigt < y.erledigt;
-    if (x.nicht_faellig != y.nicht_faellig) return x.nicht_faellig < y.nicht_faellig;
-    if (x.wiedervorlage != y.wiedervorlage) return x.wiedervorlage < y.wiedervorlage;
-    return x.name < y.name;
+    if (x.gruppe != y.gruppe) return x.gruppe < y.gruppe;
+    int v = t.substr(x.wv_anfang, x.wv_laenge).compare(t.substr(y.wv_anfang, y.wv_laenge));
+    if (v != 0) return v < 0;
+    return t.substr(x.name_anfang, x.name_laenge) < t.substr(y.name_anfang, y.name_laenge);
   });
   std::vector<const Eintrag*> ergebnis;
   ergebnis.reserve(eintraege.size());
-  for (std::size_t i : reihenfolge) ergebnis.push_back(eintraege[i]);
+  for (auto i : reihenfolge) ergebnis.push_back(eintraege[i]);
   return ergebnis;
 }
 
@@ -145,7 +236,14 @@ std::vector<const Eintrag*> filtern(const std::vector<Eintrag>& eintraege, std::
   Tage bezug = nur_faellig ? _stichtag(stichtag) : Tage{};
   std::vector<const Eintrag*> treffer;
   treffer.reserve(eintraege.size());
-  for (const Eintrag& e : eintraege) {
+  const Eintrag* stapel[STAPEL];
+  for (std::size_t i = 0; i < eintraege.size(); ++i) {
+    const Eintrag& e = eintraege[i];
+    if (i % STAPEL == 0 && (!nadel.empty() || !status.empty() || nur_faellig)) {
+      std::size_t n = std::min(STAPEL, eintraege.size() - i);
+      for (std::size_t k = 0; k < n; ++k) stapel[k] = &eintraege[i + k];
+      _vorladen(stapel, n, !nadel.empty());
+    }
     if (!status.empty() && feld_text(e, Feld::status) != status) continue;
     if (!nadel.empty() && !_passt_nadel(e, heu)) continue;
     if (nur_faellig && !_faellig(e, bezug)) continue;

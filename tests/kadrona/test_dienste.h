@@ -40,8 +40,11 @@ public:
     std::optional<QString> ordner_waehlen(QWidget*, const QString& t) override {
         merken("ordner", t, "");
         if (ordner.empty()) return std::nullopt;
-        auto antwort = ordner.front();
+        // Copying the optional itself trips a false maybe-uninitialized warning in GCC 12.
+        const bool gewaehlt = ordner.front().has_value();
+        QString antwort = gewaehlt ? *ordner.front() : QString();
         ordner.pop_front();
+        if (!gewaehlt) return std::nullopt;
         return antwort;
     }
     void zwischenablage_setzen(const QString& text) override { zwischenablage = text.toStdString(); }

@@ -172,7 +172,8 @@ TEST_F(Formular, ProfilAdresseBekommtNurOhneSchemaHttps) {
 TEST_F(Formular, ShootingOrdnerWaehlenUndOeffnen) {
     starten(zwei());
     const QString vorhanden = QString::fromStdString(daten.string());
-    dienste.ordner = {std::nullopt, vorhanden};
+    dienste.ordner.emplace_back();  // cancelled
+    dienste.ordner.emplace_back(vorhanden);
     klick(knopf("btn_ordner_waehlen"));
     EXPECT_EQ(feld("shooting_ordner")->text(), "");
     klick(knopf("btn_ordner_waehlen"));

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
@@ -56,7 +58,7 @@ ModelsTab::ModelsTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) {
     auto* layout = new QVBoxLayout(this);
     _bau_werkzeugleiste(layout);
 
-    auto* teiler = new QSplitter(Qt::Horizontal, this);
+    auto* teiler = teiler_ = new QSplitter(Qt::Horizontal, this);
     teiler->setObjectName("teiler");
     teiler->setChildrenCollapsible(false);
 
@@ -81,11 +83,27 @@ ModelsTab::ModelsTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) {
     });
 
     teiler->addWidget(tree);
-    teiler->addWidget(_bau_formular());
+    formular_ = _bau_formular();
+    teiler->addWidget(formular_);
+    // Space beyond the first layout goes 2:3 to list and form.
     teiler->setStretchFactor(0, 2);
     teiler->setStretchFactor(1, 3);
-    teiler->setSizes({2000, 3000});
     layout->addWidget(teiler, 1);
+}
+
+void ModelsTab::showEvent(QShowEvent* ereignis) {
+    QWidget::showEvent(ereignis);
+    if (aufgeteilt_) return;
+    aufgeteilt_ = true;
+    // After the first layout the widths are final: the list starts wide enough for all its
+    // columns as long as the form keeps its minimum width.
+    QTimer::singleShot(0, this, [this] {
+        const int gesamt = teiler_->width() - teiler_->handleWidth();
+        const int spalten = tree->header()->length() + tree->verticalScrollBar()->sizeHint().width() +
+                            2 * tree->frameWidth();
+        const int liste = std::max(0, std::min(spalten, gesamt - formular_->minimumSizeHint().width()));
+        teiler_->setSizes({liste, gesamt - liste});
+    });
 }
 
 void ModelsTab::_bau_werkzeugleiste(QVBoxLayout* layout) {

@@ -14,6 +14,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QShowEvent;
+class QSplitter;
 class QTimer;
 class QTreeView;
 class QVBoxLayout;
@@ -60,6 +62,9 @@ public:
     ModellListe* modell() const { return modell_; }
     QTreeView* tree = nullptr;
 
+protected:
+    void showEvent(QShowEvent* ereignis) override;
+
 private:
     void _bau_werkzeugleiste(QVBoxLayout* layout);
     QWidget* _bau_formular();
@@ -70,6 +75,9 @@ private:
     Kadrona& fenster_;
     ModellListe* modell_ = nullptr;
     bool fuellt_ = false;
+    bool aufgeteilt_ = false;
+    QSplitter* teiler_ = nullptr;
+    QWidget* formular_ = nullptr;
 
     QLineEdit* feld_suche_ = nullptr;
     QComboBox* combo_status_filter_ = nullptr;
