@@ -1,4 +1,5 @@
 // The result table (cells, colours, marks) and the preview of the selected shot.
+#include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QLabel>
 #include <QPixmap>
@@ -69,6 +70,8 @@ TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
 }
 
 TEST_F(Ergebnisliste, UmschaltenPerLeertasteDoppelklickUndKnopf) {
+    // Every refill below, in place or by reset, must keep the model consistent for the view.
+    QAbstractItemModelTester pruefer(tab->modell, QAbstractItemModelTester::FailureReportingMode::Fatal);
     std::vector<culling::Bewertung> liste;
     for (int i = 0; i < 60; ++i) liste.push_back(bewertung("/f/" + std::to_string(i) + ".jpg", 100, 0, i == 40));
     setzen(liste);
