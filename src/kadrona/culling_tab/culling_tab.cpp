@@ -73,6 +73,9 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
     zeile1->addWidget(f._reg(benannt(new QLabel(QT("a_strenge"), rahmen), "lbl_strenge_titel"), "a_strenge"));
     slider_strenge = benannt(new QSlider(Qt::Horizontal, rahmen), "var_strenge");
     slider_strenge->setRange(0, STRENGE_SCHRITTE);
+    // Arrow keys and page keys move in useful amounts; the mouse reaches every fine step.
+    slider_strenge->setSingleStep(STRENGE_SCHRITTE / 130);
+    slider_strenge->setPageStep(STRENGE_SCHRITTE / 13);
     slider_strenge->setFixedWidth(200);
     zeile1->addWidget(slider_strenge);
     lbl_strenge = benannt(new QLabel(rahmen), "lbl_strenge");
