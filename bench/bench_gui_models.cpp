@@ -1,11 +1,11 @@
 // The Models tab with 10,000 entries: one search keystroke (refill, selection, form reload,
 // repaint) and one language switch. Typing must never stutter: a keystroke should stay
 // under 30 ms.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -21,12 +21,14 @@ namespace {
 using kadrona::Dienste;
 
 class StilleDienste : public Dienste {
-public:
+  public:
     void information(QWidget*, const QString&, const QString&) override {}
     void warnung(QWidget*, const QString&, const QString&) override {}
     void fehler(QWidget*, const QString&, const QString&) override {}
     bool frage(QWidget*, const QString&, const QString&) override { return true; }
-    std::optional<QString> ordner_waehlen(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> ordner_waehlen(QWidget*, const QString&) override {
+        return std::nullopt;
+    }
     void zwischenablage_setzen(const QString&) override {}
     void url_oeffnen(const std::string&) override {}
     void pfad_oeffnen(const std::filesystem::path&) override {}
@@ -36,7 +38,8 @@ public:
 constexpr int ANZAHL = 10000;
 
 void sammlung_schreiben(const std::filesystem::path& daten) {
-    const char* vornamen[] = {"Anna", "Berta", "Clara", "Dora", "Erika", "Jürgen", "Özlem", "Lea", "Mia", "Sofia"};
+    const char* vornamen[] = {"Anna",   "Berta", "Clara", "Dora", "Erika",
+                              "Jürgen", "Özlem", "Lea",   "Mia",  "Sofia"};
     const char* orte[] = {"Köln", "Berlin", "Hamburg", "München", "Leipzig"};
     nlohmann::ordered_json models = nlohmann::ordered_json::array();
     for (int i = 0; i < ANZAHL; ++i) {
@@ -46,16 +49,22 @@ void sammlung_schreiben(const std::filesystem::path& daten) {
             {"portalname", "portal_" + std::to_string(i % 977)},
             {"portal", i % 2 ? "Model-Kartei" : "Instagram"},
             {"ort", orte[i % 5]},
-            {"status", models_db::STATUS_LISTE[static_cast<std::size_t>(i) % models_db::STATUS_LISTE.size()]},
+            {"status",
+             models_db::STATUS_LISTE[static_cast<std::size_t>(i) % models_db::STATUS_LISTE.size()]},
             {"bereiche", nlohmann::ordered_json::array({"Portrait", "Akt"})},
-            {"wiedervorlage", i % 3 ? "2026-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10) : ""},
-            {"notizen", "Erstes Treffen im Cafe, mag Low-Key und Outdoor. Nummer " + std::to_string(i)},
-            {"verlauf", nlohmann::ordered_json::array({{{"datum", "2026-01-02"}, {"text", "Anschreiben kopiert (1 Erstanfrage kurz)"}}})},
+            {"wiedervorlage",
+             i % 3 ? "2026-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10) : ""},
+            {"notizen",
+             "Erstes Treffen im Cafe, mag Low-Key und Outdoor. Nummer " + std::to_string(i)},
+            {"verlauf", nlohmann::ordered_json::array(
+                            {{{"datum", "2026-01-02"},
+                              {"text", "Anschreiben kopiert (1 Erstanfrage kurz)"}}})},
         };
         models.push_back(e);
     }
     std::filesystem::create_directories(daten);
-    std::ofstream(daten / "models.json") << nlohmann::ordered_json{{"version", 1}, {"models", models}}.dump(2);
+    std::ofstream(daten / "models.json")
+        << nlohmann::ordered_json{{"version", 1}, {"models", models}}.dump(2);
 }
 
 struct Umgebung {
@@ -65,7 +74,8 @@ struct Umgebung {
     QLineEdit* suche = nullptr;
 
     Umgebung() {
-        const std::filesystem::path daten = std::filesystem::path(tmp.path().toStdString()) / "daten";
+        const std::filesystem::path daten =
+            std::filesystem::path(tmp.path().toStdString()) / "daten";
         sammlung_schreiben(daten);
         fenster = std::make_unique<kadrona::Kadrona>(dienste, daten);
         fenster->show();
@@ -93,13 +103,20 @@ void BM_Tastendruck(benchmark::State& state, const char* vorher) {
     state.counters["zeilen"] = static_cast<double>(u.fenster->sichtbare.size());
     u.suche->clear();
 }
-BENCHMARK_CAPTURE(BM_Tastendruck, leer_zu_a, "")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK_CAPTURE(BM_Tastendruck, ann_zu_anna, "ann")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK_CAPTURE(BM_Tastendruck, leer_zu_a, "")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_Tastendruck, ann_zu_anna, "ann")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 
 // The parts of one keystroke: the search alone, and the refill without painting.
 void BM_Filtern(benchmark::State& state) {
     auto& u = umgebung();
-    for (auto _ : state) benchmark::DoNotOptimize(u.fenster->sammlung.filtern("a", "", false, "2026-03-10"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(u.fenster->sammlung.filtern("a", "", false, "2026-03-10"));
 }
 BENCHMARK(BM_Filtern)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

@@ -159,7 +159,8 @@ void BM_exif_orientation(benchmark::State& state) {
 
 double thread_ms() {
 #ifdef _WIN32
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 #else
     timespec t{};
@@ -177,7 +178,7 @@ double median(std::vector<double> v) {
 // hits all of them alike. Per-call thread CPU time, medians as counters (milliseconds).
 void BM_im_wechsel(benchmark::State& state) {
     const fs::path p = daten().jpeg;
-    std::vector<double> grau, halb, voll, voll_klein, rgb_klein;
+    std::vector<double> grau, halb, voll, voll_klein, rgb_klein, raw;
     auto messen = [](std::vector<double>& ziel, auto&& f) {
         const double a = thread_ms();
         f();
@@ -191,6 +192,9 @@ void BM_im_wechsel(benchmark::State& state) {
             benchmark::DoNotOptimize(
                 culling::_auf_messgroesse(tj_grau(p, 1), culling::MESSGROESSE).data);
         });
+#ifdef MIT_DNG
+        messen(raw, [&] { benchmark::DoNotOptimize(culling::_graustufen(daten().dng).ok()); });
+#endif
         messen(rgb_klein, [&] {
             benchmark::DoNotOptimize(
                 culling::_auf_messgroesse(tj_rgb_voll(p), culling::MESSGROESSE).data);
@@ -203,6 +207,7 @@ void BM_im_wechsel(benchmark::State& state) {
     state.counters["graustufen/tj_halb"] = median(grau) / median(halb);
     state.counters["voll+resize/graustufen"] = median(voll_klein) / median(grau);
     state.counters["rgb_voll+grau+resize_ms"] = median(rgb_klein);
+    if (!raw.empty()) state.counters["raw_graustufen_ms"] = median(raw);
     state.counters["rgb_voll+grau+resize/graustufen"] = median(rgb_klein) / median(grau);
 }
 BENCHMARK(BM_im_wechsel)->Unit(benchmark::kMillisecond)->Iterations(21);

@@ -72,7 +72,7 @@ struct Umgebung {
   fs::path ordner;
   Sammlung sammlung;
   Umgebung() {
-    ordner = fs::temp_directory_path() / ("kadrona_bench_" + std::to_string(std::random_device{}()));
+    ordner = fs::temp_directory_path() / ("kadrona_bench_models_" + std::to_string(std::random_device{}()));
     fs::create_directories(ordner);
     erzeugen(ordner / "models.json").speichern();
     // As in the program: the list as laden builds it from the file.

@@ -65,6 +65,12 @@ Ergebnis<RawRoh> raw_lesen(Bytes daten, Modus modus, int kante) {
     rc = lr.unpack_thumb();
     if (rc != LIBRAW_SUCCESS) return raw_fehler("thumbnail", rc);
     const libraw_thumbnail_t& t = lr.imgdata.thumbnail;
+    // LibRaw reads a preview up to 16 KB past the end of a cut-off file and leaves the missing
+    // bytes undefined; such a preview would be measured as random pixels.
+    const auto anfang = lr.get_internal_data_pointer()->internal_data.toffset;
+    if ((t.tformat == LIBRAW_THUMBNAIL_JPEG || t.tformat == LIBRAW_THUMBNAIL_BITMAP) &&
+        (anfang < 0 || static_cast<std::uint64_t>(anfang) + t.tlength > daten.size()))
+        return Fehler{Fehlerart::RawOhneVorschau, "preview cut off"};
     if (t.tformat == LIBRAW_THUMBNAIL_JPEG) {
         // The JPEG straight from the file: dcraw_make_mem_thumb would put an EXIF block derived
         // from the flip in front of the preview's own, hiding the preview's own orientation.

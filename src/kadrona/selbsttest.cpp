@@ -1,6 +1,13 @@
 #include "kadrona/selbsttest.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <fstream>
 #include <iostream>
+
+#include "culling/messen.h"
+#include "kadrona/start.h"
 
 #include "kadrona/konstanten.h"
 #include "texte/texte.h"
@@ -17,9 +24,24 @@ std::string selbsttest_bericht(const std::filesystem::path& programmordner,
     return bericht;
 }
 
-int selbsttest(int, char**) {
-    std::cout << "Selbsttest ist in dieser Fassung noch nicht verfuegbar." << std::endl;
-    return 1;
+int selbsttest(int argc, char** argv) {
+    auto [da, grund] = culling::erkennung_status();
+    const std::string bericht = selbsttest_bericht(programmordner(), DATEN(), da, grund);
+    std::cout << bericht << std::endl;
+    {
+        // A read-only program folder only costs the file; the report is printed all the same.
+        std::ofstream datei(programmordner() / "selbsttest.txt", std::ios::binary | std::ios::trunc);
+        if (datei) datei << bericht << "\n";
+    }
+    if (eingefroren()) {
+        // The installed program has no visible console: show the report, if a GUI can start.
+        if (gui_startbar()) {
+            QApplication app(argc, argv);
+            QWidget versteckt;
+            QMessageBox::information(&versteckt, "Selbsttest", QString::fromStdString(bericht));
+        }
+    }
+    return da ? 0 : 1;
 }
 
 }  // namespace kadrona

@@ -48,23 +48,23 @@ void nachrichten(QtMsgType art, const QMessageLogContext&, const QString& text) 
     if (art != QtDebugMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
+}  // namespace
+
 // A display must exist unless a platform plugin without one is chosen.
-bool anzeige_da(std::string& fehler) {
+bool gui_startbar(std::string* fehler) {
 #if defined(Q_OS_LINUX)
     const char* plattform = std::getenv("QT_QPA_PLATFORM");
     if (plattform && *plattform) return true;
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((x11 && *x11) || (wayland && *wayland)) return true;
-    fehler = "keine Anzeige (weder DISPLAY noch WAYLAND_DISPLAY gesetzt)";
+    if (fehler) *fehler = "keine Anzeige (weder DISPLAY noch WAYLAND_DISPLAY gesetzt)";
     return false;
 #else
     (void)fehler;
     return true;
 #endif
 }
-
-}  // namespace
 
 int programm(int argc, char** argv) {
     std::vector<std::string> argumente(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -74,7 +74,7 @@ int programm(int argc, char** argv) {
     set_sprache(optionen.sprache.empty() ? plattform::os_sprache() : optionen.sprache);
 
     std::string fehler;
-    if (!anzeige_da(fehler)) {
+    if (!gui_startbar(&fehler)) {
         gui_fehler(fehler);
         return 1;
     }

@@ -43,20 +43,24 @@ class Suchtext {
     if (trenner) *z++ = ' ';
     laenge_ = static_cast<std::size_t>(klein_schreiben(z, text) - puffer_.data());
   }
-  bool gefunden() const {
-    if (laenge_ < nadel_.size()) return false;
+  // Searches what was added since the last call (plus the overlap a match may span).
+  bool gefunden() {
+    std::size_t ab = geprueft_ + 1 >= nadel_.size() ? geprueft_ + 1 - nadel_.size() : 0;
+    geprueft_ = laenge_;
+    if (laenge_ < ab + nadel_.size()) return false;
 #ifdef __GLIBC__
-    return memmem(puffer_.data(), laenge_, nadel_.data(), nadel_.size()) != nullptr;
+    return memmem(puffer_.data() + ab, laenge_ - ab, nadel_.data(), nadel_.size()) != nullptr;
 #else
-    return std::string_view(puffer_.data(), laenge_).find(nadel_) != std::string_view::npos;
+    return std::string_view(puffer_.data() + ab, laenge_ - ab).find(nadel_) != std::string_view::npos;
 #endif
   }
-  void leeren() { laenge_ = 0; }
+  void leeren() { laenge_ = geprueft_ = 0; }
 
  private:
   std::string_view nadel_;
   std::vector<char> puffer_;
   std::size_t laenge_ = 0;
+  std::size_t geprueft_ = 0;
 };
 
 bool _passt_nadel(const Eintrag& e, Suchtext& heu) {
@@ -66,8 +70,10 @@ bool _passt_nadel(const Eintrag& e, Suchtext& heu) {
     heu.anhaengen(text, !erstes);
     erstes = false;
   };
-  for (Feld f : {Feld::name, Feld::portalname, Feld::portal, Feld::ort, Feld::notizen, Feld::profil_url})
-    teil(feld_text(e, f));
+  // Short fields first: a short needle is mostly found there, and the long notes are skipped.
+  for (Feld f : {Feld::name, Feld::portalname, Feld::portal, Feld::ort}) teil(feld_text(e, f));
+  if (heu.gefunden()) return true;
+  for (Feld f : {Feld::notizen, Feld::profil_url}) teil(feld_text(e, f));
   // The areas form one field of their own, joined by single spaces (empty when there are none).
   if (const auto* bereiche = feld(e, Feld::bereiche); bereiche && bereiche->is_array() && !bereiche->empty()) {
     for (const auto& b : *bereiche)
@@ -109,7 +115,7 @@ void _vorab_text(const nlohmann::ordered_json& wert, int stufe) {
     _vorab(text.data());
 }
 
-void _vorladen(const Eintrag* const* eintraege, std::size_t n, bool ganzer_text) {
+void _vorladen(const Eintrag* const* eintraege, std::size_t n, bool alle_texte) {
   // Level 1: the object's member list header.
   for (std::size_t i = 0; i < n; ++i)
     if (eintraege[i]->is_object()) _vorab(&eintraege[i]->get_ref<const Eintrag::object_t&>());
@@ -121,44 +127,16 @@ void _vorladen(const Eintrag* const* eintraege, std::size_t n, bool ganzer_text)
     const char* ende = reinterpret_cast<const char*>(objekt.data() + objekt.size());
     for (const char* p = anfang; p < ende; p += 64) _vorab(p);
   }
-  // Levels 3 and 4: the text values' headers, then their characters; lists' element arrays.
+  // Levels 3 and 4: the text values' headers, then their characters.
   for (int stufe = 0; stufe < 2; ++stufe) {
     for (std::size_t i = 0; i < n; ++i) {
-      if (!eintraege[i]->is_object()) continue;
-      for (const auto& [schluessel, wert] : eintraege[i]->get_ref<const Eintrag::object_t&>()) {
-        if (wert.is_string()) {
+      if (alle_texte) {
+        if (!eintraege[i]->is_object()) continue;
+        for (const auto& [schluessel, wert] : eintraege[i]->get_ref<const Eintrag::object_t&>())
           _vorab_text(wert, stufe);
-        } else if (ganzer_text && wert.is_array()) {
-          const auto& liste = wert.get_ref<const Eintrag::array_t&>();
-          if (stufe == 0)
-            _vorab(&liste);
-          else
-            for (const auto& element : liste) _vorab(&element);
-        }
-      }
-    }
-  }
-  if (!ganzer_text) return;
-  // Levels 5 to 8: the areas' texts and the history lines (object, members, text, characters).
-  for (int stufe = 0; stufe < 4; ++stufe) {
-    for (std::size_t i = 0; i < n; ++i) {
-      for (Feld f : {Feld::bereiche, Feld::verlauf}) {
-        const auto* liste = feld(*eintraege[i], f);
-        if (!liste || !liste->is_array()) continue;
-        for (const auto& element : *liste) {
-          if (element.is_string()) {
-            if (stufe < 2) _vorab_text(element, stufe);
-          } else if (element.is_object()) {
-            const auto& objekt = element.get_ref<const Eintrag::object_t&>();
-            if (stufe == 0) {
-              _vorab(&objekt);
-            } else if (stufe == 1) {
-              for (const auto& paar : objekt) _vorab(&paar);
-            } else {
-              for (const auto& [schluessel, wert] : objekt) _vorab_text(wert, stufe - 2);
-            }
-          }
-        }
+      } else {
+        for (Feld f : {Feld::name, Feld::portalname, Feld::status, Feld::wiedervorlage})
+          if (const auto* wert = feld(*eintraege[i], f)) _vorab_text(*wert, stufe);
       }
     }
   }
@@ -192,6 +170,14 @@ std::vector<const Eintrag*> sortieren(std::vector<const Eintrag*> eintraege, std
   struct Schluessel {
     std::uint32_t gruppe;  // finished * 2 + not due
     std::uint32_t wv_anfang, wv_laenge, name_anfang, name_laenge;
+    // The first bytes of both texts as big-endian numbers: most comparisons end there.
+    std::uint64_t wv_praefix, wv_praefix2, name_praefix;
+  };
+  auto praefix = [](std::string_view text, std::size_t ab = 0) {
+    std::uint64_t wert = 0;
+    for (std::size_t i = ab; i < ab + 8; ++i)
+      wert = (wert << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return wert;
   };
   std::vector<Schluessel> schluessel;
   schluessel.reserve(eintraege.size());
@@ -207,20 +193,30 @@ std::vector<const Eintrag*> sortieren(std::vector<const Eintrag*> eintraege, std
     k.wv_anfang = static_cast<std::uint32_t>(texte.size());
     texte += wv;
     k.wv_laenge = static_cast<std::uint32_t>(wv.size());
+    k.wv_praefix = praefix(wv);
+    k.wv_praefix2 = praefix(wv, 8);
     k.name_anfang = static_cast<std::uint32_t>(texte.size());
     anzeigename_klein_anhaengen(texte, *e);
     k.name_laenge = static_cast<std::uint32_t>(texte.size() - k.name_anfang);
+    k.name_praefix = praefix(std::string_view(texte).substr(k.name_anfang));
     schluessel.push_back(k);
   }
   const std::string_view t = texte;
   std::vector<std::uint32_t> reihenfolge(eintraege.size());
   std::iota(reihenfolge.begin(), reihenfolge.end(), 0u);
+  // Zero padding keeps the text order of the prefixes (a NUL inside a text only makes the
+  // prefixes tie, and the full comparison decides).
   std::stable_sort(reihenfolge.begin(), reihenfolge.end(), [&](std::uint32_t a, std::uint32_t b) {
     const auto& x = schluessel[a];
     const auto& y = schluessel[b];
     if (x.gruppe != y.gruppe) return x.gruppe < y.gruppe;
-    int v = t.substr(x.wv_anfang, x.wv_laenge).compare(t.substr(y.wv_anfang, y.wv_laenge));
-    if (v != 0) return v < 0;
+    if (x.wv_praefix != y.wv_praefix) return x.wv_praefix < y.wv_praefix;
+    if (x.wv_praefix2 != y.wv_praefix2) return x.wv_praefix2 < y.wv_praefix2;
+    if (x.wv_laenge > 16 || y.wv_laenge > 16 || x.wv_laenge != y.wv_laenge) {
+      int v = t.substr(x.wv_anfang, x.wv_laenge).compare(t.substr(y.wv_anfang, y.wv_laenge));
+      if (v != 0) return v < 0;
+    }
+    if (x.name_praefix != y.name_praefix) return x.name_praefix < y.name_praefix;
     return t.substr(x.name_anfang, x.name_laenge) < t.substr(y.name_anfang, y.name_laenge);
   });
   std::vector<const Eintrag*> ergebnis;

@@ -240,6 +240,14 @@ void bild_schreiben(const fs::path& pfad, const cv::Mat& bild, int orientation, 
     bytes_schreiben(pfad, bytes);
 }
 
+void xmp_hinzufuegen(const fs::path& pfad) {
+    auto bild = Exiv2::ImageFactory::open(pfad.string());
+    bild->readMetadata();
+    bild->xmpData()["Xmp.dc.title"] = "Probe";
+    bild->xmpData()["Xmp.xmp.Rating"] = 3;
+    bild->writeMetadata();
+}
+
 void dng_schreiben(const fs::path& pfad, const DngOptionen& o) {
     const cv::Mat& v = o.vorschau;
     const bool jpeg = o.art == VorschauArt::Jpeg;

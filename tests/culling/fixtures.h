@@ -48,6 +48,9 @@ std::vector<unsigned char> jpeg_bytes(const cv::Mat& bild, int qualitaet = 90);
 void bild_schreiben(const fs::path& pfad, const cv::Mat& bild, int orientation = 0,
                     int qualitaet = 90);
 
+// Adds an XMP packet (a title) to an existing JPEG, PNG, TIFF or WebP file.
+void xmp_hinzufuegen(const fs::path& pfad);
+
 void bytes_schreiben(const fs::path& pfad, const std::vector<unsigned char>& bytes);
 void text_schreiben(const fs::path& pfad, const std::string& text);
 std::vector<unsigned char> bytes_lesen(const fs::path& pfad);

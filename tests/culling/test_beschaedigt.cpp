@@ -44,6 +44,14 @@ Bytes dng_vorschau_abgeschnitten() {
     return b;
 }
 
+// A bitmap-preview DNG missing the last 1000 bytes of its preview (and the raw data after it):
+// little enough that LibRaw still hands out a preview with an undefined end.
+Bytes dng_bitmap_knapp_abgeschnitten() {
+    Bytes b = dng_bytes(VorschauArt::Bitmap);
+    b.resize(b.size() - 64 * 48 * 2 - 1000);
+    return b;
+}
+
 void be16(Bytes& b, std::size_t o, unsigned v) {
     b[o] = static_cast<unsigned char>(v >> 8);
     b[o + 1] = static_cast<unsigned char>(v & 0xff);
@@ -151,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"dng_halb", "halb.dng", dng_vorschau_abgeschnitten, RAW_FEHLER},
         Fall{"dng_bitmap_halb", "halb.dng",
              [] { return abgeschnitten(dng_bytes(VorschauArt::Bitmap), 0.3); }, RAW_FEHLER},
+        Fall{"dng_bitmap_knapp", "knapp.dng", dng_bitmap_knapp_abgeschnitten, RAW_FEHLER},
         Fall{"jpeg_riesig", "riesig.jpg", jpeg_riesig, Fehlerart::ZuGross},
         Fall{"png_riesig", "riesig.png", png_riesig, Fehlerart::ZuGross},
         Fall{"tiff_riesig", "riesig.tif", tiff_riesig, Fehlerart::ZuGross},

@@ -248,6 +248,7 @@ TEST(Graustufen, AchtThreadsGleichzeitig) {
     // Portrait, as a camera with flip 8 takes it.
     const cv::Mat aufrecht = testbild(480, 640);
     bild_schreiben(tmp / "a.jpg", gespeichert_fuer(aufrecht, 6), 6);
+    xmp_hinzufuegen(tmp / "a.jpg");
     bild_schreiben(tmp / "b.png", gespeichert_fuer(aufrecht, 3), 3);
     bild_schreiben(tmp / "c.webp", aufrecht);
     DngOptionen o;

@@ -2,6 +2,7 @@
 // models.json fixtures.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>

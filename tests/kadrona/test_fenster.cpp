@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -165,6 +166,26 @@ TEST(Selbsttest, BerichtMitAusgerichtetenDoppelpunkten) {
               "  Datenordner      : /daten\n"
               "  Gesichtserkennung: AUS - OpenCV ist nicht installiert");
     EXPECT_NE(selbsttest_bericht("/p", "/d", true, "").find("Gesichtserkennung: aktiv"), std::string::npos);
+}
+
+TEST(Selbsttest, LaeuftOhneFensterAufDeutschUndMeldetDieErkennung) {
+    QProcess programm;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    // No display: a window attempt would end in the start-up error line instead of the report.
+    umgebung.remove("DISPLAY");
+    umgebung.remove("WAYLAND_DISPLAY");
+    umgebung.remove("QT_QPA_PLATFORM");
+    programm.setProcessEnvironment(umgebung);
+    programm.start(KADRONA_PROGRAMM, {"--en", "--selbsttest"});
+    ASSERT_TRUE(programm.waitForFinished(60000));
+    const QStringList zeilen = QString::fromUtf8(programm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(zeilen.size(), 4) << zeilen.join('|').toStdString();
+    EXPECT_EQ(zeilen[0], "Ovrenta Kadrona 1.0");
+    EXPECT_TRUE(zeilen[1].startsWith("  Programmordner   : "));
+    EXPECT_TRUE(zeilen[2].startsWith("  Datenordner      : "));
+    const bool aktiv = zeilen[3] == "  Gesichtserkennung: aktiv";
+    EXPECT_TRUE(aktiv || zeilen[3].startsWith("  Gesichtserkennung: AUS - OpenCV ")) << zeilen[3].toStdString();
+    EXPECT_EQ(programm.exitCode(), aktiv ? 0 : 1);
 }
 
 }  // namespace

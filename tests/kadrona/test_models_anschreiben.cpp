@@ -38,7 +38,8 @@ struct Anschreiben : test::FensterTest {
     void kopieren() { klick(k<QPushButton>("an_kopieren")); }
 };
 
-const Json VORLAGEN = {{"b", "B {name}"}, {"A", "Hallo {name},\n{bezug} gefiel mir.\n"}, {"a", "a {name}"}};
+const Json VORLAGEN = {
+    {"b", "B {name}"}, {"A", "Hallo {name},\n{bezug} gefiel mir.\n"}, {"a", "a {name}"}};
 
 TEST_F(Anschreiben, VorlagenNachZeichencodeUndPortalnameZuerst) {
     starten_mit({model(1, "Anna", {{"portalname", "Lumi"}})}, VORLAGEN);
@@ -90,7 +91,8 @@ TEST_F(Anschreiben, LeererBezugFragtNachUndNeinAendertNichts) {
 }
 
 TEST_F(Anschreiben, ZweimalKopierenNotiertZweimalUndSetztStatusEinmal) {
-    starten_mit({model(1, "Anna"), model(2, "Berta", {{"status", "Zugesagt"}, {"wiedervorlage", "2026-05-01"}})},
+    starten_mit({model(1, "Anna"),
+                 model(2, "Berta", {{"status", "Zugesagt"}, {"wiedervorlage", "2026-05-01"}})},
                 VORLAGEN);
     zeile_waehlen(spalte(0).indexOf("Anna"));
     ASSERT_TRUE(oeffnen());
@@ -103,7 +105,8 @@ TEST_F(Anschreiben, ZweimalKopierenNotiertZweimalUndSetztStatusEinmal) {
     EXPECT_EQ(anna.at("status"), "Angeschrieben");
     EXPECT_EQ(anna.at("erstkontakt"), "2026-03-10");
     EXPECT_EQ(anna.at("wiedervorlage"), "2026-03-17");
-    EXPECT_EQ(anna.at("verlauf"), Json::parse(R"J([{"datum":"2026-03-10","text":"Anschreiben kopiert (A)"}])J"));
+    EXPECT_EQ(anna.at("verlauf"),
+              Json::parse(R"J([{"datum":"2026-03-10","text":"Anschreiben kopiert (A)"}])J"));
     EXPECT_EQ(feld("wiedervorlage")->text(), "17.03.2026");
     EXPECT_EQ(w<QComboBox>("combo_status")->currentText(), "Angeschrieben");
     EXPECT_EQ(spalte(1)[spalte(0).indexOf("Anna")], "Angeschrieben");
@@ -115,8 +118,10 @@ TEST_F(Anschreiben, ZweimalKopierenNotiertZweimalUndSetztStatusEinmal) {
     EXPECT_EQ(anna.at("status"), "Angeschrieben");
     EXPECT_EQ(anna.at("erstkontakt"), "2026-01-01");
     EXPECT_EQ(dienste.von("information"),
-              std::vector<std::string>(2, "Der Text liegt in der Zwischenablage.\n\nStatus steht auf 'Angeschrieben', "
-                                          "Wiedervorlage in 7 Tagen."));
+              std::vector<std::string>(
+                  2,
+                  "Der Text liegt in der Zwischenablage.\n\nStatus steht auf 'Angeschrieben', "
+                  "Wiedervorlage in 7 Tagen."));
     komponist->close();
 
     zeile_waehlen(spalte(0).indexOf("Berta"));

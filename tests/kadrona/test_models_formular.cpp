@@ -103,7 +103,7 @@ TEST_F(Formular, SpeichernSammeltAllesKanonischUndGetrimmtEin) {
 TEST_F(Formular, HinweisBleibtAuchWennDerEintragDieListeVerlaesstUndVerschwindet) {
     starten(zwei());
     w<QComboBox>("combo_status_filter")->setCurrentIndex(2);  // Angeschrieben: Anna only
-    w<QComboBox>("combo_status")->setCurrentIndex(0);          // Idee
+    w<QComboBox>("combo_status")->setCurrentIndex(0);         // Idee
     speichern();
     EXPECT_EQ(gespeichert("Anna").at("status"), "Idee");
     EXPECT_EQ(tree()->model()->rowCount(), 0);
@@ -119,7 +119,8 @@ TEST_F(Formular, HinweisBleibtAuchWennDerEintragDieListeVerlaesstUndVerschwindet
 }
 
 TEST_F(Formular, VerlaufszeileSpeichertFormularMitUndStehtOben) {
-    starten(std::vector<Json>{model(1, "Anna", {{"verlauf", Json::array({{{"datum", "2026-01-02"}, {"text", "alt"}}})}})});
+    starten(std::vector<Json>{model(
+        1, "Anna", {{"verlauf", Json::array({{{"datum", "2026-01-02"}, {"text", "alt"}}})}})});
     auto* neue_zeile = w<QLineEdit>("feld_neue_zeile");
     neue_zeile->setText("   ");
     klick(knopf("btn_eintragen"));

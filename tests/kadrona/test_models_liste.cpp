@@ -17,7 +17,9 @@ using test::model;
 // Today is 2026-03-10 (TestDienste). Two due, one finished with an old date, two open.
 std::vector<Json> fuenf() {
     return {
-        model(1, "Anna", {{"status", "Idee"}, {"wiedervorlage", "2026-03-20"}, {"art", "Pay"}, {"ort", "Köln"}}),
+        model(
+            1, "Anna",
+            {{"status", "Idee"}, {"wiedervorlage", "2026-03-20"}, {"art", "Pay"}, {"ort", "Köln"}}),
         model(2, "Berta", {{"status", "Angeschrieben"}, {"wiedervorlage", "2026-03-01"}}),
         model(3, "Clara", {{"status", "Abgesagt"}, {"wiedervorlage", "2026-01-01"}}),
         model(4, "Dora", {{"status", "Antwort erhalten"}, {"wiedervorlage", "2026-03-10"}}),
@@ -34,7 +36,8 @@ struct Liste : test::FensterTest {
 TEST_F(Liste, StartOrdnetFaerbtZaehltUndZeigtDenDringendsten) {
     starten(fuenf());
     EXPECT_EQ(spalte(0), QStringList({"Berta", "Dora", "Anna", "Erika", "Clara"}));
-    EXPECT_EQ(spalte(1), QStringList({"Angeschrieben", "Antwort erhalten", "Idee", "Zugesagt", "Abgesagt"}));
+    EXPECT_EQ(spalte(1),
+              QStringList({"Angeschrieben", "Antwort erhalten", "Idee", "Zugesagt", "Abgesagt"}));
     EXPECT_EQ(spalte(2)[2], "Pay");
     EXPECT_EQ(spalte(3)[2], "Köln");
     EXPECT_EQ(spalte(4), QStringList({"01.03.2026", "10.03.2026", "20.03.2026", "", "01.01.2026"}));
@@ -46,7 +49,8 @@ TEST_F(Liste, StartOrdnetFaerbtZaehltUndZeigtDenDringendsten) {
     EXPECT_FALSE(farbe(2).isValid());
     EXPECT_FALSE(farbe(3).isValid());
     EXPECT_EQ(farbe(4).value<QColor>(), QColor(FARBE_ERLEDIGT));  // finished beats overdue
-    EXPECT_EQ(modell->index(0, 4).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
+    EXPECT_EQ(modell->index(0, 4).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignCenter);
 
     EXPECT_EQ(anzahl(), "5 von 5  -  2 faellig");
     EXPECT_EQ(gewaehlte_zeile(), 0);
@@ -67,7 +71,8 @@ TEST_F(Liste, ZaehlzeileOhneFaellige) {
     };
     const Fall faelle[] = {
         {{}, "0 von 0"},
-        {{model(1, "Anna", {{"wiedervorlage", "2026-03-11"}}), model(2, "Berta", {{"status", "Abgesagt"}, {"wiedervorlage", "2020-01-01"}})},
+        {{model(1, "Anna", {{"wiedervorlage", "2026-03-11"}}),
+          model(2, "Berta", {{"status", "Abgesagt"}, {"wiedervorlage", "2020-01-01"}})},
          "2 von 2"},
     };
     for (const auto& f : faelle) {
@@ -147,8 +152,9 @@ TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
     dienste.antworten = {false};
     klick(w<QPushButton>("btn_loeschen"));
     ASSERT_EQ(dienste.von("frage").size(), 1u);
-    EXPECT_EQ(dienste.von("frage")[0],
-              "Berta wirklich loeschen?\n\nDie vorherige Fassung liegt danach noch in daten\\sicherung.");
+    EXPECT_EQ(
+        dienste.von("frage")[0],
+        "Berta wirklich loeschen?\n\nDie vorherige Fassung liegt danach noch in daten\\sicherung.");
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), vorher);
     EXPECT_EQ(tree()->model()->rowCount(), 5);
 
@@ -260,7 +266,8 @@ TEST_F(Liste, ZeigeEintragAuchWennDieListeIhnNichtZeigt) {
 
 TEST_F(Liste, TabellenmodellBestehtDenModelltester) {
     starten(fuenf());
-    QAbstractItemModelTester pruefer(tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester pruefer(tree()->model(),
+                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     tippen("feld_suche", "a");
     klick(w<QPushButton>("btn_neu"));
     klick(fenster->sprach_knopf);

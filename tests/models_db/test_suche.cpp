@@ -115,6 +115,11 @@ TEST(Suche, LeereFelderLassenIhreTrennzeichen) {
   EXPECT_FALSE(_passt(e, "a b"));
   e["portalname"] = "x";
   EXPECT_TRUE(_passt(e, "a x b"));
+  // Matches that span the place where the short fields end and the notes begin.
+  e["ort"] = "Köln";
+  e["notizen"] = "Dom";
+  EXPECT_TRUE(_passt(e, "ln do"));
+  EXPECT_TRUE(_passt(e, "köln dom"));
 }
 
 TEST(Sortieren, ReihenfolgeDerVierSchluessel) {

@@ -22,7 +22,10 @@
 namespace kadrona {
 
 AnschreibenFenster::AnschreibenFenster(Kadrona& eltern, const models_db::Eintrag& eintrag)
-    : QWidget(&eltern, Qt::Window), eltern_(eltern), eintrag_(eintrag), id_(models_db::eintrag_id(eintrag)) {
+    : QWidget(&eltern, Qt::Window),
+      eltern_(eltern),
+      eintrag_(eintrag),
+      id_(models_db::eintrag_id(eintrag)) {
     setObjectName("anschreiben_fenster");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QT("an_titel", {{"name", models_db::anzeigename(eintrag_)}}));
@@ -99,7 +102,8 @@ std::string AnschreibenFenster::gewaehlte_vorlage() const {
 
 void AnschreibenFenster::text_bauen() {
     std::string vorlage;
-    if (auto it = eltern_.vorlagen.find(gewaehlte_vorlage()); it != eltern_.vorlagen.end()) vorlage = it->second;
+    if (auto it = eltern_.vorlagen.find(gewaehlte_vorlage()); it != eltern_.vorlagen.end())
+        vorlage = it->second;
     an_text_->setPlainText(q(models_db::vorlage_fuellen(vorlage, eintrag_, u8(an_bezug_->text()))));
 }
 
@@ -112,7 +116,9 @@ void AnschreibenFenster::kopieren() {
     if (!offen.empty()) {
         std::string liste;
         for (const auto& platzhalter : offen) liste += (liste.empty() ? "" : "\n") + platzhalter;
-        if (!dienste.frage(this, QT("an_platzhalter_titel"), QT("an_platzhalter_frage", {{"offen", liste}}))) return;
+        if (!dienste.frage(this, QT("an_platzhalter_titel"),
+                           QT("an_platzhalter_frage", {{"offen", liste}})))
+            return;
     }
     dienste.zwischenablage_setzen(q(text));
 
@@ -126,10 +132,12 @@ void AnschreibenFenster::kopieren() {
     const models_db::Eintrag vorher = *gespeichert;
     models_db::Eintrag neu = *gespeichert;
     const std::string heute = dienste.heute_iso();
-    models_db::verlauf_ergaenzen(neu, T("log_anschreiben", {{"vorlage", gewaehlte_vorlage()}}), heute);
+    models_db::verlauf_ergaenzen(neu, T("log_anschreiben", {{"vorlage", gewaehlte_vorlage()}}),
+                                 heute);
     if (neu.value("status", "") == "Idee") neu["status"] = "Angeschrieben";
     if (neu.value("erstkontakt", "").empty()) neu["erstkontakt"] = heute;
-    if (neu.value("wiedervorlage", "").empty()) neu["wiedervorlage"] = models_db::iso_plus_tage(heute, 7);
+    if (neu.value("wiedervorlage", "").empty())
+        neu["wiedervorlage"] = models_db::iso_plus_tage(heute, 7);
     sammlung.ersetzen(neu);
     try {
         sammlung.speichern();
@@ -148,7 +156,8 @@ void AnschreibenFenster::vorlage_speichern() {
     const std::string name = gewaehlte_vorlage();
     if (name.empty()) return;
     auto& dienste = eltern_.dienste;
-    if (!dienste.frage(this, QT("an_speichern_titel"), QT("an_speichern_frage", {{"name", name}}))) return;
+    if (!dienste.frage(this, QT("an_speichern_titel"), QT("an_speichern_frage", {{"name", name}})))
+        return;
     auto& vorlagen = eltern_.vorlagen;
     std::optional<std::string> alt;
     if (auto it = vorlagen.find(name); it != vorlagen.end()) alt = it->second;

@@ -17,7 +17,7 @@ class Kadrona;
 
 class AnschreibenFenster : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Opens as a window of its own above the main window, which stays usable.
     AnschreibenFenster(Kadrona& eltern, const models_db::Eintrag& eintrag);
 
@@ -28,7 +28,7 @@ public:
     // The selected template name; empty when there are no templates.
     std::string gewaehlte_vorlage() const;
 
-private:
+  private:
     Kadrona& eltern_;
     // The entry as committed when the window opened; copying works on the stored one by id.
     models_db::Eintrag eintrag_;

@@ -31,7 +31,8 @@ namespace {
 
 constexpr int HINWEIS_MS = 2500;
 
-const char* const TEXTFELDER[] = {"name", "portalname", "portal", "profil_url", "ort", "shooting_ordner"};
+const char* const TEXTFELDER[] = {"name",       "portalname", "portal",
+                                  "profil_url", "ort",        "shooting_ordner"};
 const char* const DATUMSFELDER[] = {"erstkontakt", "wiedervorlage"};
 
 QLabel* rechts(QLabel* label) {
@@ -61,7 +62,8 @@ QWidget* ModelsTab::_bau_formular() {
     // One label (registered with its key) and one text field, entered in felder_.
     auto zeile = [&](QGridLayout* gitter, int reihe, int paar, const char* label_schluessel,
                      const std::string& schluessel, int breite = 28) {
-        gitter->addWidget(rechts(fenster_._reg(new QLabel(QT(label_schluessel)), label_schluessel)), reihe, paar * 2);
+        gitter->addWidget(rechts(fenster_._reg(new QLabel(QT(label_schluessel)), label_schluessel)),
+                          reihe, paar * 2);
         auto* feld = new BreitesFeld(breite, formular);
         feld->setObjectName(q("feld_" + schluessel));
         gitter->addWidget(feld, reihe, paar * 2 + 1);
@@ -109,7 +111,8 @@ QWidget* ModelsTab::_bau_formular() {
     g2->addWidget(combo_art_, 0, 3, Qt::AlignLeft);
 
     zeile(g2, 1, 0, "f_erstkontakt", "erstkontakt", 14);
-    g2->addWidget(rechts(fenster_._reg(new QLabel(QT("f_wiedervorlage")), "f_wiedervorlage")), 1, 2);
+    g2->addWidget(rechts(fenster_._reg(new QLabel(QT("f_wiedervorlage")), "f_wiedervorlage")), 1,
+                  2);
     auto* wv_gruppe = new QHBoxLayout;
     wv_gruppe->setSpacing(2);
     auto* wv = new QLineEdit;
@@ -215,7 +218,8 @@ QWidget* ModelsTab::_bau_formular() {
 
     connect(profil, &QPushButton::clicked, this, &ModelsTab::profil_oeffnen);
     connect(waehlen, &QPushButton::clicked, this, &ModelsTab::shooting_ordner_waehlen);
-    connect(oeffnen, &QPushButton::clicked, this, [this] { ordner_oeffnen(felder_["shooting_ordner"]->text()); });
+    connect(oeffnen, &QPushButton::clicked, this,
+            [this] { ordner_oeffnen(felder_["shooting_ordner"]->text()); });
     connect(eintragen, &QPushButton::clicked, this, &ModelsTab::verlauf_hinzufuegen);
     connect(feld_neue_zeile_, &QLineEdit::returnPressed, this, &ModelsTab::verlauf_hinzufuegen);
     connect(speichern, &QPushButton::clicked, this, [this] { model_speichern(false); });
@@ -234,10 +238,12 @@ void ModelsTab::model_anzeigen() {
 }
 
 void ModelsTab::_formular_laden(const models_db::Eintrag& eintrag) {
-    for (const char* schluessel : TEXTFELDER) felder_[schluessel]->setText(q(text_von(eintrag, schluessel)));
+    for (const char* schluessel : TEXTFELDER)
+        felder_[schluessel]->setText(q(text_von(eintrag, schluessel)));
     for (const char* schluessel : DATUMSFELDER)
         felder_[schluessel]->setText(q(models_db::iso_zu_deutsch(text_von(eintrag, schluessel))));
-    combo_status_->setCurrentIndex(position_in(models_db::STATUS_LISTE, text_von(eintrag, "status")));
+    combo_status_->setCurrentIndex(
+        position_in(models_db::STATUS_LISTE, text_von(eintrag, "status")));
     combo_art_->setCurrentIndex(position_in(models_db::ART_LISTE, text_von(eintrag, "art")));
 
     std::vector<std::string> gespeicherte;
@@ -245,7 +251,8 @@ void ModelsTab::_formular_laden(const models_db::Eintrag& eintrag) {
         for (const auto& b : *it)
             if (b.is_string()) gespeicherte.push_back(b.get<std::string>());
     for (const auto& [bereich, box] : bereich_checks_)
-        box->setChecked(std::find(gespeicherte.begin(), gespeicherte.end(), bereich) != gespeicherte.end());
+        box->setChecked(std::find(gespeicherte.begin(), gespeicherte.end(), bereich) !=
+                        gespeicherte.end());
 
     auto wahr = [&](const char* schluessel) {
         auto it = eintrag.find(schluessel);
@@ -259,7 +266,8 @@ void ModelsTab::_formular_laden(const models_db::Eintrag& eintrag) {
     if (auto it = eintrag.find("verlauf"); it != eintrag.end() && it->is_array()) {
         for (const auto& zeile : *it) {
             if (!zeile.is_object()) continue;
-            verlauf += q(models_db::iso_zu_deutsch(text_von(zeile, "datum"))) + "  " + q(text_von(zeile, "text")) + "\n";
+            verlauf += q(models_db::iso_zu_deutsch(text_von(zeile, "datum"))) + "  " +
+                       q(text_von(zeile, "text")) + "\n";
         }
     }
     txt_verlauf_->setReadOnly(false);
@@ -275,7 +283,8 @@ models_db::Eintrag* ModelsTab::_formular_einsammeln() {
     models_db::Eintrag* eintrag = fenster_.sammlung.holen(*fenster_.aktuelle_id);
     if (!eintrag) return nullptr;
     auto& e = *eintrag;
-    for (const char* schluessel : TEXTFELDER) e[schluessel] = models_db::trimmen(u8(felder_[schluessel]->text()));
+    for (const char* schluessel : TEXTFELDER)
+        e[schluessel] = models_db::trimmen(u8(felder_[schluessel]->text()));
     e["status"] = Kadrona::_combo_canon(combo_status_, models_db::STATUS_LISTE);
     e["art"] = Kadrona::_combo_canon(combo_art_, models_db::ART_LISTE);
     auto bereiche = nlohmann::ordered_json::array();
@@ -342,7 +351,8 @@ void ModelsTab::wiedervorlage_setzen(int tage) {
 void ModelsTab::profil_oeffnen() {
     std::string adresse = models_db::trimmen(u8(felder_["profil_url"]->text()));
     if (adresse.empty()) return;
-    if (!adresse.starts_with("http://") && !adresse.starts_with("https://")) adresse = "https://" + adresse;
+    if (!adresse.starts_with("http://") && !adresse.starts_with("https://"))
+        adresse = "https://" + adresse;
     fenster_.dienste.url_oeffnen(adresse);
 }
 
@@ -363,7 +373,8 @@ void ModelsTab::ordner_oeffnen(const QString& pfad) {
 
 void ModelsTab::anschreiben_dialog() {
     if (!fenster_.aktuelle_id) {
-        fenster_.dienste.information(&fenster_, QT("m_anschreiben_titel"), QT("m_anschreiben_erst"));
+        fenster_.dienste.information(&fenster_, QT("m_anschreiben_titel"),
+                                     QT("m_anschreiben_erst"));
         return;
     }
     const models_db::Eintrag* eintrag = _formular_einsammeln();

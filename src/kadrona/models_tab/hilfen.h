@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QString>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,7 @@ inline int zeichenbreite(const QWidget* widget, int n) {
 
 // A single-line field whose natural width is a number of characters; it may still grow.
 class BreitesFeld : public QLineEdit {
-public:
+  public:
     BreitesFeld(int zeichen, QWidget* eltern) : QLineEdit(eltern), zeichen_(zeichen) {}
     QSize sizeHint() const override {
         QSize groesse = QLineEdit::sizeHint();
@@ -33,7 +34,7 @@ public:
         return groesse;
     }
 
-private:
+  private:
     int zeichen_;
 };
 

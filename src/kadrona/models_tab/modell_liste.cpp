@@ -11,14 +11,18 @@ namespace kadrona {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
-ModellListe::ModellListe(const models_db::Sammlung& sammlung, std::vector<std::size_t>& zeilen, QObject* eltern)
+ModellListe::ModellListe(const models_db::Sammlung& sammlung, std::vector<std::size_t>& zeilen,
+                         QObject* eltern)
     : QAbstractTableModel(eltern), sammlung_(sammlung), zeilen_(zeilen) {}
 
-void ModellListe::neu_fuellen(std::vector<std::size_t> zeilen, std::string stichtag, std::string sprache) {
+void ModellListe::neu_fuellen(std::vector<std::size_t> zeilen, std::string stichtag,
+                              std::string sprache) {
     beginResetModel();
     zeilen_ = std::move(zeilen);
     stichtag_ = std::move(stichtag);
@@ -42,7 +46,9 @@ int ModellListe::rowCount(const QModelIndex& eltern) const {
     return eltern.isValid() ? 0 : static_cast<int>(zeilen_.size());
 }
 
-int ModellListe::columnCount(const QModelIndex& eltern) const { return eltern.isValid() ? 0 : SPALTEN; }
+int ModellListe::columnCount(const QModelIndex& eltern) const {
+    return eltern.isValid() ? 0 : SPALTEN;
+}
 
 QVariant ModellListe::data(const QModelIndex& index, int rolle) const {
     if (!index.isValid()) return {};
@@ -52,28 +58,39 @@ QVariant ModellListe::data(const QModelIndex& index, int rolle) const {
     switch (rolle) {
         case Qt::DisplayRole:
             switch (index.column()) {
-                case NAME: return q(models_db::anzeigename(*e));
-                case STATUS: return q(models_db::status_label(models_db::feld_text(*e, Feld::status), sprache_));
-                case ART: return q(models_db::art_label(models_db::feld_text(*e, Feld::art), sprache_));
-                case ORT: return q(models_db::feld_text(*e, Feld::ort));
-                case WV: return q(models_db::iso_zu_deutsch(models_db::feld_text(*e, Feld::wiedervorlage)));
-                default: return {};
+                case NAME:
+                    return q(models_db::anzeigename(*e));
+                case STATUS:
+                    return q(
+                        models_db::status_label(models_db::feld_text(*e, Feld::status), sprache_));
+                case ART:
+                    return q(models_db::art_label(models_db::feld_text(*e, Feld::art), sprache_));
+                case ORT:
+                    return q(models_db::feld_text(*e, Feld::ort));
+                case WV:
+                    return q(
+                        models_db::iso_zu_deutsch(models_db::feld_text(*e, Feld::wiedervorlage)));
+                default:
+                    return {};
             }
         case Qt::ForegroundRole:
             // Finished comes first: a finished entry is grey whatever its follow-up date.
-            if (models_db::ist_erledigt(models_db::feld_text(*e, Feld::status))) return QColor(FARBE_ERLEDIGT);
+            if (models_db::ist_erledigt(models_db::feld_text(*e, Feld::status)))
+                return QColor(FARBE_ERLEDIGT);
             if (models_db::ist_faellig(*e, stichtag_)) return QColor(FARBE_FAELLIG);
             return {};
         case Qt::TextAlignmentRole:
             if (index.column() == WV) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
             return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-        default: return {};
+        default:
+            return {};
     }
 }
 
 QVariant ModellListe::headerData(int abschnitt, Qt::Orientation richtung, int rolle) const {
     if (richtung != Qt::Horizontal || abschnitt < 0 || abschnitt >= SPALTEN) return {};
-    if (rolle == Qt::DisplayRole) return abschnitt < ueberschriften_.size() ? ueberschriften_[abschnitt] : QVariant();
+    if (rolle == Qt::DisplayRole)
+        return abschnitt < ueberschriften_.size() ? ueberschriften_[abschnitt] : QVariant();
     if (rolle == Qt::TextAlignmentRole && abschnitt == WV)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};

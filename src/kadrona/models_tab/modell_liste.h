@@ -13,11 +13,12 @@ namespace kadrona {
 
 class ModellListe : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     enum Spalte { NAME, STATUS, ART, ORT, WV, SPALTEN };
 
     // zeilen: positions in sammlung.eintraege in list order (the window's sichtbare).
-    ModellListe(const models_db::Sammlung& sammlung, std::vector<std::size_t>& zeilen, QObject* eltern);
+    ModellListe(const models_db::Sammlung& sammlung, std::vector<std::size_t>& zeilen,
+                QObject* eltern);
 
     // Replaces all rows at once; stichtag decides the due colour, sprache the labels.
     void neu_fuellen(std::vector<std::size_t> zeilen, std::string stichtag, std::string sprache);
@@ -31,7 +32,7 @@ public:
     QVariant data(const QModelIndex& index, int rolle) const override;
     QVariant headerData(int abschnitt, Qt::Orientation richtung, int rolle) const override;
 
-private:
+  private:
     const models_db::Sammlung& sammlung_;
     std::vector<std::size_t>& zeilen_;
     std::string stichtag_;

@@ -31,7 +31,8 @@ namespace {
 QStringList filter_labels(const std::string& sprache) {
     QStringList labels;
     auto alle = models_db::ALLE_LABELS.find(sprache);
-    labels << q(alle != models_db::ALLE_LABELS.end() ? alle->second : models_db::ALLE_LABELS.at("de"));
+    labels << q(alle != models_db::ALLE_LABELS.end() ? alle->second
+                                                     : models_db::ALLE_LABELS.at("de"));
     for (const auto& label : models_db::status_labels(sprache)) labels << q(label);
     return labels;
 }
@@ -75,7 +76,8 @@ ModelsTab::ModelsTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) {
     tree->setAllColumnsShowFocus(true);
     zeilenhoehe_setzen(tree);
     const int breiten[ModellListe::SPALTEN] = {190, 120, 70, 110, 100};
-    for (int spalte = 0; spalte < ModellListe::SPALTEN; ++spalte) tree->setColumnWidth(spalte, breiten[spalte]);
+    for (int spalte = 0; spalte < ModellListe::SPALTEN; ++spalte)
+        tree->setColumnWidth(spalte, breiten[spalte]);
     tree->header()->setStretchLastSection(false);
     spalten_beschriften();
     connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -99,9 +101,10 @@ void ModelsTab::showEvent(QShowEvent* ereignis) {
     // columns as long as the form keeps its minimum width.
     QTimer::singleShot(0, this, [this] {
         const int gesamt = teiler_->width() - teiler_->handleWidth();
-        const int spalten = tree->header()->length() + tree->verticalScrollBar()->sizeHint().width() +
-                            2 * tree->frameWidth();
-        const int liste = std::max(0, std::min(spalten, gesamt - formular_->minimumSizeHint().width()));
+        const int spalten = tree->header()->length() +
+                            tree->verticalScrollBar()->sizeHint().width() + 2 * tree->frameWidth();
+        const int liste =
+            std::max(0, std::min(spalten, gesamt - formular_->minimumSizeHint().width()));
         teiler_->setSizes({liste, gesamt - liste});
     });
 }
@@ -146,7 +149,8 @@ void ModelsTab::_bau_werkzeugleiste(QVBoxLayout* layout) {
 }
 
 void ModelsTab::spalten_beschriften() {
-    modell_->ueberschriften_setzen({QT("sp_name"), QT("sp_status"), QT("sp_art"), QT("sp_ort"), QT("sp_wv")});
+    modell_->ueberschriften_setzen(
+        {QT("sp_name"), QT("sp_status"), QT("sp_art"), QT("sp_ort"), QT("sp_wv")});
 }
 
 void ModelsTab::liste_fuellen() {
@@ -157,17 +161,20 @@ void ModelsTab::liste_fuellen() {
         status = models_db::STATUS_LISTE[static_cast<std::size_t>(position - 1)];
     const std::string heute = fenster_.dienste.heute_iso();
 
-    auto treffer = sammlung.filtern(u8(feld_suche_->text()), status, box_nur_faellig_->isChecked(), heute);
+    auto treffer =
+        sammlung.filtern(u8(feld_suche_->text()), status, box_nur_faellig_->isChecked(), heute);
     std::vector<std::size_t> zeilen;
     zeilen.reserve(treffer.size());
     const models_db::Eintrag* anfang = sammlung.eintraege.data();
-    for (const auto* eintrag : treffer) zeilen.push_back(static_cast<std::size_t>(eintrag - anfang));
+    for (const auto* eintrag : treffer)
+        zeilen.push_back(static_cast<std::size_t>(eintrag - anfang));
 
     fuellt_ = true;
     modell_->neu_fuellen(std::move(zeilen), heute, sprache());
 
-    long long faellig = std::count_if(sammlung.eintraege.begin(), sammlung.eintraege.end(),
-                                      [&](const models_db::Eintrag& e) { return models_db::ist_faellig(e, heute); });
+    long long faellig = std::count_if(
+        sammlung.eintraege.begin(), sammlung.eintraege.end(),
+        [&](const models_db::Eintrag& e) { return models_db::ist_faellig(e, heute); });
     texte::Werte werte{{"sichtbar", static_cast<long long>(fenster_.sichtbare.size())},
                        {"gesamt", static_cast<long long>(sammlung.eintraege.size())},
                        {"faellig", faellig}};
@@ -233,8 +240,9 @@ void ModelsTab::model_loeschen() {
     if (!id) return;
     const models_db::Eintrag* eintrag = sammlung.holen(*id);
     if (!eintrag) return;
-    if (!fenster_.dienste.frage(&fenster_, QT("m_loeschen_titel"),
-                                QT("m_loeschen_frage", {{"name", models_db::anzeigename(*eintrag)}})))
+    if (!fenster_.dienste.frage(
+            &fenster_, QT("m_loeschen_titel"),
+            QT("m_loeschen_frage", {{"name", models_db::anzeigename(*eintrag)}})))
         return;
     auto vorher = sammlung.eintraege;
     sammlung.loeschen(*id);
@@ -261,7 +269,8 @@ void ModelsTab::zeige_eintrag(long long id) {
 void ModelsTab::_nach_aenderung() {
     liste_fuellen();
     if (_gewaehlte_id() || !fenster_.aktuelle_id) return;
-    if (const auto* eintrag = fenster_.sammlung.holen(*fenster_.aktuelle_id)) _formular_laden(*eintrag);
+    if (const auto* eintrag = fenster_.sammlung.holen(*fenster_.aktuelle_id))
+        _formular_laden(*eintrag);
 }
 
 void ModelsTab::sprache_anwenden_auswahl() {
@@ -269,7 +278,8 @@ void ModelsTab::sprache_anwenden_auswahl() {
     neu_beschriften(combo_status_filter_, filter_labels(s));
     neu_beschriften(combo_status_, als_liste(models_db::status_labels(s)));
     neu_beschriften(combo_art_, als_liste(models_db::art_labels(s)));
-    for (const auto& [bereich, box] : bereich_checks_) box->setText(q(models_db::bereich_label(bereich, s)));
+    for (const auto& [bereich, box] : bereich_checks_)
+        box->setText(q(models_db::bereich_label(bereich, s)));
 }
 
 void ModelsTab::sprache_anwenden_liste() {

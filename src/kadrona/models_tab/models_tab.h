@@ -27,7 +27,7 @@ class ModellListe;
 
 class ModelsTab : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ModelsTab(Kadrona& fenster);
 
     // List and toolbar.
@@ -62,10 +62,10 @@ public:
     ModellListe* modell() const { return modell_; }
     QTreeView* tree = nullptr;
 
-protected:
+  protected:
     void showEvent(QShowEvent* ereignis) override;
 
-private:
+  private:
     void _bau_werkzeugleiste(QVBoxLayout* layout);
     QWidget* _bau_formular();
     void _formular_laden(const models_db::Eintrag& eintrag);
