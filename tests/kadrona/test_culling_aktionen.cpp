@@ -125,6 +125,39 @@ TEST_F(Aktionen, ScheiterndesVerschiebenMeldetDenGrund) {
     EXPECT_FALSE(fenster->laeuft);
 }
 
+TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
+    const fs::path o = ordner("viele");
+    for (int i = 0; i < 12; ++i) fx::bild_schreiben(o / ("b_" + std::to_string(10 + i) + ".jpg"), detailbild(i, false, 16, 16));
+    // Every shot judged a reject, without measuring.
+    tab->laeufer = [](const std::vector<culling::Aufnahme>& aufnahmen, const culling::Schwellen&, culling::Fortschritt,
+                      culling::Abbruch) {
+        std::vector<culling::Bewertung> alle(aufnahmen.size());
+        for (size_t i = 0; i < aufnahmen.size(); ++i) {
+            alle[i].aufnahme = aufnahmen[i];
+            alle[i].aussortieren = true;
+        }
+        return alle;
+    };
+    pruefen(o);
+    QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);
+    ASSERT_TRUE(lauf_abwarten());
+    ASSERT_EQ(dienste.von("information").front(), "12 Dateien verschoben.\nProtokoll: " +
+                                                      texte::pfad_text(culling::protokolle_finden(o).front().filename()));
+    // The moved files disappear from the reject folder: every one of them becomes a problem.
+    for (const auto& e : fs::directory_iterator(o / "aussortiert"))
+        if (e.path().extension() == ".jpg") fs::remove(e.path());
+    dienste.meldungen.clear();
+    QTest::mouseClick(tab->btn_zuruecknehmen, Qt::LeftButton);
+    const auto infos = dienste.von("information");
+    ASSERT_EQ(infos.size(), 1u);
+    const std::string kopf = "0 Dateien zurueckgeholt.\n\nProbleme:\n";
+    ASSERT_EQ(infos[0].rfind(kopf, 0), 0u) << infos[0];
+    const std::string zeilen = infos[0].substr(kopf.size());
+    EXPECT_EQ(std::count(zeilen.begin(), zeilen.end(), '\n'), 9) << zeilen;
+    EXPECT_NE(zeilen.find("b_10.jpg"), std::string::npos);
+    EXPECT_EQ(zeilen.find("b_21.jpg"), std::string::npos);
+}
+
 // --- noting the folder on a model ---
 
 struct Vermerken : CullingGui {
