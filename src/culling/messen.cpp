@@ -172,6 +172,9 @@ std::vector<fs::path> kaskaden_ordner() {
 
 ErkennungsStatus _status_ermitteln([[maybe_unused]] const std::vector<fs::path>& ordner) {
     ErkennungsStatus status;
+    // Kept in every case: the self-test reports it.
+    const std::string version = cv::getVersionString();
+    status.cv_version = version.empty() ? "?" : version;
 #ifndef KADRONA_MIT_ERKENNUNG
     status.grund_code = "fehlt";
     return status;
@@ -190,8 +193,6 @@ ErkennungsStatus _status_ermitteln([[maybe_unused]] const std::vector<fs::path>&
         }
     }
     status.grund_code = "alt";
-    const std::string version = cv::getVersionString();
-    status.cv_version = version.empty() ? "?" : version;
     return status;
 #endif
 }

@@ -47,7 +47,7 @@ Belichtung belichtungsanteile(const cv::Mat& grau, int oben = 250, int unten = 8
 struct ErkennungsStatus {
     bool da = false;
     std::string grund_code;  // "", "fehlt", "alt"
-    std::string cv_version;
+    std::string cv_version;  // OpenCV's version text, "?" if it gives none
     fs::path gesicht;        // face cascade file
     fs::path auge;           // eye cascade file, empty if unusable
 };

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 class Dienste;
 class ModelsTab;
 class CullingTab;
+class LaufQueue;
 
 inline constexpr const char* FARBE_FAELLIG = "#b00020";
 inline constexpr const char* FARBE_ERLEDIGT = "#8a8a8a";
@@ -54,6 +55,8 @@ public:
     fs::path vorlagen_pfad() const { return daten / "vorlagen.json"; }
 
     // --- Culling state (run queue) ---
+    // Messages from a check run's worker; shared with the worker, which may outlive the window.
+    std::shared_ptr<LaufQueue> lauf_queue;
 
     bool laeuft = false;
     // Shared with a check run's worker thread, which may outlive the window.

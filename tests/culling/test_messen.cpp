@@ -95,6 +95,7 @@ protected:
 };
 
 TEST_F(Status, FoundInTheFirstFolderWhoseFaceCascadeLoads) {
+    if (erkennungs_status().grund_code == "fehlt") GTEST_SKIP() << "built without face detection";
     const fs::path haar = _haar_ordner_gebaut();
     if (!fs::exists(haar / KASKADE_GESICHT)) GTEST_SKIP() << "OpenCV's Haar cascades are not installed";
     fs::create_directories(ordner / "kaputt");
@@ -119,6 +120,16 @@ TEST_F(Status, FoundInTheFirstFolderWhoseFaceCascadeLoads) {
 
 TEST_F(Status, ProcessStatusOnThisMachine) {
     const auto [da, grund] = erkennung_status();
+    EXPECT_FALSE(erkennungs_status().cv_version.empty());
+    if (erkennungs_status().grund_code == "fehlt") {
+        // Built without OpenCV's detection: the reason follows the language of each call.
+        SpracheZurueck zurueck;
+        EXPECT_FALSE(da);
+        EXPECT_EQ(grund, "OpenCV ist nicht installiert");
+        set_sprache("en");
+        EXPECT_EQ(erkennung_status().second, "OpenCV is not installed");
+        return;
+    }
     if (!fs::exists(_haar_ordner_gebaut() / KASKADE_GESICHT)) GTEST_SKIP() << "no cascades installed";
     EXPECT_TRUE(da);
     EXPECT_EQ(grund, "");

@@ -38,6 +38,8 @@ Bewertung markiert(const fs::path& bild, std::vector<fs::path> partner = {}, boo
     return b;
 }
 
+bool umbenennen_standard_fuer_test(const fs::path& von, const fs::path& nach, std::error_code& f);
+
 class Verschieben : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,6 +61,11 @@ protected:
     fs::path basis, aus;
     Umbenenner standard = _umbenenner();
 };
+
+Umbenenner urspruenglich = _umbenenner();
+bool umbenennen_standard_fuer_test(const fs::path& von, const fs::path& nach, std::error_code& f) {
+    return urspruenglich(von, nach, f);
+}
 
 TEST_F(Verschieben, MovesAllFilesOfMarkedShotsInOrderAndWritesTheLog) {
     const auto jpg = datei("DSC_0042.JPG"), nef = datei("DSC_0042.NEF"), frei = datei("DSC_0043.JPG");
@@ -172,6 +179,37 @@ TEST_F(Verschieben, RejectFolderThatCannotBeCreatedThrowsAndMovesNothing) {
     schreiben(aus, "eine Datei");
     EXPECT_ANY_THROW(verschieben({markiert(a)}, basis));
     EXPECT_TRUE(fs::exists(a));
+}
+
+// Set by the test below: the hook sabotages the log after the n-th move.
+int sabotage_nach = 0;
+fs::path sabotage_basis;
+
+TEST_F(Verschieben, LogFailureMidRunKeepsEveryMovedFileRecorded) {
+    const auto a = datei("a.jpg"), b = datei("b.jpg"), c = datei("c.jpg");
+    sabotage_nach = 2;
+    sabotage_basis = basis;
+    _umbenenner() = [](const fs::path& von, const fs::path& nach, std::error_code& f) {
+        const bool ok = umbenennen_standard_fuer_test(von, nach, f);
+        if (ok && --sabotage_nach == 0) {
+            // A folder where the log's temp file goes makes the next log write fail.
+            const auto log = protokolle_finden(sabotage_basis).front();
+            fs::create_directory(fs::path(log.string() + ".tmp"));
+        }
+        return ok;
+    };
+    EXPECT_THROW(verschieben({markiert(a), markiert(b), markiert(c)}, basis), std::runtime_error);
+    _umbenenner() = standard;
+
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(aus / "a.jpg"));
+    EXPECT_TRUE(fs::exists(b)) << "the file whose log entry failed is put back";
+    EXPECT_TRUE(fs::exists(c)) << "nothing after the failure moves";
+    const auto logs = protokolle_finden(basis);
+    ASSERT_EQ(logs.size(), 1u);
+    const json log = log_lesen(logs.front());
+    ASSERT_EQ(log["bewegungen"].size(), 1u);
+    EXPECT_EQ(log["bewegungen"][0]["nach"], u8(aus / "a.jpg"));
 }
 
 TEST_F(Verschieben, ProtokolleFinden) {

@@ -1,23 +1,116 @@
 // The culling tab: settings, check run, result list with preview, moving, undo, noting.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "culling/durchlauf.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QTreeView;
 
 namespace kadrona {
 
 class Kadrona;
+class LaufQueue;
+class ErgebnisModell;
 
 class CullingTab : public QWidget {
     Q_OBJECT
 public:
+    // Builds the tab (_bau_culling).
     explicit CullingTab(Kadrona& fenster);
+    ~CullingTab() override;
 
     // Language switch: strictness and face-detection lines; result table when there are results.
     void sprache_anwenden_labels();
     void sprache_anwenden_ergebnis();
     void spalten_beschriften();
 
+    // Settings.
+    void _strenge_anzeigen();
+    void _opencv_pruefen();
+    void ordner_waehlen();
+    double var_strenge = 0.45;
+    // Sets the strictness exactly (the slider follows as closely as its steps allow).
+    void strenge_setzen(double wert);
+
+    // Check run.
+    void pruefung_starten();
+    void _queue_pruefen();
+    void _lauf_beenden(std::vector<culling::Bewertung> ergebnisse);
+    // The run itself; replaceable so tests can hold, fail or slow a run.
+    using Laeufer = std::function<std::vector<culling::Bewertung>(
+        const std::vector<culling::Aufnahme>&, const culling::Schwellen&, culling::Fortschritt, culling::Abbruch)>;
+    Laeufer laeufer;
+    // Body of the worker thread; touches nothing but what it is handed.
+    static void arbeiten(const std::shared_ptr<LaufQueue>& queue, const std::shared_ptr<std::atomic<bool>>& abbruch,
+                         const std::vector<culling::Aufnahme>& aufnahmen, const culling::Schwellen& schwellen,
+                         const Laeufer& laeufer);
+
+    // Results.
+    void ergebnis_fuellen();
+    void markierung_umschalten();
+    void vorschau_zeigen();
+    std::vector<culling::Bewertung> bewertungen;
+    std::map<std::string, bool> markiert;
+    std::optional<QImage> _vorschau_bild;
+
+    // Actions.
+    void aussortieren();
+    void lauf_zuruecknehmen();
+    void ordner_vermerken();
+
+    // Widgets (object names as their field names).
+    QLineEdit* var_ordner = nullptr;
+    QCheckBox* var_rekursiv = nullptr;
+    QCheckBox* var_schaerfe = nullptr;
+    QSlider* slider_strenge = nullptr;
+    QCheckBox* var_augen = nullptr;
+    QCheckBox* var_belichtung = nullptr;
+    QLabel* lbl_strenge = nullptr;
+    QLabel* lbl_opencv = nullptr;
+    QPushButton* btn_durchsuchen = nullptr;
+    QPushButton* btn_pruefen = nullptr;
+    QPushButton* btn_abbruch = nullptr;
+    QProgressBar* fortschritt = nullptr;
+    QLabel* lbl_fortschritt = nullptr;
+    QTreeView* tree_bilder = nullptr;
+    QLabel* lbl_vorschau = nullptr;
+    QLabel* lbl_bilddetails = nullptr;
+    QPushButton* btn_umschalten = nullptr;
+    QPushButton* btn_aussortieren = nullptr;
+    QPushButton* btn_zuruecknehmen = nullptr;
+    QPushButton* btn_vermerken = nullptr;
+    QLabel* lbl_ergebnis = nullptr;
+    ErgebnisModell* modell = nullptr;
+
+    // Slider steps over 0.15 … 0.8: fine enough that 0.2999 is a position of its own.
+    static constexpr int STRENGE_SCHRITTE = 65000;
+    static constexpr double STRENGE_MIN = 0.15;
+    static constexpr double STRENGE_MAX = 0.8;
+
+protected:
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+
 private:
+    // The folder field's text without surrounding white space; a warning and no value when it
+    // does not name an existing folder.
+    std::optional<std::filesystem::path> _ordner_pruefen();
+
     Kadrona& fenster_;
 };
 

@@ -1,0 +1,182 @@
+// The culling tab on the GUI thread: one toggle (space bar) with 2,000 results including the
+// refill and repaint, and the preview latency from selecting a row to the image being shown.
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <memory>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "kadrona/dienste.h"
+#include "kadrona/culling_tab/culling_tab.h"
+#include "kadrona/culling_tab/ergebnis_modell.h"
+#include "kadrona/hauptfenster.h"
+#include "kadrona/texte_ui.h"
+#if __has_include("fixtures.h")
+#include "fixtures.h"
+#define MIT_DNG 1
+#endif
+
+namespace fs = std::filesystem;
+using namespace kadrona;
+
+namespace {
+
+// Nobody answers: no box is expected while measuring.
+class StilleDienste : public Dienste {
+public:
+    void information(QWidget*, const QString&, const QString&) override {}
+    void warnung(QWidget*, const QString&, const QString&) override {}
+    void fehler(QWidget*, const QString&, const QString&) override {}
+    bool frage(QWidget*, const QString&, const QString&) override { return false; }
+    std::optional<QString> ordner_waehlen(QWidget*, const QString&) override { return std::nullopt; }
+    void zwischenablage_setzen(const QString&) override {}
+    void url_oeffnen(const std::string&) override {}
+    void pfad_oeffnen(const std::filesystem::path&) override {}
+    std::string heute_iso() override { return "2026-03-10"; }
+};
+
+struct Umgebung {
+    QTemporaryDir tmp;
+    StilleDienste dienste;
+    std::unique_ptr<Kadrona> fenster;
+    CullingTab* tab = nullptr;
+
+    Umgebung() {
+        fenster = std::make_unique<Kadrona>(dienste, fs::path(tmp.filePath("daten").toStdString()));
+        tab = fenster->culling_tab;
+        fenster->tabs->setCurrentWidget(tab);
+        fenster->resize(1320, 860);
+        fenster->show();
+        QCoreApplication::processEvents();
+    }
+    void setzen(std::vector<culling::Bewertung> liste) {
+        tab->bewertungen = std::move(liste);
+        tab->markiert.clear();
+        for (size_t i = 0; i < tab->bewertungen.size(); ++i)
+            tab->markiert[std::to_string(i)] = tab->bewertungen[i].aussortieren;
+        tab->ergebnis_fuellen();
+        QCoreApplication::processEvents();
+    }
+    void waehlen(int zeile) {
+        tab->tree_bilder->selectionModel()->select(tab->modell->index(zeile, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tab->tree_bilder->repaint();
+        tab->lbl_vorschau->repaint();
+    }
+};
+
+culling::Bewertung ergebnis(const fs::path& bild, int i) {
+    culling::Bewertung b;
+    b.aufnahme.bild = bild;
+    b.werte.schaerfe_gesamt = 50.0 + i % 300;
+    b.werte.gesichter = i % 3;
+    b.aussortieren = i % 7 == 0;
+    if (b.aussortieren) b.gruende = {"unscharf (12 < 45)"};
+    if (i % 5 == 0) b.hinweise = {"kein Gesicht gefunden - ganzes Bild gemessen"};
+    return b;
+}
+
+void BM_Umschalten2000(benchmark::State& state) {
+    Umgebung u;
+    std::vector<culling::Bewertung> liste;
+    for (int i = 0; i < 2000; ++i) liste.push_back(ergebnis("/f/IMG_" + std::to_string(i) + ".jpg", i));
+    u.setzen(std::move(liste));
+    u.tab->tree_bilder->setFocus();
+    u.tab->tree_bilder->selectionModel()->select(u.tab->modell->index(1000, 0),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    u.tab->tree_bilder->scrollTo(u.tab->modell->index(1000, 0));
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        QTest::keyClick(u.tab->tree_bilder, Qt::Key_Space);
+        u.tab->tree_bilder->viewport()->repaint();
+    }
+    state.counters["zeilen"] = 2000;
+}
+BENCHMARK(BM_Umschalten2000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Photo-like content: smooth shapes at several scales plus sensor grain, so the file has about
+// the size of a camera JPEG of that resolution (reported as the counter "MB").
+cv::Mat foto(int breite, int hoehe) {
+    cv::RNG zufall(7);
+    cv::Mat grob(std::max(2, hoehe / 40), std::max(2, breite / 40), CV_8UC3);
+    zufall.fill(grob, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat bild;
+    cv::resize(grob, bild, {breite, hoehe}, 0, 0, cv::INTER_CUBIC);
+    cv::Mat korn(hoehe, breite, CV_8UC3);
+    zufall.fill(korn, cv::RNG::NORMAL, 0, 6);
+    cv::add(bild, korn, bild);
+    return bild;
+}
+
+// Alternates with a tiny picture so every measured selection really loads the big one.
+void vorschau_messen(benchmark::State& state, const fs::path& gross, const fs::path& klein) {
+    Umgebung u;
+    u.setzen({ergebnis(klein, 1), ergebnis(gross, 2)});
+    for (auto _ : state) {
+        state.PauseTiming();
+        u.waehlen(0);
+        state.ResumeTiming();
+        u.waehlen(1);
+        if (!u.tab->_vorschau_bild) state.SkipWithError("no preview shown");
+    }
+    state.counters["MB"] = static_cast<double>(fs::file_size(gross)) / 1e6;
+    if (u.tab->_vorschau_bild) {
+        state.counters["breite"] = u.tab->_vorschau_bild->width();
+        state.counters["hoehe"] = u.tab->_vorschau_bild->height();
+    }
+}
+
+struct Dateien {
+    QTemporaryDir tmp;
+    fs::path ordner{tmp.path().toStdString()};
+    fs::path klein = ordner / "klein.jpg";
+    Dateien() { cv::imwrite(klein.string(), foto(64, 48)); }
+};
+
+Dateien& dateien() {
+    static Dateien d;
+    return d;
+}
+
+void BM_VorschauJpeg6000x4000(benchmark::State& state) {
+    const fs::path gross = dateien().ordner / "gross.jpg";
+    if (!fs::exists(gross)) cv::imwrite(gross.string(), foto(6000, 4000), {cv::IMWRITE_JPEG_QUALITY, 92});
+    vorschau_messen(state, gross, dateien().klein);
+}
+BENCHMARK(BM_VorschauJpeg6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+#ifdef MIT_DNG
+// A RAW without JPEG partner, shown through its embedded preview (full-size and camera-typical).
+void BM_VorschauRaw(benchmark::State& state) {
+    const int breite = static_cast<int>(state.range(0));
+    const int hoehe = breite * 2 / 3;
+    const fs::path raw = dateien().ordner / ("vorschau_" + std::to_string(breite) + ".dng");
+    if (!fs::exists(raw)) {
+        culling::fixtures::DngOptionen o;
+        cv::Mat rgb;
+        cv::cvtColor(foto(breite, hoehe), rgb, cv::COLOR_BGR2RGB);
+        o.vorschau = rgb;
+        culling::fixtures::dng_schreiben(raw, o);
+    }
+    vorschau_messen(state, raw, dateien().klein);
+}
+BENCHMARK(BM_VorschauRaw)->Arg(1620)->Arg(6000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    set_sprache("de");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,98 @@
+// Moving the marked shots into the reject folder, and undoing the newest move.
+#include <QLineEdit>
+#include <exception>
+
+#include "culling/verschieben.h"
+#include "kadrona/culling_tab/culling_tab.h"
+#include "kadrona/culling_tab/ergebnis_modell.h"
+#include "kadrona/dienste.h"
+#include "kadrona/hauptfenster.h"
+#include "kadrona/texte_ui.h"
+#include "texte/texte.h"
+
+namespace kadrona {
+
+namespace {
+
+constexpr size_t MAX_PROBLEMZEILEN = 10;
+
+std::string erste_zeilen(const std::vector<std::string>& zeilen) {
+    std::string text;
+    for (size_t i = 0; i < zeilen.size() && i < MAX_PROBLEMZEILEN; ++i) {
+        if (i) text += '\n';
+        text += zeilen[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+void CullingTab::aussortieren() {
+    if (bewertungen.empty()) return;
+    auto basis = _ordner_pruefen();
+    if (!basis) return;
+
+    std::vector<size_t> gewaehlt;
+    for (size_t i = 0; i < bewertungen.size(); ++i) {
+        auto it = markiert.find(zeilen_schluessel(i));
+        if (it != markiert.end() && it->second) gewaehlt.push_back(i);
+    }
+    if (gewaehlt.empty()) {
+        fenster_.dienste.information(&fenster_, QT("a_raus_titel"), QT("a_nichts_markiert"));
+        return;
+    }
+    long long dateien = 0;
+    for (size_t i : gewaehlt) dateien += static_cast<long long>(bewertungen[i].aufnahme.alle_dateien().size());
+    const auto ziel = *basis / culling::ORDNER_AUSSORTIERT;
+    if (!fenster_.dienste.frage(&fenster_, QT("a_raus_titel"),
+                                QT("a_raus_frage", {{"aufnahmen", static_cast<long long>(gewaehlt.size())},
+                                                    {"dateien", dateien},
+                                                    {"ziel", texte::pfad_text(ziel)}})))
+        return;
+
+    // The marks decide, not the engine's verdicts.
+    std::vector<culling::Bewertung> raus;
+    raus.reserve(gewaehlt.size());
+    for (size_t i : gewaehlt) {
+        bewertungen[i].aussortieren = true;
+        raus.push_back(bewertungen[i]);
+    }
+    culling::VerschiebeErgebnis ergebnis;
+    try {
+        ergebnis = culling::verschieben(raus, *basis, true);
+    } catch (const std::exception& e) {
+        // The engine keeps whatever it already moved in a log on disk, so undo still finds it.
+        fenster_.dienste.fehler(&fenster_, QT("m_fehler_titel"), QT("a_raus_fehler", {{"grund", std::string(e.what())}}));
+        return;
+    }
+    std::string text = T("a_raus_ergebnis", {{"anzahl", static_cast<long long>(ergebnis.anzahl)},
+                                             {"protokoll", texte::pfad_text(ergebnis.protokoll.filename())}});
+    if (!ergebnis.probleme.empty()) text += T("a_raus_probleme", {{"probleme", erste_zeilen(ergebnis.probleme)}});
+    fenster_.dienste.information(&fenster_, QT("a_raus_titel"), QString::fromStdString(text));
+    pruefung_starten();
+}
+
+void CullingTab::lauf_zuruecknehmen() {
+    auto basis = _ordner_pruefen();
+    if (!basis) return;
+    const std::vector<std::filesystem::path> protokolle = culling::protokolle_finden(*basis);
+    if (protokolle.empty()) {
+        fenster_.dienste.information(&fenster_, QT("a_zur_titel"), QT("a_zur_kein"));
+        return;
+    }
+    if (!fenster_.dienste.frage(&fenster_, QT("a_zur_titel"),
+                                QT("a_zur_frage", {{"name", texte::pfad_text(protokolle.front().filename())}})))
+        return;
+    culling::RuecknahmeErgebnis ergebnis;
+    try {
+        ergebnis = culling::zuruecknehmen(protokolle.front());
+    } catch (const std::exception& e) {
+        fenster_.dienste.fehler(&fenster_, QT("m_fehler_titel"), QString::fromStdString(e.what()));
+        return;
+    }
+    std::string text = T("a_zur_ergebnis", {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
+    if (!ergebnis.probleme.empty()) text += T("a_zur_probleme", {{"probleme", erste_zeilen(ergebnis.probleme)}});
+    fenster_.dienste.information(&fenster_, QT("a_zur_titel"), QString::fromStdString(text));
+}
+
+}  // namespace kadrona

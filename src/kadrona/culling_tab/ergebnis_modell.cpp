@@ -1,0 +1,100 @@
+#include "kadrona/culling_tab/ergebnis_modell.h"
+
+#include <QBrush>
+#include <QColor>
+
+#include "kadrona/hauptfenster.h"
+#include "kadrona/texte_ui.h"
+#include "texte/texte.h"
+
+namespace kadrona {
+
+ErgebnisModell::Zeile ErgebnisModell::zeile_bauen(const culling::Bewertung& b, bool markiert,
+                                                  const QString& in_ordnung) {
+    Zeile z;
+    z.zellen[MARKE] = markiert ? QStringLiteral("X") : QString();
+    z.zellen[DATEI] = QString::fromStdString(b.aufnahme.name());
+    z.zellen[SCHAERFE] = QString::fromStdString(texte::fest(b.werte.schaerfe(), 0));
+    z.zellen[GESICHT] = b.werte.gesichter == 0 ? QStringLiteral("-") : QString::number(b.werte.gesichter);
+    std::string befund;
+    for (const auto* liste : {&b.gruende, &b.hinweise})
+        for (const auto& teil : *liste) {
+            if (!befund.empty()) befund += ", ";
+            befund += teil;
+        }
+    z.zellen[GRUND] = befund.empty() ? in_ordnung : QString::fromStdString(befund);
+    if (!b.werte.fehler.empty())
+        z.tag = Tag::Fehler;
+    else if (markiert)
+        z.tag = Tag::Raus;
+    return z;
+}
+
+void ErgebnisModell::fuellen(const std::vector<culling::Bewertung>& bewertungen,
+                             const std::map<std::string, bool>& markiert) {
+    std::vector<Zeile> neu;
+    neu.reserve(bewertungen.size());
+    const QString in_ordnung = QT("a_in_ordnung");
+    for (size_t i = 0; i < bewertungen.size(); ++i) {
+        auto it = markiert.find(zeilen_schluessel(i));
+        neu.push_back(zeile_bauen(bewertungen[i], it != markiert.end() && it->second, in_ordnung));
+    }
+    if (neu.size() == zeilen_.size() && !neu.empty()) {
+        zeilen_ = std::move(neu);
+        emit dataChanged(index(0, 0), index(rowCount() - 1, SPALTEN - 1));
+        return;
+    }
+    beginResetModel();
+    zeilen_ = std::move(neu);
+    endResetModel();
+}
+
+void ErgebnisModell::leeren() {
+    beginResetModel();
+    zeilen_.clear();
+    endResetModel();
+}
+
+void ErgebnisModell::ueberschriften_setzen(std::array<QString, SPALTEN> texte) {
+    ueberschriften_ = std::move(texte);
+    emit headerDataChanged(Qt::Horizontal, 0, SPALTEN - 1);
+}
+
+int ErgebnisModell::rowCount(const QModelIndex& eltern) const {
+    return eltern.isValid() ? 0 : static_cast<int>(zeilen_.size());
+}
+
+int ErgebnisModell::columnCount(const QModelIndex& eltern) const { return eltern.isValid() ? 0 : SPALTEN; }
+
+QVariant ErgebnisModell::data(const QModelIndex& index, int rolle) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= SPALTEN) return {};
+    const Zeile& z = zeilen_[static_cast<size_t>(index.row())];
+    switch (rolle) {
+    case Qt::DisplayRole:
+        return z.zellen[static_cast<size_t>(index.column())];
+    case Qt::ForegroundRole:
+        if (z.tag == Tag::Fehler) return QBrush(QColor(FARBE_ERLEDIGT));
+        if (z.tag == Tag::Raus) return QBrush(QColor(FARBE_RAUS));
+        return {};
+    case Qt::TextAlignmentRole:
+        switch (index.column()) {
+        case MARKE:
+        case GESICHT:
+            return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
+        case SCHAERFE:
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    default:
+        return {};
+    }
+}
+
+QVariant ErgebnisModell::headerData(int abschnitt, Qt::Orientation richtung, int rolle) const {
+    if (richtung != Qt::Horizontal || abschnitt < 0 || abschnitt >= SPALTEN) return {};
+    if (rolle == Qt::DisplayRole) return ueberschriften_[static_cast<size_t>(abschnitt)];
+    return {};
+}
+
+}  // namespace kadrona

@@ -1,0 +1,77 @@
+// The result list: refill, toggling marks, details and preview of the selected shot.
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPixmap>
+#include <QStringList>
+#include <QTreeView>
+#include <algorithm>
+#include <stdexcept>
+
+#include "culling/bild.h"
+#include "kadrona/culling_tab/culling_tab.h"
+#include "kadrona/culling_tab/ergebnis_modell.h"
+#include "kadrona/texte_ui.h"
+#include "texte/texte.h"
+
+namespace kadrona {
+
+void CullingTab::ergebnis_fuellen() {
+    modell->fuellen(bewertungen, markiert);
+    long long raus = std::count_if(markiert.begin(), markiert.end(), [](const auto& paar) { return paar.second; });
+    lbl_ergebnis->setText(QT("a_ergebnis", {{"gesamt", static_cast<long long>(bewertungen.size())}, {"raus", raus}}));
+}
+
+void CullingTab::markierung_umschalten() {
+    for (const QModelIndex& zeile : tree_bilder->selectionModel()->selectedRows()) {
+        bool& marke = markiert[zeilen_schluessel(static_cast<size_t>(zeile.row()))];
+        marke = !marke;
+    }
+    ergebnis_fuellen();
+}
+
+void CullingTab::vorschau_zeigen() {
+    const QModelIndexList zeilen = tree_bilder->selectionModel()->selectedRows();
+    if (zeilen.isEmpty()) return;
+    int oben = zeilen.front().row();
+    for (const QModelIndex& zeile : zeilen) oben = std::min(oben, zeile.row());
+    if (oben < 0 || static_cast<size_t>(oben) >= bewertungen.size()) return;
+    const culling::Bewertung& b = bewertungen[static_cast<size_t>(oben)];
+    const culling::Messwerte& w = b.werte;
+
+    // Details first: they stay even when the preview fails.
+    QStringList details;
+    details << QT("d_datei", {{"pfad", texte::pfad_text(b.aufnahme.bild)}});
+    details << QT("d_schaerfe",
+                  {{"wert", w.schaerfe()}, {"wo", T(w.schaerfe_gesicht ? "d_am_gesicht" : "d_ganzes_bild")}});
+    details << QT("d_lichter", {{"ueber", w.ueberbelichtet}, {"unter", w.unterbelichtet}});
+    if (!b.aufnahme.partner.empty()) {
+        std::string partner;
+        for (const auto& pfad : b.aufnahme.partner) {
+            if (!partner.empty()) partner += ", ";
+            partner += texte::pfad_text(pfad.filename());
+        }
+        details << QT("d_dazu", {{"partner", partner}});
+    }
+    if (!w.fehler.empty()) details << QT("d_nicht_bewertbar", {{"fehler", w.fehler}});
+    lbl_bilddetails->setText(details.join('\n'));
+
+    try {
+        const int breite = std::max(240, lbl_vorschau->width() - 12);
+        const int hoehe = std::max(240, lbl_vorschau->height() - 12);
+        auto geladen = culling::vorschau_laden(b.aufnahme.bild, breite, hoehe);
+        if (!geladen) throw std::runtime_error(geladen.fehler().detail);
+        const cv::Mat& rgb = geladen.wert();
+        if (rgb.type() != CV_8UC3 || rgb.empty()) throw std::runtime_error("unexpected image type");
+        QImage bild = QImage(rgb.data, rgb.cols, rgb.rows, static_cast<qsizetype>(rgb.step), QImage::Format_RGB888)
+                          .copy();
+        _vorschau_bild = bild;
+        lbl_vorschau->clear();
+        lbl_vorschau->setPixmap(QPixmap::fromImage(bild));
+    } catch (...) {
+        _vorschau_bild.reset();
+        lbl_vorschau->clear();
+        lbl_vorschau->setText(QT("a_keine_vorschau"));
+    }
+}
+
+}  // namespace kadrona

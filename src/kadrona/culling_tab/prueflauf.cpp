@@ -1,0 +1,157 @@
+// Check run control: start, the worker, polling the queue, ending a run.
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QTimer>
+#include <exception>
+#include <thread>
+#include <typeinfo>
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#include <cstdlib>
+#endif
+
+#include "culling/aufnahme.h"
+#include "kadrona/culling_tab/culling_tab.h"
+#include "kadrona/culling_tab/ergebnis_modell.h"
+#include "kadrona/culling_tab/lauf_queue.h"
+#include "kadrona/dienste.h"
+#include "kadrona/hauptfenster.h"
+#include "kadrona/texte_ui.h"
+
+namespace kadrona {
+
+namespace {
+
+constexpr int POLL_MS = 120;
+
+std::string typname(const std::type_info& typ) {
+#if defined(__GNUG__)
+    int status = 0;
+    char* lesbar = abi::__cxa_demangle(typ.name(), nullptr, nullptr, &status);
+    if (status == 0 && lesbar) {
+        std::string name(lesbar);
+        std::free(lesbar);
+        return name;
+    }
+#endif
+    return typ.name();
+}
+
+}  // namespace
+
+void CullingTab::pruefung_starten() {
+    if (fenster_.laeuft) return;
+    auto ordner = _ordner_pruefen();
+    if (!ordner) return;
+    std::vector<culling::Aufnahme> aufnahmen = culling::bilder_sammeln(*ordner, var_rekursiv->isChecked());
+    if (aufnahmen.empty()) {
+        fenster_.dienste.information(&fenster_, QT("a_ordner_titel"), QT("a_keine_bilder"));
+        return;
+    }
+    culling::Schwellen schwellen;
+    schwellen.schaerfe_pruefen = var_schaerfe->isChecked();
+    schwellen.schaerfe_anteil = var_strenge;
+    schwellen.augen_pruefen = var_augen->isChecked();
+    schwellen.belichtung_pruefen = var_belichtung->isChecked();
+
+    fenster_.laeuft = true;
+    fenster_.abbruch_flagge->store(false);
+    btn_pruefen->setEnabled(false);
+    btn_abbruch->setEnabled(true);
+    fortschritt->setRange(0, static_cast<int>(aufnahmen.size()));
+    fortschritt->setValue(0);
+    modell->leeren();
+    bewertungen.clear();
+    markiert.clear();
+    lbl_ergebnis->clear();
+
+    try {
+        std::thread(&CullingTab::arbeiten, fenster_.lauf_queue, fenster_.abbruch_flagge, std::move(aufnahmen),
+                    schwellen, laeufer)
+            .detach();
+    } catch (const std::exception& e) {
+        // No worker: end the run here, as a failed one.
+        _lauf_beenden({});
+        fenster_.dienste.fehler(&fenster_, QT("a_fehler_titel"),
+                                QString::fromStdString(typname(typeid(e)) + ": " + e.what()));
+        return;
+    }
+    QTimer::singleShot(POLL_MS, this, &CullingTab::_queue_pruefen);
+}
+
+void CullingTab::arbeiten(const std::shared_ptr<LaufQueue>& queue, const std::shared_ptr<std::atomic<bool>>& abbruch,
+                          const std::vector<culling::Aufnahme>& aufnahmen, const culling::Schwellen& schwellen,
+                          const Laeufer& laeufer) {
+    try {
+        culling::Fortschritt melden = [queue](int fertig, int gesamt, const std::string& name) {
+            LaufNachricht nachricht;
+            nachricht.fertig = fertig;
+            nachricht.gesamt = gesamt;
+            nachricht.name = name;
+            queue->put(std::move(nachricht));
+        };
+        culling::Abbruch gestoppt = [abbruch] { return abbruch->load(); };
+        LaufNachricht ende;
+        ende.art = LaufNachricht::Art::Fertig;
+        ende.ergebnisse = laeufer ? laeufer(aufnahmen, schwellen, melden, gestoppt)
+                                  : culling::durchlauf(aufnahmen, schwellen, melden, gestoppt);
+        queue->put(std::move(ende));
+    } catch (const std::exception& e) {
+        LaufNachricht fehler;
+        fehler.art = LaufNachricht::Art::Fehler;
+        fehler.text = typname(typeid(e)) + ": " + e.what();
+        queue->put(std::move(fehler));
+    } catch (...) {
+        LaufNachricht fehler;
+        fehler.art = LaufNachricht::Art::Fehler;
+        fehler.text = "unknown: unknown exception";
+        queue->put(std::move(fehler));
+    }
+}
+
+void CullingTab::_queue_pruefen() {
+    std::optional<LaufNachricht> letzter_fortschritt;
+    auto fortschritt_zeigen = [&] {
+        // Only the newest count and name matter; older ones would be overwritten at once.
+        if (!letzter_fortschritt) return;
+        fortschritt->setValue(letzter_fortschritt->fertig);
+        lbl_fortschritt->setText(QT("a_fortschritt", {{"fertig", static_cast<long long>(letzter_fortschritt->fertig)},
+                                                      {"gesamt", static_cast<long long>(letzter_fortschritt->gesamt)},
+                                                      {"name", letzter_fortschritt->name}}));
+        letzter_fortschritt.reset();
+    };
+    while (auto nachricht = fenster_.lauf_queue->nehmen()) {
+        switch (nachricht->art) {
+        case LaufNachricht::Art::Fortschritt:
+            letzter_fortschritt = std::move(nachricht);
+            break;
+        case LaufNachricht::Art::Fertig:
+            fortschritt_zeigen();
+            _lauf_beenden(std::move(nachricht->ergebnisse));
+            return;
+        case LaufNachricht::Art::Fehler:
+            fortschritt_zeigen();
+            _lauf_beenden({});
+            fenster_.dienste.fehler(&fenster_, QT("a_fehler_titel"), QString::fromStdString(nachricht->text));
+            return;
+        }
+    }
+    fortschritt_zeigen();
+    if (fenster_.laeuft) QTimer::singleShot(POLL_MS, this, &CullingTab::_queue_pruefen);
+}
+
+void CullingTab::_lauf_beenden(std::vector<culling::Bewertung> ergebnisse) {
+    fenster_.laeuft = false;
+    btn_pruefen->setEnabled(true);
+    btn_abbruch->setEnabled(false);
+    bewertungen = std::move(ergebnisse);
+    markiert.clear();
+    for (size_t i = 0; i < bewertungen.size(); ++i) markiert[zeilen_schluessel(i)] = bewertungen[i].aussortieren;
+    ergebnis_fuellen();
+    lbl_fortschritt->setText(QT("a_fertig"));
+}
+
+}  // namespace kadrona

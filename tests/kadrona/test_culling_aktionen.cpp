@@ -1,0 +1,289 @@
+// Moving the marked shots, undoing the newest move, and noting the folder on a model.
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <fstream>
+#include <sstream>
+
+#include "culling/verschieben.h"
+#include "culling_hilfen.h"
+#include "kadrona/culling_tab/model_waehlen.h"
+#include "kadrona/models_tab/models_tab.h"
+#include "models_db/eintrag.h"
+
+namespace kadrona::test {
+namespace {
+
+bool da(const fs::path& p) { return fs::exists(p); }
+
+struct Aktionen : CullingGui {
+    // Marks exactly the given rows.
+    void markieren(std::initializer_list<int> zeilen) {
+        for (auto& [schluessel, wert] : tab->markiert) wert = false;
+        for (int z : zeilen) tab->markiert[std::to_string(z)] = true;
+        tab->ergebnis_fuellen();
+    }
+};
+
+TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
+    const fs::path o = shooting();
+    pruefen(o);
+    ASSERT_EQ(tab->modell->rowCount(), 7);
+    ASSERT_TRUE(tab->bewertungen[5].aussortieren);
+    // The marks decide: a reject left unmarked stays, a fine shot and a broken one marked go.
+    markieren({2, 4, 6});
+    dienste.meldungen.clear();
+
+    QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);
+    ASSERT_GE(dienste.meldungen.size(), 2u);
+    EXPECT_EQ(dienste.meldungen[0].art, "frage");
+    EXPECT_EQ(dienste.meldungen[0].titel, "Aussortieren");
+    EXPECT_EQ(dienste.meldungen[0].text, "3 Aufnahmen (4 Dateien) nach\n" + texte::pfad_text(o / "aussortiert") +
+                                             "\nverschieben?\n\nGeloescht wird nichts - der Lauf laesst sich zuruecknehmen.");
+    const auto protokolle = culling::protokolle_finden(o);
+    ASSERT_EQ(protokolle.size(), 1u);
+    EXPECT_EQ(dienste.meldungen[1].art, "information");
+    EXPECT_EQ(dienste.meldungen[1].text,
+              "4 Dateien verschoben.\nProtokoll: " + texte::pfad_text(protokolle[0].filename()));
+    for (const char* name : {"a_02.jpg", "a_04.jpg", "a_04.nef", "a_06.jpg"}) {
+        EXPECT_TRUE(da(o / "aussortiert" / name)) << name;
+        EXPECT_FALSE(da(o / name)) << name;
+    }
+    EXPECT_TRUE(da(o / "a_05.jpg"));
+
+    // A new check run of the folder follows at once.
+    EXPECT_TRUE(fenster->laeuft);
+    ASSERT_TRUE(lauf_abwarten());
+    ASSERT_EQ(tab->modell->rowCount(), 4);
+    EXPECT_EQ(zelle(3, ErgebnisModell::DATEI), "a_05.jpg");
+
+    // Undo brings every file back and leaves the table alone.
+    dienste.meldungen.clear();
+    QTest::mouseClick(tab->btn_zuruecknehmen, Qt::LeftButton);
+    ASSERT_EQ(dienste.meldungen.size(), 2u);
+    EXPECT_EQ(dienste.meldungen[0].titel, "Zuruecknehmen");
+    EXPECT_EQ(dienste.meldungen[0].text, "Lauf " + texte::pfad_text(protokolle[0].filename()) + " rueckgaengig machen?");
+    EXPECT_EQ(dienste.meldungen[1].text, "4 Dateien zurueckgeholt.");
+    for (const char* name : {"a_02.jpg", "a_04.jpg", "a_04.nef", "a_06.jpg"}) EXPECT_TRUE(da(o / name)) << name;
+    EXPECT_FALSE(fenster->laeuft);
+    EXPECT_EQ(tab->modell->rowCount(), 4);
+
+    dienste.meldungen.clear();
+    QTest::mouseClick(tab->btn_zuruecknehmen, Qt::LeftButton);
+    ASSERT_EQ(dienste.meldungen.size(), 1u);
+    EXPECT_EQ(dienste.meldungen[0].text, "Kein Protokoll gefunden.");
+}
+
+TEST_F(Aktionen, NeinNichtsMarkiertUndKeinErgebnisAendernNichts) {
+    const fs::path o = shooting();
+    QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);  // no run yet
+    EXPECT_TRUE(dienste.meldungen.empty());
+
+    pruefen(o);
+    const auto markiert = tab->markiert;
+    dienste.antworten.push_back(false);
+    QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);
+    ASSERT_EQ(dienste.meldungen.size(), 1u);
+    EXPECT_EQ(dienste.meldungen[0].art, "frage");
+    EXPECT_FALSE(fenster->laeuft);
+    EXPECT_FALSE(da(o / "aussortiert"));
+    EXPECT_EQ(tab->markiert, markiert);
+    EXPECT_FALSE(tab->bewertungen[0].aussortieren);
+
+    markieren({});
+    dienste.meldungen.clear();
+    QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);
+    ASSERT_EQ(dienste.meldungen.size(), 1u);
+    EXPECT_EQ(dienste.meldungen[0].art, "information");
+    EXPECT_EQ(dienste.meldungen[0].text, "Nichts markiert.");
+
+    // An empty folder field never means the working folder.
+    tab->var_ordner->setText("  ");
+    for (QPushButton* knopf : {tab->btn_aussortieren, tab->btn_zuruecknehmen}) {
+        markieren({0});
+        dienste.meldungen.clear();
+        QTest::mouseClick(knopf, Qt::LeftButton);
+        ASSERT_EQ(dienste.meldungen.size(), 1u);
+        EXPECT_EQ(dienste.meldungen[0].art, "warnung");
+        EXPECT_EQ(dienste.meldungen[0].text, "Bitte einen gueltigen Ordner waehlen.");
+    }
+    EXPECT_FALSE(fenster->laeuft);
+}
+
+TEST_F(Aktionen, ScheiterndesVerschiebenMeldetDenGrund) {
+    const fs::path o = shooting();
+    pruefen(o);
+    fx::text_schreiben(o / "aussortiert", "eine Datei, kein Ordner");
+    markieren({0});
+    dienste.meldungen.clear();
+    QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);
+    ASSERT_EQ(dienste.meldungen.size(), 2u);
+    EXPECT_EQ(dienste.meldungen[1].art, "fehler");
+    EXPECT_EQ(dienste.meldungen[1].text.rfind("Aussortieren unterbrochen:\n", 0), 0u) << dienste.meldungen[1].text;
+    EXPECT_GT(dienste.meldungen[1].text.size(), std::string("Aussortieren unterbrochen:\n\n").size());
+    EXPECT_TRUE(da(o / "a_00.jpg"));
+    EXPECT_FALSE(fenster->laeuft);
+}
+
+TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
+    const fs::path o = ordner("viele");
+    for (int i = 0; i < 12; ++i) fx::bild_schreiben(o / ("b_" + std::to_string(10 + i) + ".jpg"), detailbild(i, false, 16, 16));
+    // Every shot judged a reject, without measuring.
+    tab->laeufer = [](const std::vector<culling::Aufnahme>& aufnahmen, const culling::Schwellen&, culling::Fortschritt,
+                      culling::Abbruch) {
+        std::vector<culling::Bewertung> alle(aufnahmen.size());
+        for (size_t i = 0; i < aufnahmen.size(); ++i) {
+            alle[i].aufnahme = aufnahmen[i];
+            alle[i].aussortieren = true;
+        }
+        return alle;
+    };
+    pruefen(o);
+    QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);
+    ASSERT_TRUE(lauf_abwarten());
+    ASSERT_EQ(dienste.von("information").front(), "12 Dateien verschoben.\nProtokoll: " +
+                                                      texte::pfad_text(culling::protokolle_finden(o).front().filename()));
+    // The moved files disappear from the reject folder: every one of them becomes a problem.
+    for (const auto& e : fs::directory_iterator(o / "aussortiert"))
+        if (e.path().extension() == ".jpg") fs::remove(e.path());
+    dienste.meldungen.clear();
+    QTest::mouseClick(tab->btn_zuruecknehmen, Qt::LeftButton);
+    const auto infos = dienste.von("information");
+    ASSERT_EQ(infos.size(), 1u);
+    const std::string kopf = "0 Dateien zurueckgeholt.\n\nProbleme:\n";
+    ASSERT_EQ(infos[0].rfind(kopf, 0), 0u) << infos[0];
+    const std::string zeilen = infos[0].substr(kopf.size());
+    EXPECT_EQ(std::count(zeilen.begin(), zeilen.end(), '\n'), 9) << zeilen;
+    EXPECT_NE(zeilen.find("b_10.jpg"), std::string::npos);
+    EXPECT_EQ(zeilen.find("b_21.jpg"), std::string::npos);
+}
+
+// --- noting the folder on a model ---
+
+struct Vermerken : CullingGui {
+    void eintraege(const std::vector<std::pair<std::string, std::string>>& name_status) {
+        long long id = 1;
+        for (const auto& [name, status] : name_status) {
+            nlohmann::ordered_json roh = {{"id", id++}, {"name", name}, {"status", status}};
+            fenster->sammlung.ersetzen(models_db::normalisieren(roh));
+        }
+        fenster->liste_fuellen();
+    }
+    ModelWaehlen* picker() {
+        auto alle = fenster->findChildren<ModelWaehlen*>();
+        return alle.isEmpty() ? nullptr : alle.back();
+    }
+    void picker_waehlen(const QString& name) {
+        auto treffer = picker()->liste->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(treffer.size(), 1) << name.toStdString();
+        picker()->liste->setCurrentItem(treffer.front());
+    }
+    std::string datei() {
+        std::ifstream ein(fenster->models_pfad());
+        std::stringstream s;
+        s << ein.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(Vermerken, ZugesagtWirdGeshootetAuchWennDieListeDenEintragVerbirgt) {
+    eintraege({{"Anna", "Zugesagt"}, {"Berta", "Idee"}, {"Dora", "Bilder geliefert"}, {"Clara", "Termin steht"}});
+    fenster->models_tab->findChild<QLineEdit*>("feld_suche")->setText("Berta");
+    tab->var_ordner->setText("  /shoot/2026-03 ");
+    QTest::mouseClick(tab->btn_vermerken, Qt::LeftButton);
+    ModelWaehlen* w = picker();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->windowTitle(), "Ordner beim Model vermerken");
+    EXPECT_EQ(w->size(), QSize(420, 420));
+    EXPECT_EQ(w->findChild<QLabel*>("lbl_ordner")->text(), "Ordner:\n/shoot/2026-03");
+    QStringList zeilen;
+    for (int i = 0; i < w->liste->count(); ++i) zeilen << w->liste->item(i)->text();
+    EXPECT_EQ(zeilen, QStringList({"Anna", "Berta", "Clara", "Dora"}));  // finished entries last
+
+    // No line chosen: nothing happens, the picker stays.
+    QTest::mouseClick(w->btn_vermerken, Qt::LeftButton);
+    EXPECT_EQ(picker(), w);
+    EXPECT_TRUE(w->isVisible());
+
+    picker_waehlen("Anna");
+    QTest::mouseClick(w->btn_vermerken, Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+    const models_db::Eintrag& anna = *fenster->sammlung.holen(1);
+    EXPECT_EQ(anna["status"], "Geshootet");
+    EXPECT_EQ(anna["shooting_ordner"], "/shoot/2026-03");
+    EXPECT_NE(anna["verlauf"].dump().find("Shooting-Ordner: /shoot/2026-03"), std::string::npos);
+    EXPECT_NE(datei().find("Geshootet"), std::string::npos);
+    EXPECT_NE(datei().find("/shoot/2026-03"), std::string::npos);
+    // The list shows only Berta: she becomes the current entry and her form is shown.
+    EXPECT_EQ(fenster->aktuelle_id, 2);
+    EXPECT_EQ(fenster->models_tab->findChild<QLineEdit*>("feld_name")->text(), "Berta");
+    EXPECT_EQ(fenster->tabs->currentWidget(), tab);
+}
+
+TEST_F(Vermerken, StatusschrittNurAusZugesagtUndTerminSteht) {
+    const std::pair<std::string, std::string> faelle[] = {
+        {"Zugesagt", "Geshootet"},         {"Termin steht", "Geshootet"}, {"Idee", "Idee"},
+        {"Geshootet", "Geshootet"},        {"Bilder geliefert", "Bilder geliefert"},
+    };
+    std::vector<std::pair<std::string, std::string>> liste;
+    for (const auto& [vorher, nachher] : faelle) liste.push_back({"M " + vorher, vorher});
+    eintraege(liste);
+    tab->var_ordner->setText("/s");
+    long long id = 1;
+    for (const auto& [vorher, nachher] : faelle) {
+        QTest::mouseClick(tab->btn_vermerken, Qt::LeftButton);
+        picker_waehlen(QString::fromStdString("M " + vorher));
+        QTest::mouseClick(picker()->btn_vermerken, Qt::LeftButton);
+        EXPECT_EQ((*fenster->sammlung.holen(id))["status"], nachher) << vorher;
+        EXPECT_EQ(fenster->aktuelle_id, id);
+        ++id;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Noting twice: two history lines, the folder unchanged.
+    QTest::mouseClick(tab->btn_vermerken, Qt::LeftButton);
+    picker_waehlen("M Idee");
+    QTest::mouseClick(picker()->btn_vermerken, Qt::LeftButton);
+    const std::string verlauf = (*fenster->sammlung.holen(3))["verlauf"].dump();
+    EXPECT_NE(verlauf.find("Shooting-Ordner: /s"), verlauf.rfind("Shooting-Ordner: /s"));
+    EXPECT_EQ((*fenster->sammlung.holen(3))["shooting_ordner"], "/s");
+}
+
+TEST_F(Vermerken, LeeresFeldLeereSammlungUndScheiterndesSpeichern) {
+    tab->var_ordner->setText("/s");
+    QTest::mouseClick(tab->btn_vermerken, Qt::LeftButton);
+    ASSERT_EQ(dienste.meldungen.size(), 1u);
+    EXPECT_EQ(dienste.meldungen[0].titel, "Vermerken");
+    EXPECT_EQ(dienste.meldungen[0].text, "Es gibt noch keine Model-Eintraege.");
+    EXPECT_EQ(picker(), nullptr);
+
+    eintraege({{"Anna", "Zugesagt"}});
+    dienste.meldungen.clear();
+    tab->var_ordner->setText("   ");
+    QTest::mouseClick(tab->btn_vermerken, Qt::LeftButton);
+    EXPECT_TRUE(dienste.meldungen.empty());
+    EXPECT_EQ(picker(), nullptr);
+
+    // The collection file cannot be replaced: error box, picker open, nothing noted twice later.
+    fs::remove(fenster->models_pfad());
+    fs::create_directories(fenster->models_pfad() / "blockiert");
+    tab->var_ordner->setText("/s");
+    QTest::mouseClick(tab->btn_vermerken, Qt::LeftButton);
+    picker_waehlen("Anna");
+    QTest::mouseClick(picker()->btn_vermerken, Qt::LeftButton);
+    ASSERT_EQ(dienste.meldungen.size(), 1u);
+    EXPECT_EQ(dienste.meldungen[0].art, "fehler");
+    ASSERT_NE(picker(), nullptr);
+    EXPECT_TRUE(picker()->isVisible());
+    EXPECT_EQ((*fenster->sammlung.holen(1))["status"], "Zugesagt");
+
+    fs::remove_all(fenster->models_pfad());
+    QTest::mouseClick(picker()->btn_vermerken, Qt::LeftButton);
+    EXPECT_EQ((*fenster->sammlung.holen(1))["status"], "Geshootet");
+    const std::string verlauf = (*fenster->sammlung.holen(1))["verlauf"].dump();
+    EXPECT_EQ(verlauf.find("Shooting-Ordner: /s"), verlauf.rfind("Shooting-Ordner: /s"));
+}
+
+}  // namespace
+}  // namespace kadrona::test

@@ -1,0 +1,192 @@
+// The result table (cells, colours, marks) and the preview of the selected shot.
+#include <QAbstractItemModelTester>
+#include <QBrush>
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollBar>
+
+#include "culling_hilfen.h"
+
+namespace kadrona::test {
+namespace {
+
+struct Ergebnisliste : CullingGui {
+    void setzen(std::vector<culling::Bewertung> liste) {
+        tab->bewertungen = std::move(liste);
+        tab->markiert.clear();
+        for (size_t i = 0; i < tab->bewertungen.size(); ++i) tab->markiert[std::to_string(i)] = tab->bewertungen[i].aussortieren;
+        tab->ergebnis_fuellen();
+    }
+    QColor farbe(int zeile) const {
+        return tab->modell->data(tab->modell->index(zeile, 1), Qt::ForegroundRole).value<QBrush>().color();
+    }
+    bool hat_farbe(int zeile) const { return tab->modell->data(tab->modell->index(zeile, 1), Qt::ForegroundRole).isValid(); }
+};
+
+TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
+    setzen({
+        bewertung("/f/a.jpg", 12.5, 0, true, {"unscharf", "Augen zu"}, {"dunkel"}),
+        bewertung("/f/b.jpg", 13.5, 3),
+        bewertung("/f/c.jpg", 0.4, 1, false, {}, {"nicht bewertbar: kaputt"}, "kaputt"),
+    });
+    struct Fall {
+        int zeile;
+        const char* marke;
+        const char* schaerfe;
+        const char* gesicht;
+        const char* befund;
+    };
+    const Fall faelle[] = {
+        {0, "X", "12", "-", "unscharf, Augen zu, dunkel"},
+        {1, "", "14", "3", "in Ordnung"},
+        {2, "", "0", "1", "nicht bewertbar: kaputt"},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(zelle(f.zeile, ErgebnisModell::MARKE), f.marke);
+        EXPECT_EQ(zelle(f.zeile, ErgebnisModell::DATEI), QString("abc"[f.zeile]) + ".jpg");
+        EXPECT_EQ(zelle(f.zeile, ErgebnisModell::SCHAERFE), f.schaerfe);
+        EXPECT_EQ(zelle(f.zeile, ErgebnisModell::GESICHT), f.gesicht);
+        EXPECT_EQ(zelle(f.zeile, ErgebnisModell::GRUND), f.befund);
+    }
+    EXPECT_EQ(farbe(0), QColor("#b00020"));
+    EXPECT_FALSE(hat_farbe(1));
+    EXPECT_EQ(farbe(2), QColor("#8a8a8a"));
+    EXPECT_EQ(tab->lbl_ergebnis->text(), "3 Aufnahmen - 1 markiert");
+    auto ausrichtung = [&](int spalte) {
+        return tab->modell->data(tab->modell->index(0, spalte), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(ausrichtung(ErgebnisModell::MARKE), Qt::AlignHCenter);
+    EXPECT_EQ(ausrichtung(ErgebnisModell::DATEI), Qt::AlignLeft);
+    EXPECT_EQ(ausrichtung(ErgebnisModell::SCHAERFE), Qt::AlignRight);
+    EXPECT_EQ(ausrichtung(ErgebnisModell::GESICHT), Qt::AlignHCenter);
+
+    // A not assessable shot marked by hand: "X", still grey, counted.
+    zeilen_waehlen({2});
+    tab->markierung_umschalten();
+    EXPECT_EQ(zelle(2, ErgebnisModell::MARKE), "X");
+    EXPECT_EQ(farbe(2), QColor("#8a8a8a"));
+    EXPECT_EQ(tab->lbl_ergebnis->text(), "3 Aufnahmen - 2 markiert");
+}
+
+TEST_F(Ergebnisliste, UmschaltenPerLeertasteDoppelklickUndKnopf) {
+    // Every refill below, in place or by reset, must keep the model consistent for the view.
+    QAbstractItemModelTester pruefer(tab->modell, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    std::vector<culling::Bewertung> liste;
+    for (int i = 0; i < 60; ++i) liste.push_back(bewertung("/f/" + std::to_string(i) + ".jpg", 100, 0, i == 40));
+    setzen(liste);
+    tab->tree_bilder->setFocus();
+    tab->tree_bilder->scrollTo(tab->modell->index(45, 0));
+    const int scroll = tab->tree_bilder->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+
+    // One marked and one unmarked row swap; the space bar is consumed, selection and scroll stay.
+    zeilen_waehlen({40, 41});
+    tab->tree_bilder->setCurrentIndex(tab->modell->index(41, 0));
+    zeilen_waehlen({40, 41});
+    QTest::keyClick(tab->tree_bilder, Qt::Key_Space);
+    EXPECT_FALSE(tab->markiert["40"]);
+    EXPECT_TRUE(tab->markiert["41"]);
+    EXPECT_EQ(zelle(40, ErgebnisModell::MARKE), "");
+    EXPECT_EQ(zelle(41, ErgebnisModell::MARKE), "X");
+    EXPECT_EQ(tab->tree_bilder->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(tab->tree_bilder->verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(tab->lbl_ergebnis->text(), "60 Aufnahmen - 1 markiert");
+
+    // Space, arrow down, space: toggling down the list.
+    zeilen_waehlen({41});
+    QTest::keyClick(tab->tree_bilder, Qt::Key_Down);
+    QTest::keyClick(tab->tree_bilder, Qt::Key_Space);
+    EXPECT_TRUE(tab->markiert["42"]);
+
+    QTest::mouseClick(tab->btn_umschalten, Qt::LeftButton);
+    EXPECT_FALSE(tab->markiert["42"]);
+
+    const QRect zeile = tab->tree_bilder->visualRect(tab->modell->index(43, 1));
+    QTest::mouseClick(tab->tree_bilder->viewport(), Qt::LeftButton, {}, zeile.center());
+    QTest::mouseDClick(tab->tree_bilder->viewport(), Qt::LeftButton, {}, zeile.center());
+    EXPECT_TRUE(tab->markiert["43"]);
+    EXPECT_EQ(tab->lbl_ergebnis->text(), "60 Aufnahmen - 2 markiert");
+
+    // Nothing selected: no mark changes, the summary is rebuilt all the same.
+    tab->tree_bilder->selectionModel()->clearSelection();
+    const auto vorher = tab->markiert;
+    tab->markierung_umschalten();
+    for (const auto& [schluessel, wert] : vorher) EXPECT_EQ(tab->markiert[schluessel], wert) << schluessel;
+    setzen({});
+    tab->markierung_umschalten();
+    EXPECT_EQ(tab->lbl_ergebnis->text(), "0 Aufnahmen - 0 markiert");
+}
+
+TEST_F(Ergebnisliste, VorschauAufrechtUndEingepasst) {
+    const fs::path o = ordner("vorschau");
+    // Upright picture 600x400 (landscape), stored turned as a camera does for orientation 6.
+    const cv::Mat aufrecht = fx::testbild(600, 400);
+    fx::bild_schreiben(o / "quer6.jpg", fx::gespeichert_fuer(aufrecht, 6), 6);
+    fx::bild_schreiben(o / "gross.jpg", fx::testbild(3000, 2000));
+    std::vector<culling::Bewertung> liste{bewertung(o / "quer6.jpg", 50), bewertung(o / "gross.jpg", 50),
+                                          bewertung(o / "weg.jpg", 0, 0, false, {}, {}, "Datei fehlt")};
+    liste[1].aufnahme.partner = {o / "gross.nef", o / "gross.xmp"};
+    liste[1].werte.schaerfe_gesicht = 87.6;
+    liste[1].werte.ueberbelichtet = 0.0345;
+    setzen(liste);
+    fenster->resize(1320, 860);
+    QCoreApplication::processEvents();
+    const int box_b = std::max(240, tab->lbl_vorschau->width() - 12);
+    const int box_h = std::max(240, tab->lbl_vorschau->height() - 12);
+
+    zeilen_waehlen({0});
+    ASSERT_TRUE(tab->_vorschau_bild.has_value());
+    const QImage& bild = *tab->_vorschau_bild;
+    EXPECT_GT(bild.width(), bild.height());
+    EXPECT_LE(bild.width(), std::min(600, box_b));
+    EXPECT_LE(bild.height(), box_h);
+    // Top left of the upright picture is dark red.
+    const QColor links_oben = bild.pixelColor(5, 5);
+    EXPECT_GT(links_oben.red(), links_oben.green() + 40);
+    EXPECT_FALSE(tab->lbl_vorschau->pixmap().isNull());
+    EXPECT_TRUE(tab->lbl_vorschau->text().isEmpty());
+
+    // Several rows selected: the topmost is shown; a large picture fits the box, aspect kept.
+    zeilen_waehlen({2, 1});
+    ASSERT_TRUE(tab->_vorschau_bild.has_value());
+    EXPECT_TRUE(tab->_vorschau_bild->width() == box_b || tab->_vorschau_bild->height() == box_h);
+    EXPECT_NEAR(double(tab->_vorschau_bild->width()) / tab->_vorschau_bild->height(), 1.5, 0.02);
+    EXPECT_EQ(tab->lbl_bilddetails->text().toStdString(),
+              "Datei:    " + texte::pfad_text(o / "gross.jpg") +
+                  "\nSchaerfe: 88 (am Gesicht)\nLichter:  3.5% ohne Zeichnung   Tiefen: 0.0%\ndazu: gross.nef, gross.xmp");
+
+    // A file that is gone: details stay, the preview says so.
+    zeilen_waehlen({2});
+    EXPECT_FALSE(tab->_vorschau_bild.has_value());
+    EXPECT_EQ(tab->lbl_vorschau->text(), "(keine Vorschau moeglich)");
+    EXPECT_TRUE(tab->lbl_vorschau->pixmap().isNull());
+    EXPECT_TRUE(tab->lbl_bilddetails->text().endsWith("\nnicht bewertbar: Datei fehlt"));
+    EXPECT_TRUE(tab->lbl_bilddetails->text().contains("Schaerfe: 0 (ganzes Bild)"));
+
+    // The caption comes back at a language switch only where no image is shown.
+    fenster->sprach_knopf->click();
+    EXPECT_EQ(tab->lbl_vorschau->text(), "Preview");
+}
+
+TEST_F(Ergebnisliste, VorschauEinesRawOhneJpeg) {
+#ifndef KADRONA_MIT_RAW
+    GTEST_SKIP() << "built without LibRaw";
+#else
+    const fs::path o = ordner("raw");
+    fx::DngOptionen dng;
+    // A camera held upright: the sensor lies landscape, the picture is portrait.
+    dng.vorschau = fx::gespeichert_fuer(fx::testbild(320, 480), 6);
+    dng.orientation = 6;
+    fx::dng_schreiben(o / "nur_raw.dng", dng);
+    setzen({bewertung(o / "nur_raw.dng", 20)});
+    zeilen_waehlen({0});
+    ASSERT_TRUE(tab->_vorschau_bild.has_value()) << tab->lbl_vorschau->text().toStdString();
+    EXPECT_LT(tab->_vorschau_bild->width(), tab->_vorschau_bild->height());
+    const QColor links_oben = tab->_vorschau_bild->pixelColor(5, 5);
+    EXPECT_GT(links_oben.red(), links_oben.green() + 40);
+#endif
+}
+
+}  // namespace
+}  // namespace kadrona::test
