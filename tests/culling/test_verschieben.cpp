@@ -130,6 +130,16 @@ TEST_F(Verschieben, FreierName) {
     EXPECT_TRUE(std::regex_match(_freier_name(basis / "voll" / "b.png").filename().string(), std::regex(R"(b_\d{6}\.png)")));
 }
 
+TEST_F(Verschieben, RenameNeverReplacesAnExistingFile) {
+    const auto a = datei("a.jpg"), b = datei("b.jpg");
+    std::error_code fehler;
+    EXPECT_FALSE(_umbenennen(a, b, fehler));
+    EXPECT_EQ(fehler, std::errc::file_exists);
+    EXPECT_EQ(lesen(b), "xb.jpg");
+    EXPECT_TRUE(_umbenennen(a, basis / "c.jpg", fehler));
+    EXPECT_EQ(lesen(basis / "c.jpg"), "xa.jpg");
+}
+
 TEST_F(Verschieben, MissingPartnerIsSkippedSilently) {
     const auto jpg = datei("a.jpg");
     const auto ergebnis = verschieben({markiert(jpg, {basis / "a.nef"})}, basis);
