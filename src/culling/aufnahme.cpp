@@ -49,7 +49,8 @@ bool endung_in(const fs::path& pfad, const std::vector<std::string>& endungen) {
 }
 
 bool liegt_in_aussortiert(const fs::path& pfad) {
-    return std::any_of(pfad.begin(), pfad.end(), [](const fs::path& teil) { return teil == "aussortiert"; });
+    return std::any_of(pfad.begin(), pfad.end(),
+                       [](const fs::path& teil) { return teil == "aussortiert"; });
 }
 
 // Ignoring case; the raw bytes break ties so that the order never depends on the listing.
@@ -97,9 +98,11 @@ std::vector<Aufnahme> paare_bilden(const std::vector<fs::path>& dateien) {
     }
     std::vector<std::pair<std::string, std::size_t>> ordnung;
     ordnung.reserve(aufnahmen.size());
-    for (std::size_t i = 0; i < aufnahmen.size(); ++i) ordnung.emplace_back(klein(text(aufnahmen[i].bild)), i);
+    for (std::size_t i = 0; i < aufnahmen.size(); ++i)
+        ordnung.emplace_back(klein(text(aufnahmen[i].bild)), i);
     std::sort(ordnung.begin(), ordnung.end(), [&](const auto& a, const auto& b) {
-        return std::tie(a.first, aufnahmen[a.second].bild) < std::tie(b.first, aufnahmen[b.second].bild);
+        return std::tie(a.first, aufnahmen[a.second].bild) <
+               std::tie(b.first, aufnahmen[b.second].bild);
     });
     std::vector<Aufnahme> sortiert;
     sortiert.reserve(aufnahmen.size());
@@ -114,10 +117,12 @@ std::vector<Aufnahme> bilder_sammeln(const fs::path& ordner, bool rekursiv) {
     std::error_code ec;
     auto aufnehmen = [&](const fs::directory_entry& eintrag) {
         std::error_code fehler;
-        if (eintrag.is_regular_file(fehler) && !liegt_in_aussortiert(eintrag.path())) dateien.push_back(eintrag.path());
+        if (eintrag.is_regular_file(fehler) && !liegt_in_aussortiert(eintrag.path()))
+            dateien.push_back(eintrag.path());
     };
     if (rekursiv) {
-        fs::recursive_directory_iterator it(ordner, fs::directory_options::skip_permission_denied, ec);
+        fs::recursive_directory_iterator it(ordner, fs::directory_options::skip_permission_denied,
+                                            ec);
         for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             std::error_code fehler;
             if (it->is_directory(fehler) && it->path().filename() == "aussortiert") {

@@ -14,10 +14,14 @@ using namespace detail;
 
 int flip_zu_orientation(int flip) {
     switch (flip) {
-        case 3: return 3;
-        case 5: return 8;
-        case 6: return 6;
-        default: return 1;
+        case 3:
+            return 3;
+        case 5:
+            return 8;
+        case 6:
+            return 6;
+        default:
+            return 1;
     }
 }
 
@@ -27,12 +31,14 @@ namespace {
 
 // An ordinary image file, decoded for at least wunsch_breite x wunsch_hoehe where the format
 // can reduce while decoding, then turned by its EXIF orientation.
-Ergebnis<cv::Mat> bilddatei_laden(const fs::path& pfad, Modus modus, int wunsch_breite, int wunsch_hoehe) {
+Ergebnis<cv::Mat> bilddatei_laden(const fs::path& pfad, Modus modus, int wunsch_breite,
+                                  int wunsch_hoehe) {
     auto daten = datei_lesen(pfad);
     if (!daten) return daten.fehler();
     const Bytes bytes(daten.wert());
     const Format format = format_erkennen(bytes);
-    if (format == Format::Unbekannt) return Fehler{Fehlerart::FormatUnbekannt, "no known image signature"};
+    if (format == Format::Unbekannt)
+        return Fehler{Fehlerart::FormatUnbekannt, "no known image signature"};
     auto bild = format == Format::Jpeg ? jpeg_dekodieren(bytes, modus, wunsch_breite, wunsch_hoehe)
                                        : codec_dekodieren(format, bytes, modus);
     if (!bild) return bild;
@@ -85,7 +91,8 @@ cv::Mat _auf_messgroesse(const cv::Mat& bild, int kante) {
 }
 
 Ergebnis<cv::Mat> _graustufen(const fs::path& pfad, int kante) {
-    auto bild = ist_raw(pfad) ? _raw_vorschau(pfad, Modus::L, kante) : bilddatei_laden(pfad, Modus::L, kante, kante);
+    auto bild = ist_raw(pfad) ? _raw_vorschau(pfad, Modus::L, kante)
+                              : bilddatei_laden(pfad, Modus::L, kante, kante);
     if (!bild) return bild;
     return _auf_messgroesse(bild.wert(), kante);
 }
@@ -101,12 +108,15 @@ Ergebnis<cv::Mat> vorschau_laden(const fs::path& pfad, int box_breite, int box_h
     if (bild.cols <= box_breite && bild.rows <= box_hoehe) return bild;
     // The limiting side fills the box exactly; the other keeps the proportions, rounded.
     cv::Size neu;
-    if (static_cast<std::int64_t>(bild.cols) * box_hoehe >= static_cast<std::int64_t>(bild.rows) * box_breite) {
+    if (static_cast<std::int64_t>(bild.cols) * box_hoehe >=
+        static_cast<std::int64_t>(bild.rows) * box_breite) {
         neu.width = box_breite;
-        neu.height = static_cast<int>((static_cast<std::int64_t>(bild.rows) * box_breite * 2 + bild.cols) / (2 * bild.cols));
+        neu.height = static_cast<int>(
+            (static_cast<std::int64_t>(bild.rows) * box_breite * 2 + bild.cols) / (2 * bild.cols));
     } else {
         neu.height = box_hoehe;
-        neu.width = static_cast<int>((static_cast<std::int64_t>(bild.cols) * box_hoehe * 2 + bild.rows) / (2 * bild.rows));
+        neu.width = static_cast<int>(
+            (static_cast<std::int64_t>(bild.cols) * box_hoehe * 2 + bild.rows) / (2 * bild.rows));
     }
     neu.width = std::max(1, neu.width);
     neu.height = std::max(1, neu.height);

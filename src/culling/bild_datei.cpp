@@ -10,14 +10,18 @@ namespace culling::detail {
 namespace {
 
 std::uint32_t be32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
 }
 
 std::uint32_t le32(const unsigned char* p) {
-    return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+    return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) |
+           p[0];
 }
 
-std::uint32_t le24(const unsigned char* p) { return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0]; }
+std::uint32_t le24(const unsigned char* p) {
+    return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+}
 
 cv::Size gekappt(std::uint64_t b, std::uint64_t h) {
     // Sizes beyond int are reported as a size over MAX_PIXEL so that the caller refuses them.
@@ -57,7 +61,9 @@ cv::Size tiff_groesse(Bytes d) {
     auto u16 = [&](std::size_t o) -> std::uint32_t {
         return le ? (d[o] | (d[o + 1] << 8)) : ((d[o] << 8) | d[o + 1]);
     };
-    auto u32 = [&](std::size_t o) -> std::uint32_t { return le ? le32(d.data() + o) : be32(d.data() + o); };
+    auto u32 = [&](std::size_t o) -> std::uint32_t {
+        return le ? le32(d.data() + o) : be32(d.data() + o);
+    };
     const std::size_t ifd = u32(4);
     if (ifd + 2 > d.size()) return {};
     const std::size_t n = u16(ifd);
@@ -98,19 +104,25 @@ Ergebnis<std::vector<unsigned char>> datei_lesen(const fs::path& pfad) {
 Format format_erkennen(Bytes d) {
     if (d.size() >= 3 && d[0] == 0xff && d[1] == 0xd8 && d[2] == 0xff) return Format::Jpeg;
     if (d.size() >= 8 && std::memcmp(d.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return Format::Png;
-    if (d.size() >= 4 && (std::memcmp(d.data(), "II*\0", 4) == 0 || std::memcmp(d.data(), "MM\0*", 4) == 0))
+    if (d.size() >= 4 &&
+        (std::memcmp(d.data(), "II*\0", 4) == 0 || std::memcmp(d.data(), "MM\0*", 4) == 0))
         return Format::Tiff;
-    if (d.size() >= 12 && std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(d.data() + 8, "WEBP", 4) == 0)
+    if (d.size() >= 12 && std::memcmp(d.data(), "RIFF", 4) == 0 &&
+        std::memcmp(d.data() + 8, "WEBP", 4) == 0)
         return Format::Webp;
     return Format::Unbekannt;
 }
 
 cv::Size kopf_groesse(Format format, Bytes daten) {
     switch (format) {
-        case Format::Png: return png_groesse(daten);
-        case Format::Webp: return webp_groesse(daten);
-        case Format::Tiff: return tiff_groesse(daten);
-        default: return {};
+        case Format::Png:
+            return png_groesse(daten);
+        case Format::Webp:
+            return webp_groesse(daten);
+        case Format::Tiff:
+            return tiff_groesse(daten);
+        default:
+            return {};
     }
 }
 

@@ -9,12 +9,24 @@ namespace culling::detail {
 
 namespace {
 
+// Decoding an XMP packet may register namespaces, which the XMP toolkit only does safely from
+// several threads when given a lock; recursive like the critical section Exiv2 expects.
+std::recursive_mutex xmp_sperre;
+
+void xmp_sperren(void* daten, bool sperren) {
+    auto* m = static_cast<std::recursive_mutex*>(daten);
+    if (sperren)
+        m->lock();
+    else
+        m->unlock();
+}
+
 void exiv2_vorbereiten() {
     static std::once_flag einmal;
     std::call_once(einmal, [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        // The XMP toolkit initialises lazily and not thread-safely; do it once up front.
-        Exiv2::XmpParser::initialize();
+        // The toolkit initialises lazily and not thread-safely; do it once, with the lock.
+        Exiv2::XmpParser::initialize(xmp_sperren, &xmp_sperre);
     });
 }
 

@@ -54,11 +54,11 @@ cv::Mat dreieck_verkleinern(const cv::Mat& grau, int breite, int hoehe);
 
 // The embedded RAW preview as decoded, plus what is needed to orient it.
 struct RawRoh {
-    cv::Mat bild;          // in the requested mode
-    int thumb_orientation; // EXIF orientation of a JPEG preview, 1 for a bitmap
-    int flip;              // LibRaw's flip code
-    int breite;            // recorded width (iwidth, else width)
-    int hoehe;             // recorded height
+    cv::Mat bild;           // in the requested mode
+    int thumb_orientation;  // EXIF orientation of a JPEG preview, 1 for a bitmap
+    int flip;               // LibRaw's flip code
+    int breite;             // recorded width (iwidth, else width)
+    int hoehe;              // recorded height
 };
 Ergebnis<RawRoh> raw_lesen(Bytes daten, Modus modus, int kante);
 

@@ -52,7 +52,10 @@ Ergebnis<cv::Mat> jpeg_dekodieren(Bytes daten, Modus modus, int wunsch_breite, i
     // TurboJPEG takes a non-const pointer but does not write through it.
     auto* quelle = const_cast<unsigned char*>(daten.data());
     const unsigned long laenge = static_cast<unsigned long>(daten.size());
-    if (tjDecompressHeader3(tj.get(), quelle, laenge, &breite, &hoehe, &unterabtastung, &farbraum) != 0)
+    // Warnings (stray bytes between markers) can already come from the header.
+    if (tjDecompressHeader3(tj.get(), quelle, laenge, &breite, &hoehe, &unterabtastung,
+                            &farbraum) != 0 &&
+        tjGetErrorCode(tj.get()) != TJERR_WARNING)
         return Fehler{Fehlerart::Beschaedigt, tjGetErrorStr2(tj.get())};
     if (breite <= 0 || hoehe <= 0) return Fehler{Fehlerart::Beschaedigt, "JPEG without size"};
     if (static_cast<std::int64_t>(breite) * hoehe > MAX_PIXEL)
@@ -78,11 +81,13 @@ Ergebnis<cv::Mat> jpeg_dekodieren(Bytes daten, Modus modus, int wunsch_breite, i
     }
     // LIMITSCANS stops crafted progressive files with endless scans.
     const int flags = TJFLAG_LIMITSCANS;
-    if (tjDecompress2(tj.get(), quelle, laenge, bild.data, b, static_cast<int>(bild.step), h, pixelformat, flags) != 0) {
+    if (tjDecompress2(tj.get(), quelle, laenge, bild.data, b, static_cast<int>(bild.step), h,
+                      pixelformat, flags) != 0) {
         const std::string meldung = tjGetErrorStr2(tj.get());
         // Warnings (extraneous bytes, a damaged restart interval) still give a usable image; a
         // file that ends early does not: the missing part would be measured as flat grey.
-        if (tjGetErrorCode(tj.get()) != TJERR_WARNING || meldung.find("Premature end") != std::string::npos)
+        if (tjGetErrorCode(tj.get()) != TJERR_WARNING ||
+            meldung.find("Premature end") != std::string::npos)
             return Fehler{Fehlerart::Beschaedigt, meldung};
     }
     if (cmyk) {

@@ -29,7 +29,8 @@ Fehler raw_fehler(const char* schritt, int code) {
 }
 
 Ergebnis<cv::Mat> bitmap_bild(const libraw_processed_image_t& t, Modus modus) {
-    if (t.width == 0 || t.height == 0 || (t.colors != 1 && t.colors != 3) || (t.bits != 8 && t.bits != 16))
+    if (t.width == 0 || t.height == 0 || (t.colors != 1 && t.colors != 3) ||
+        (t.bits != 8 && t.bits != 16))
         return Fehler{Fehlerart::RawOhneVorschau, "unsupported bitmap preview"};
     const std::size_t noetig = std::size_t{t.width} * t.height * t.colors * (t.bits / 8);
     if (t.data_size < noetig) return Fehler{Fehlerart::RawOhneVorschau, "bitmap preview too short"};
@@ -64,12 +65,19 @@ Ergebnis<RawRoh> raw_lesen(Bytes daten, Modus modus, int kante) {
     rc = lr.unpack_thumb();
     if (rc != LIBRAW_SUCCESS) return raw_fehler("thumbnail", rc);
     const libraw_thumbnail_t& t = lr.imgdata.thumbnail;
+    // LibRaw reads a preview up to 16 KB past the end of a cut-off file and leaves the missing
+    // bytes undefined; such a preview would be measured as random pixels.
+    const auto anfang = lr.get_internal_data_pointer()->internal_data.toffset;
+    if ((t.tformat == LIBRAW_THUMBNAIL_JPEG || t.tformat == LIBRAW_THUMBNAIL_BITMAP) &&
+        (anfang < 0 || static_cast<std::uint64_t>(anfang) + t.tlength > daten.size()))
+        return Fehler{Fehlerart::RawOhneVorschau, "preview cut off"};
     if (t.tformat == LIBRAW_THUMBNAIL_JPEG) {
         // The JPEG straight from the file: dcraw_make_mem_thumb would put an EXIF block derived
         // from the flip in front of the preview's own, hiding the preview's own orientation.
         if (!t.thumb || t.tlength == 0) return Fehler{Fehlerart::RawOhneVorschau, "empty preview"};
         const Bytes jpeg(reinterpret_cast<const unsigned char*>(t.thumb), t.tlength);
-        if (format_erkennen(jpeg) != Format::Jpeg) return Fehler{Fehlerart::RawOhneVorschau, "preview is no JPEG"};
+        if (format_erkennen(jpeg) != Format::Jpeg)
+            return Fehler{Fehlerart::RawOhneVorschau, "preview is no JPEG"};
         auto bild = jpeg_dekodieren(jpeg, modus, kante, kante);
         if (!bild) {
             Fehler f = bild.fehler();
@@ -82,9 +90,11 @@ Ergebnis<RawRoh> raw_lesen(Bytes daten, Modus modus, int kante) {
     }
 
     int fehler = 0;
-    std::unique_ptr<libraw_processed_image_t, ThumbFreigeben> thumb(lr.dcraw_make_mem_thumb(&fehler));
+    std::unique_ptr<libraw_processed_image_t, ThumbFreigeben> thumb(
+        lr.dcraw_make_mem_thumb(&fehler));
     if (!thumb) return raw_fehler("thumbnail", fehler);
-    if (thumb->type != LIBRAW_IMAGE_BITMAP) return Fehler{Fehlerart::RawOhneVorschau, "unknown preview type"};
+    if (thumb->type != LIBRAW_IMAGE_BITMAP)
+        return Fehler{Fehlerart::RawOhneVorschau, "unknown preview type"};
     if (static_cast<std::int64_t>(thumb->width) * thumb->height > MAX_PIXEL)
         return Fehler{Fehlerart::ZuGross, "bitmap preview"};
     auto bild = bitmap_bild(*thumb, modus);

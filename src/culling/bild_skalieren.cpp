@@ -32,17 +32,27 @@ cv::Mat drehen_halb(const cv::Mat& bild) {
 cv::Mat orientierung_anwenden(const cv::Mat& bild, int orientation) {
     cv::Mat aus;
     switch (orientation) {
-        case 2: cv::flip(bild, aus, 1); return aus;
-        case 3: return drehen_halb(bild);
-        case 4: cv::flip(bild, aus, 0); return aus;
-        case 5: cv::transpose(bild, aus); return aus;
-        case 6: return drehen_rechts(bild);
+        case 2:
+            cv::flip(bild, aus, 1);
+            return aus;
+        case 3:
+            return drehen_halb(bild);
+        case 4:
+            cv::flip(bild, aus, 0);
+            return aus;
+        case 5:
+            cv::transpose(bild, aus);
+            return aus;
+        case 6:
+            return drehen_rechts(bild);
         case 7:
             cv::transpose(bild, aus);
             cv::flip(aus, aus, -1);
             return aus;
-        case 8: return drehen_links(bild);
-        default: return bild;
+        case 8:
+            return drehen_links(bild);
+        default:
+            return bild;
     }
 }
 
@@ -62,7 +72,8 @@ cv::Mat zu_grau(const cv::Mat& bild) {
         const unsigned char* s = rgb.ptr<unsigned char>(y);
         unsigned char* d = grau.ptr<unsigned char>(y);
         for (int x = 0; x < rgb.cols; ++x, s += 3)
-            d[x] = static_cast<unsigned char>((s[0] * 19595u + s[1] * 38470u + s[2] * 7471u + 32768u) >> 16);
+            d[x] = static_cast<unsigned char>(
+                (s[0] * 19595u + s[1] * 38470u + s[2] * 7471u + 32768u) >> 16);
     }
     return grau;
 }
@@ -77,9 +88,9 @@ namespace {
 constexpr int GENAUIGKEIT = 22;
 
 struct Gewichte {
-    int breite = 0;                 // taps per output pixel, the same for all of them
-    std::vector<int> anfang;        // first source index per output pixel
-    std::vector<std::int32_t> wert; // breite weights per output pixel, zero where unused
+    int breite = 0;                  // taps per output pixel, the same for all of them
+    std::vector<int> anfang;         // first source index per output pixel
+    std::vector<std::int32_t> wert;  // breite weights per output pixel, zero where unused
 };
 
 Gewichte gewichte_berechnen(int ein, int aus) {
@@ -108,7 +119,8 @@ Gewichte gewichte_berechnen(int ein, int aus) {
         g.anfang[i] = anfang;
         std::int32_t* w = &g.wert[static_cast<std::size_t>(i) * g.breite + (von - anfang)];
         for (int x = 0; x < n; ++x)
-            w[x] = static_cast<std::int32_t>(std::lround((summe != 0.0 ? k[x] / summe : 0.0) * (1 << GENAUIGKEIT)));
+            w[x] = static_cast<std::int32_t>(
+                std::lround((summe != 0.0 ? k[x] / summe : 0.0) * (1 << GENAUIGKEIT)));
     }
     return g;
 }
@@ -137,18 +149,29 @@ cv::Mat waagrecht(const cv::Mat& ein, int breite) {
     const Gewichte g = gewichte_berechnen(ein.cols, breite);
     cv::Mat aus(ein.rows, breite, CV_8UC1);
     switch (g.breite) {
-        case 3: waagrecht_fest<3>(ein, aus, g); break;
-        case 5: waagrecht_fest<5>(ein, aus, g); break;
-        case 7: waagrecht_fest<7>(ein, aus, g); break;
-        case 9: waagrecht_fest<9>(ein, aus, g); break;
-        default: waagrecht_fest<0>(ein, aus, g); break;
+        case 3:
+            waagrecht_fest<3>(ein, aus, g);
+            break;
+        case 5:
+            waagrecht_fest<5>(ein, aus, g);
+            break;
+        case 7:
+            waagrecht_fest<7>(ein, aus, g);
+            break;
+        case 9:
+            waagrecht_fest<9>(ein, aus, g);
+            break;
+        default:
+            waagrecht_fest<0>(ein, aus, g);
+            break;
     }
     return aus;
 }
 
 // Column by column with all taps at once: one store per output pixel, vectorised over x.
 template <int K>
-void senkrecht_zeile(const unsigned char* const* zeilen, const std::int32_t* w, unsigned char* __restrict d, int n) {
+void senkrecht_zeile(const unsigned char* const* zeilen, const std::int32_t* w,
+                     unsigned char* __restrict d, int n) {
     const unsigned char* __restrict z[K];
     std::int32_t g[K];
     for (int k = 0; k < K; ++k) {
@@ -162,7 +185,8 @@ void senkrecht_zeile(const unsigned char* const* zeilen, const std::int32_t* w, 
     }
 }
 
-void senkrecht_zeile_n(const unsigned char* const* zeilen, const std::int32_t* w, int taps, unsigned char* d, int n) {
+void senkrecht_zeile_n(const unsigned char* const* zeilen, const std::int32_t* w, int taps,
+                       unsigned char* d, int n) {
     for (int x = 0; x < n; ++x) {
         std::int32_t summe = 1 << (GENAUIGKEIT - 1);
         for (int k = 0; k < taps; ++k) summe += zeilen[k][x] * w[k];
@@ -179,11 +203,21 @@ cv::Mat senkrecht(const cv::Mat& ein, int hoehe) {
         for (int k = 0; k < g.breite; ++k) zeilen[k] = ein.ptr<unsigned char>(g.anfang[y] + k);
         unsigned char* d = aus.ptr<unsigned char>(y);
         switch (g.breite) {
-            case 3: senkrecht_zeile<3>(zeilen.data(), w, d, ein.cols); break;
-            case 5: senkrecht_zeile<5>(zeilen.data(), w, d, ein.cols); break;
-            case 7: senkrecht_zeile<7>(zeilen.data(), w, d, ein.cols); break;
-            case 9: senkrecht_zeile<9>(zeilen.data(), w, d, ein.cols); break;
-            default: senkrecht_zeile_n(zeilen.data(), w, g.breite, d, ein.cols); break;
+            case 3:
+                senkrecht_zeile<3>(zeilen.data(), w, d, ein.cols);
+                break;
+            case 5:
+                senkrecht_zeile<5>(zeilen.data(), w, d, ein.cols);
+                break;
+            case 7:
+                senkrecht_zeile<7>(zeilen.data(), w, d, ein.cols);
+                break;
+            case 9:
+                senkrecht_zeile<9>(zeilen.data(), w, d, ein.cols);
+                break;
+            default:
+                senkrecht_zeile_n(zeilen.data(), w, g.breite, d, ein.cols);
+                break;
         }
     }
     return aus;

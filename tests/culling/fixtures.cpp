@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,8 @@ namespace culling::fixtures {
 TempOrdner::TempOrdner() {
     std::random_device zufall;
     for (int versuch = 0; versuch < 100; ++versuch) {
-        const fs::path kandidat = fs::temp_directory_path() / ("kadrona_test_" + std::to_string(zufall()));
+        const fs::path kandidat =
+            fs::temp_directory_path() / ("kadrona_test_" + std::to_string(zufall()));
         if (fs::create_directory(kandidat)) {
             pfad_ = kandidat;
             return;
@@ -29,8 +31,8 @@ TempOrdner::TempOrdner() {
 TempOrdner::~TempOrdner() {
     std::error_code ec;
     // Tests may leave read-only folders behind; make them writable so everything goes.
-    for (auto it = fs::recursive_directory_iterator(pfad_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(pfad_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(pfad_, ec);
 }
@@ -38,7 +40,8 @@ TempOrdner::~TempOrdner() {
 fs::path testdaten() {
     // The environment wins, for checkouts that do not sit beside the shared folder.
     std::error_code ec;
-    if (const char* umgebung = std::getenv("KADRONA_TESTDATEN"); umgebung && fs::is_directory(umgebung, ec))
+    if (const char* umgebung = std::getenv("KADRONA_TESTDATEN");
+        umgebung && fs::is_directory(umgebung, ec))
         return umgebung;
 #ifdef KADRONA_TESTDATEN
     if (fs::is_directory(KADRONA_TESTDATEN, ec)) return KADRONA_TESTDATEN;
@@ -66,14 +69,36 @@ cv::Mat gespeichert_fuer(const cv::Mat& u, int orientation) {
             // (x, y) of the upright picture that stored pixel (i, j) shows.
             int x = i, y = j;
             switch (orientation) {
-                case 2: x = w - 1 - i; y = j; break;
-                case 3: x = w - 1 - i; y = h - 1 - j; break;
-                case 4: x = i; y = h - 1 - j; break;
-                case 5: x = j; y = i; break;
-                case 6: x = w - 1 - j; y = i; break;
-                case 7: x = w - 1 - j; y = h - 1 - i; break;
-                case 8: x = j; y = h - 1 - i; break;
-                default: break;
+                case 2:
+                    x = w - 1 - i;
+                    y = j;
+                    break;
+                case 3:
+                    x = w - 1 - i;
+                    y = h - 1 - j;
+                    break;
+                case 4:
+                    x = i;
+                    y = h - 1 - j;
+                    break;
+                case 5:
+                    x = j;
+                    y = i;
+                    break;
+                case 6:
+                    x = w - 1 - j;
+                    y = i;
+                    break;
+                case 7:
+                    x = w - 1 - j;
+                    y = h - 1 - i;
+                    break;
+                case 8:
+                    x = j;
+                    y = h - 1 - i;
+                    break;
+                default:
+                    break;
             }
             std::memcpy(s.ptr(j, i), u.ptr(y, x), groesse);
         }
@@ -95,11 +120,13 @@ std::vector<unsigned char> kodieren(const std::string& endung, const cv::Mat& bi
     if (endung == ".jpg") parameter = {cv::IMWRITE_JPEG_QUALITY, qualitaet};
     if (endung == ".webp") parameter = {cv::IMWRITE_WEBP_QUALITY, 101};  // lossless
     std::vector<unsigned char> bytes;
-    if (!cv::imencode(endung, fuer_opencv(bild), bytes, parameter)) throw std::runtime_error("imencode " + endung);
+    if (!cv::imencode(endung, fuer_opencv(bild), bytes, parameter))
+        throw std::runtime_error("imencode " + endung);
     return bytes;
 }
 
-std::vector<unsigned char> mit_orientation(const std::vector<unsigned char>& bytes, int orientation) {
+std::vector<unsigned char> mit_orientation(const std::vector<unsigned char>& bytes,
+                                           int orientation) {
     auto bild = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
     bild->readMetadata();
     bild->exifData()["Exif.Image.Orientation"] = static_cast<std::uint16_t>(orientation);
@@ -187,11 +214,14 @@ void ifd_schreiben(std::vector<unsigned char>& aus, const std::vector<Eintrag>& 
 
 }  // namespace
 
-std::vector<unsigned char> jpeg_bytes(const cv::Mat& bild, int qualitaet) { return kodieren(".jpg", bild, qualitaet); }
+std::vector<unsigned char> jpeg_bytes(const cv::Mat& bild, int qualitaet) {
+    return kodieren(".jpg", bild, qualitaet);
+}
 
 void bytes_schreiben(const fs::path& pfad, const std::vector<unsigned char>& bytes) {
     std::ofstream f(pfad, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     if (!f) throw std::runtime_error("cannot write " + pfad.string());
 }
 
@@ -210,13 +240,22 @@ void bild_schreiben(const fs::path& pfad, const cv::Mat& bild, int orientation, 
     bytes_schreiben(pfad, bytes);
 }
 
+void xmp_hinzufuegen(const fs::path& pfad) {
+    auto bild = Exiv2::ImageFactory::open(pfad.string());
+    bild->readMetadata();
+    bild->xmpData()["Xmp.dc.title"] = "Probe";
+    bild->xmpData()["Xmp.xmp.Rating"] = 3;
+    bild->writeMetadata();
+}
+
 void dng_schreiben(const fs::path& pfad, const DngOptionen& o) {
     const cv::Mat& v = o.vorschau;
     const bool jpeg = o.art == VorschauArt::Jpeg;
     std::vector<unsigned char> vorschau;
     if (jpeg) {
         vorschau = jpeg_bytes(v, 90);
-        if (o.vorschau_exif_orientation != 0) vorschau = mit_orientation(vorschau, o.vorschau_exif_orientation);
+        if (o.vorschau_exif_orientation != 0)
+            vorschau = mit_orientation(vorschau, o.vorschau_exif_orientation);
     } else {
         cv::Mat stetig = v.isContinuous() ? v : v.clone();
         vorschau.assign(stetig.datastart, stetig.dataend);

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 // A fresh folder under the system temp folder, removed with everything in it at the end.
 class TempOrdner {
-public:
+  public:
     TempOrdner();
     ~TempOrdner();
     TempOrdner(const TempOrdner&) = delete;
@@ -22,7 +22,7 @@ public:
     const fs::path& pfad() const { return pfad_; }
     fs::path operator/(const fs::path& name) const { return pfad_ / name; }
 
-private:
+  private:
     fs::path pfad_;
 };
 
@@ -45,7 +45,11 @@ std::vector<unsigned char> jpeg_bytes(const cv::Mat& bild, int qualitaet = 90);
 // Writes an image by the extension (.jpg/.jpeg, .png, .tif/.tiff, .webp; WebP lossless).
 // orientation 0 writes no EXIF data; 1..8 adds Exif.Image.Orientation through Exiv2.
 // The pixels are written as given: pass gespeichert_fuer(...) for a camera-like file.
-void bild_schreiben(const fs::path& pfad, const cv::Mat& bild, int orientation = 0, int qualitaet = 90);
+void bild_schreiben(const fs::path& pfad, const cv::Mat& bild, int orientation = 0,
+                    int qualitaet = 90);
+
+// Adds an XMP packet (a title) to an existing JPEG, PNG, TIFF or WebP file.
+void xmp_hinzufuegen(const fs::path& pfad);
 
 void bytes_schreiben(const fs::path& pfad, const std::vector<unsigned char>& bytes);
 void text_schreiben(const fs::path& pfad, const std::string& text);
@@ -54,11 +58,11 @@ std::vector<unsigned char> bytes_lesen(const fs::path& pfad);
 enum class VorschauArt { Jpeg, Bitmap };
 
 struct DngOptionen {
-    cv::Mat vorschau;                        // RGB pixels of the embedded preview
+    cv::Mat vorschau;  // RGB pixels of the embedded preview
     VorschauArt art = VorschauArt::Jpeg;
-    int orientation = 1;                     // TIFF Orientation of the DNG (LibRaw's flip); 0 = no tag
-    int vorschau_exif_orientation = 0;       // an EXIF block inside the JPEG preview; 0 = none
-    int raw_breite = 64;                     // size of the 16-bit CFA raw image
+    int orientation = 1;                // TIFF Orientation of the DNG (LibRaw's flip); 0 = no tag
+    int vorschau_exif_orientation = 0;  // an EXIF block inside the JPEG preview; 0 = none
+    int raw_breite = 64;                // size of the 16-bit CFA raw image
     int raw_hoehe = 48;
 };
 

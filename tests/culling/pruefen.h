@@ -29,7 +29,8 @@ inline void erwarte_aufrecht_grau(const cv::Mat& grau, double toleranz = 8) {
 // testbild() upright in RGB channel order: red top left, green top right, blue bottom left.
 inline void erwarte_aufrecht_rgb(const cv::Mat& rgb, double toleranz = 12) {
     ASSERT_EQ(rgb.type(), CV_8UC3);
-    const cv::Scalar ol = quadrant_mittel(rgb, 0, 0), or_ = quadrant_mittel(rgb, 1, 0), ul = quadrant_mittel(rgb, 0, 1);
+    const cv::Scalar ol = quadrant_mittel(rgb, 0, 0), or_ = quadrant_mittel(rgb, 1, 0),
+                     ul = quadrant_mittel(rgb, 0, 1);
     EXPECT_NEAR(ol[0], 200, toleranz) << "top left red";
     EXPECT_NEAR(ol[2], 0, toleranz);
     EXPECT_NEAR(or_[1], 200, toleranz) << "top right green";

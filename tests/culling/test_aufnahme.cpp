@@ -26,9 +26,10 @@ std::vector<std::string> kurz(const std::vector<Aufnahme>& aufnahmen) {
 
 TEST(Endungen, GrossKleinschreibungZaehltNicht) {
     const std::tuple<const char*, bool, bool> faelle[] = {
-        {"x.jpg", true, false},  {"x.JPG", true, false},    {"x.Jpeg", true, false}, {"x.TiFF", true, false},
-        {"x.webp", true, false}, {"x.png", true, false},    {"x.NEF", false, true},  {"x.cr3", false, true},
-        {"x.Rw2", false, true},  {"x.dng", false, true},    {"x.crw", false, false}, {"x.xmp", false, false},
+        {"x.jpg", true, false},  {"x.JPG", true, false},      {"x.Jpeg", true, false},
+        {"x.TiFF", true, false}, {"x.webp", true, false},     {"x.png", true, false},
+        {"x.NEF", false, true},  {"x.cr3", false, true},      {"x.Rw2", false, true},
+        {"x.dng", false, true},  {"x.crw", false, false},     {"x.xmp", false, false},
         {"x", false, false},     {"x.jpg.txt", false, false}, {".jpg", false, false},
     };
     for (const auto& [name, bild, raw] : faelle) {
@@ -62,7 +63,8 @@ TEST(PaareBilden, Gruppierung) {
         {{}, {}},
     };
     for (const auto& f : faelle)
-        EXPECT_EQ(kurz(paare_bilden(f.dateien)), f.erwartet) << (f.dateien.empty() ? "" : f.dateien[0].string());
+        EXPECT_EQ(kurz(paare_bilden(f.dateien)), f.erwartet)
+            << (f.dateien.empty() ? "" : f.dateien[0].string());
 }
 
 TEST(PaareBilden, AlleDateienUndName) {
@@ -74,20 +76,22 @@ TEST(PaareBilden, AlleDateienUndName) {
 }
 
 class Sammeln : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        for (const char* d : {"sub", "sub/tief", "aussortiert", "sub/aussortiert", "Bücher Ordner", "ordner.jpg"})
+        for (const char* d :
+             {"sub", "sub/tief", "aussortiert", "sub/aussortiert", "Bücher Ordner", "ordner.jpg"})
             fs::create_directories(tmp / d);
-        for (const char* f : {"DSC_0042.JPG", "DSC_0042.NEF", "DSC_0042.xmp", "b.png", "sub/DSC_0042.NEF",
-                              "sub/tief/c.webp", "aussortiert/raus.jpg", "sub/aussortiert/raus2.jpg",
-                              "Bücher Ordner/Größe 1.jpg"})
+        for (const char* f : {"DSC_0042.JPG", "DSC_0042.NEF", "DSC_0042.xmp", "b.png",
+                              "sub/DSC_0042.NEF", "sub/tief/c.webp", "aussortiert/raus.jpg",
+                              "sub/aussortiert/raus2.jpg", "Bücher Ordner/Größe 1.jpg"})
             text_schreiben(tmp / f, "x");
         // Linux allows names that are no UTF-8.
         text_schreiben(tmp / std::string("\xff\xfe.jpg"), "x");
     }
     std::vector<std::string> relativ(const std::vector<Aufnahme>& aufnahmen) {
         std::vector<std::string> aus;
-        for (const auto& a : aufnahmen) aus.push_back(a.bild.lexically_relative(tmp.pfad()).string());
+        for (const auto& a : aufnahmen)
+            aus.push_back(a.bild.lexically_relative(tmp.pfad()).string());
         return aus;
     }
     TempOrdner tmp;
@@ -95,14 +99,16 @@ protected:
 
 TEST_F(Sammeln, NurDerOrdnerSelbst) {
     const auto aufnahmen = bilder_sammeln(tmp.pfad());
-    EXPECT_EQ(relativ(aufnahmen), (std::vector<std::string>{"b.png", "DSC_0042.JPG", "\xff\xfe.jpg"}));
+    EXPECT_EQ(relativ(aufnahmen),
+              (std::vector<std::string>{"b.png", "DSC_0042.JPG", "\xff\xfe.jpg"}));
     EXPECT_EQ(kurz(aufnahmen[1]), "DSC_0042.JPG + DSC_0042.NEF");
 }
 
 TEST_F(Sammeln, RekursivOhneAussortiert) {
     const auto aufnahmen = bilder_sammeln(tmp.pfad(), true);
-    EXPECT_EQ(relativ(aufnahmen), (std::vector<std::string>{"b.png", "Bücher Ordner/Größe 1.jpg", "DSC_0042.JPG",
-                                                           "sub/DSC_0042.NEF", "sub/tief/c.webp", "\xff\xfe.jpg"}));
+    EXPECT_EQ(relativ(aufnahmen),
+              (std::vector<std::string>{"b.png", "Bücher Ordner/Größe 1.jpg", "DSC_0042.JPG",
+                                        "sub/DSC_0042.NEF", "sub/tief/c.webp", "\xff\xfe.jpg"}));
 }
 
 TEST_F(Sammeln, OrdnerInnerhalbVonAussortiertGibtNichts) {

@@ -44,6 +44,14 @@ Bytes dng_vorschau_abgeschnitten() {
     return b;
 }
 
+// A bitmap-preview DNG missing the last 1000 bytes of its preview (and the raw data after it):
+// little enough that LibRaw still hands out a preview with an undefined end.
+Bytes dng_bitmap_knapp_abgeschnitten() {
+    Bytes b = dng_bytes(VorschauArt::Bitmap);
+    b.resize(b.size() - 64 * 48 * 2 - 1000);
+    return b;
+}
+
 void be16(Bytes& b, std::size_t o, unsigned v) {
     b[o] = static_cast<unsigned char>(v >> 8);
     b[o + 1] = static_cast<unsigned char>(v & 0xff);
@@ -74,15 +82,14 @@ Bytes png_riesig() {
 
 Bytes tiff_riesig() {
     // IFD with width and height 100000 as LONG, nothing else.
-    return {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0,
-            0x00, 0x01, 4, 0, 1, 0, 0, 0, 0xa0, 0x86, 0x01, 0,
-            0x01, 0x01, 4, 0, 1, 0, 0, 0, 0xa0, 0x86, 0x01, 0,
-            0, 0, 0, 0};
+    return {'I',  'I',  42, 0,    8,    0, 0, 0, 2, 0, 0x00, 0x01, 4,    0,    1, 0, 0, 0, 0xa0,
+            0x86, 0x01, 0,  0x01, 0x01, 4, 0, 1, 0, 0, 0,    0xa0, 0x86, 0x01, 0, 0, 0, 0, 0};
 }
 
 Bytes webp_riesig() {
     // VP8X canvas 100000 x 100000 (stored minus one, 24-bit little endian).
-    Bytes b{'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0, 0, 0, 0, 0};
+    Bytes b{'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E', 'B', 'P',
+            'V', 'P', '8', 'X', 10, 0, 0, 0, 0,   0,   0,   0};
     for (int i = 0; i < 2; ++i) {
         b.push_back(0x9f);
         b.push_back(0x86);
@@ -94,7 +101,8 @@ Bytes webp_riesig() {
 // Bytes that libjpeg skips with a warning ("extraneous bytes before marker"): still a picture.
 Bytes jpeg_mit_fremden_bytes() {
     Bytes b = kodiert(".jpg");
-    const auto dqt = std::search(b.begin() + 2, b.end(), std::begin({0xff, 0xdb}), std::end({0xff, 0xdb}));
+    const unsigned char marke[] = {0xff, 0xdb};
+    const auto dqt = std::search(b.begin() + 2, b.end(), std::begin(marke), std::end(marke));
     b.insert(dqt, {0x12, 0x34, 0x56});
     return b;
 }
@@ -134,15 +142,24 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"raw_fehlt", "weg.nef", {}, Fehlerart::DateiFehlt},
         Fall{"leer", "leer.jpg", [] { return Bytes{}; }, Fehlerart::FormatUnbekannt},
         Fall{"leer_raw", "leer.nef", [] { return Bytes{}; }, RAW_FEHLER},
-        Fall{"text_als_raw", "notiz.nef", [] { return Bytes{'h', 'a', 'l', 'l', 'o', '\n'}; }, RAW_FEHLER},
-        Fall{"text_als_jpeg", "notiz.jpg", [] { return Bytes{'h', 'a', 'l', 'l', 'o', '\n'}; }, Fehlerart::FormatUnbekannt},
-        Fall{"jpeg_halb", "halb.jpg", [] { return abgeschnitten(kodiert(".jpg"), 0.5); }, Fehlerart::Beschaedigt},
-        Fall{"jpeg_nur_kopf", "kopf.jpg", [] { return abgeschnitten(kodiert(".jpg"), 0.1); }, Fehlerart::Beschaedigt},
-        Fall{"png_halb", "halb.png", [] { return abgeschnitten(kodiert(".png"), 0.5); }, Fehlerart::Beschaedigt},
-        Fall{"tiff_halb", "halb.tif", [] { return abgeschnitten(kodiert(".tiff"), 0.5); }, Fehlerart::Beschaedigt},
-        Fall{"webp_halb", "halb.webp", [] { return abgeschnitten(kodiert(".webp"), 0.5); }, Fehlerart::Beschaedigt},
+        Fall{"text_als_raw", "notiz.nef", [] { return Bytes{'h', 'a', 'l', 'l', 'o', '\n'}; },
+             RAW_FEHLER},
+        Fall{"text_als_jpeg", "notiz.jpg", [] { return Bytes{'h', 'a', 'l', 'l', 'o', '\n'}; },
+             Fehlerart::FormatUnbekannt},
+        Fall{"jpeg_halb", "halb.jpg", [] { return abgeschnitten(kodiert(".jpg"), 0.5); },
+             Fehlerart::Beschaedigt},
+        Fall{"jpeg_nur_kopf", "kopf.jpg", [] { return abgeschnitten(kodiert(".jpg"), 0.1); },
+             Fehlerart::Beschaedigt},
+        Fall{"png_halb", "halb.png", [] { return abgeschnitten(kodiert(".png"), 0.5); },
+             Fehlerart::Beschaedigt},
+        Fall{"tiff_halb", "halb.tif", [] { return abgeschnitten(kodiert(".tiff"), 0.5); },
+             Fehlerart::Beschaedigt},
+        Fall{"webp_halb", "halb.webp", [] { return abgeschnitten(kodiert(".webp"), 0.5); },
+             Fehlerart::Beschaedigt},
         Fall{"dng_halb", "halb.dng", dng_vorschau_abgeschnitten, RAW_FEHLER},
-        Fall{"dng_bitmap_halb", "halb.dng", [] { return abgeschnitten(dng_bytes(VorschauArt::Bitmap), 0.3); }, RAW_FEHLER},
+        Fall{"dng_bitmap_halb", "halb.dng",
+             [] { return abgeschnitten(dng_bytes(VorschauArt::Bitmap), 0.3); }, RAW_FEHLER},
+        Fall{"dng_bitmap_knapp", "knapp.dng", dng_bitmap_knapp_abgeschnitten, RAW_FEHLER},
         Fall{"jpeg_riesig", "riesig.jpg", jpeg_riesig, Fehlerart::ZuGross},
         Fall{"png_riesig", "riesig.png", png_riesig, Fehlerart::ZuGross},
         Fall{"tiff_riesig", "riesig.tif", tiff_riesig, Fehlerart::ZuGross},
@@ -178,8 +195,12 @@ TEST(KaputteDatei, EndungLuegtUeberDenInhalt) {
 TEST(KaputteDatei, ZufaelligVerfaelschteBytes) {
     TempOrdner tmp;
     const std::pair<const char*, Bytes> vorlagen[] = {
-        {"x.jpg", kodiert(".jpg")}, {"x.png", kodiert(".png")},     {"x.tif", kodiert(".tiff")},
-        {"x.webp", kodiert(".webp")}, {"x.dng", dng_bytes(VorschauArt::Jpeg)}, {"y.dng", dng_bytes(VorschauArt::Bitmap)},
+        {"x.jpg", kodiert(".jpg")},
+        {"x.png", kodiert(".png")},
+        {"x.tif", kodiert(".tiff")},
+        {"x.webp", kodiert(".webp")},
+        {"x.dng", dng_bytes(VorschauArt::Jpeg)},
+        {"y.dng", dng_bytes(VorschauArt::Bitmap)},
     };
     std::mt19937 zufall(4711);
     for (const auto& [name, original] : vorlagen) {
@@ -189,7 +210,8 @@ TEST(KaputteDatei, ZufaelligVerfaelschteBytes) {
                 b.resize(std::uniform_int_distribution<std::size_t>(0, b.size() - 1)(zufall));
             } else {
                 // Mostly the first bytes, where the headers and sizes are.
-                const std::size_t bereich = runde % 2 ? b.size() : std::min<std::size_t>(b.size(), 400);
+                const std::size_t bereich =
+                    runde % 2 ? b.size() : std::min<std::size_t>(b.size(), 400);
                 for (int i = 0; i < 6; ++i)
                     b[std::uniform_int_distribution<std::size_t>(0, bereich - 1)(zufall)] =
                         static_cast<unsigned char>(zufall());
@@ -199,7 +221,8 @@ TEST(KaputteDatei, ZufaelligVerfaelschteBytes) {
             auto grau = _graustufen(p);
             if (grau.ok()) {
                 EXPECT_FALSE(grau.wert().empty()) << name << " round " << runde;
-                EXPECT_LE(std::max(grau.wert().cols, grau.wert().rows), MESSGROESSE) << name << " round " << runde;
+                EXPECT_LE(std::max(grau.wert().cols, grau.wert().rows), MESSGROESSE)
+                    << name << " round " << runde;
             }
             auto vorschau = vorschau_laden(p, 300, 300);
             if (vorschau.ok()) {

@@ -1,8 +1,8 @@
 // Loading grey images at measuring size: sizes, decoders, orientation.
 #include <gtest/gtest.h>
 
-#include "culling/bild.h"
 #include <thread>
+#include "culling/bild.h"
 
 #include "culling/bild_intern.h"
 #include "fixtures.h"
@@ -73,11 +73,13 @@ TEST_P(Orientierung, WirdAufrechtGeladen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faelle, Orientierung,
-    ::testing::Values(OrientierungsFall{"o1.jpg", 1}, OrientierungsFall{"o2.jpg", 2}, OrientierungsFall{"o3.jpg", 3},
-                      OrientierungsFall{"o4.jpg", 4}, OrientierungsFall{"o5.jpg", 5}, OrientierungsFall{"o6.jpg", 6},
-                      OrientierungsFall{"o7.jpg", 7}, OrientierungsFall{"o8.jpg", 8}, OrientierungsFall{"o6.png", 6},
-                      OrientierungsFall{"o8.tif", 8}, OrientierungsFall{"o2.tiff", 2}, OrientierungsFall{"o6.webp", 6}, OrientierungsFall{"o5.png", 5},
-                      OrientierungsFall{"ohne_tag.jpg", 0}),
+    ::testing::Values(OrientierungsFall{"o1.jpg", 1}, OrientierungsFall{"o2.jpg", 2},
+                      OrientierungsFall{"o3.jpg", 3}, OrientierungsFall{"o4.jpg", 4},
+                      OrientierungsFall{"o5.jpg", 5}, OrientierungsFall{"o6.jpg", 6},
+                      OrientierungsFall{"o7.jpg", 7}, OrientierungsFall{"o8.jpg", 8},
+                      OrientierungsFall{"o6.png", 6}, OrientierungsFall{"o8.tif", 8},
+                      OrientierungsFall{"o2.tiff", 2}, OrientierungsFall{"o6.webp", 6},
+                      OrientierungsFall{"o5.png", 5}, OrientierungsFall{"ohne_tag.jpg", 0}),
     [](const auto& info) {
         std::string n = info.param.datei;
         for (auto& c : n)
@@ -86,13 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Graustufen, EchteKameraDateienJederOrientierungSehenGleichAus) {
-    if (testdaten().empty()) GTEST_SKIP() << "test photos not found beside the checkout (../shared/testdata)";
+    if (testdaten().empty())
+        GTEST_SKIP() << "test photos not found beside the checkout (../shared/testdata)";
     const fs::path ordner = testdaten() / "orientation";
     for (const char* art : {"Landscape", "Portrait"}) {
         auto referenz = _graustufen(ordner / (std::string("recurser_") + art + "_1.jpg"), 300);
         ASSERT_TRUE(referenz.ok());
         for (int o = 0; o <= 8; ++o) {
-            const std::string name = std::string("recurser_") + art + "_" + std::to_string(o) + ".jpg";
+            const std::string name =
+                std::string("recurser_") + art + "_" + std::to_string(o) + ".jpg";
             auto grau = _graustufen(ordner / name, 300);
             ASSERT_TRUE(grau.ok()) << name;
             ASSERT_EQ(grau.wert().size(), referenz.wert().size()) << name;
@@ -116,10 +120,12 @@ TEST(Graustufen, EchteKameraDateienJederOrientierungSehenGleichAus) {
 }
 
 TEST(Graustufen, CmykJpegWieDasRgbOriginal) {
-    if (testdaten().empty()) GTEST_SKIP() << "test photos not found beside the checkout (../shared/testdata)";
+    if (testdaten().empty())
+        GTEST_SKIP() << "test photos not found beside the checkout (../shared/testdata)";
     // The same photo as an RGB JPEG and as a CMYK JPEG (upright pixels tagged 6).
     auto rgb = _graustufen(testdaten() / "portraits" / "thumbor_Giunchedi_Filippo_2015.jpg");
-    auto cmyk = _graustufen(testdaten() / "orientation" / "thumbor_Giunchedi_cmyk_orientation6-on-upright-pixels.jpg");
+    auto cmyk = _graustufen(testdaten() / "orientation" /
+                            "thumbor_Giunchedi_cmyk_orientation6-on-upright-pixels.jpg");
     ASSERT_TRUE(rgb.ok() && cmyk.ok());
     cv::Mat zurueck;
     cv::rotate(cmyk.wert(), zurueck, cv::ROTATE_90_COUNTERCLOCKWISE);
@@ -130,7 +136,8 @@ TEST(Graustufen, CmykJpegWieDasRgbOriginal) {
 }
 
 TEST(Graustufen, EchteBilderAllerFormate) {
-    if (testdaten().empty()) GTEST_SKIP() << "test photos not found beside the checkout (../shared/testdata)";
+    if (testdaten().empty())
+        GTEST_SKIP() << "test photos not found beside the checkout (../shared/testdata)";
     const fs::path p = testdaten() / "portraits";
     const std::pair<const char*, cv::Size> faelle[] = {
         {"exifsamples_DudleyLeavittUtah.tiff", {196, 257}},
@@ -155,9 +162,9 @@ TEST(JpegSkalierung, StaerksteReduktionDieNochReicht) {
         cv::Size erwartet;
     };
     const Fall faelle[] = {
-        {0, 0, {1200, 800}},      {1600, 1600, {1200, 800}}, {401, 401, {1200, 800}}, {400, 400, {600, 400}},
-        {150, 150, {300, 200}},   {100, 100, {150, 100}},    {10, 10, {150, 100}},    {600, 100, {600, 400}},
-        {100, 300, {600, 400}},
+        {0, 0, {1200, 800}},    {1600, 1600, {1200, 800}}, {401, 401, {1200, 800}},
+        {400, 400, {600, 400}}, {150, 150, {300, 200}},    {100, 100, {150, 100}},
+        {10, 10, {150, 100}},   {600, 100, {600, 400}},    {100, 300, {600, 400}},
     };
     for (const auto& f : faelle) {
         auto bild = detail::jpeg_dekodieren(jpeg, Modus::L, f.wunsch_b, f.wunsch_h);
@@ -180,7 +187,8 @@ TEST(AufMessgroesse, DreiecksfilterMitVerbreitertemTraeger) {
         // 5 -> 2: factor 2.5, weights 7, 9, 5, 1 (/22) and 1, 5, 9, 7 (/22).
         {{0, 22, 44, 66, 88}, 2, {22, 66}},
         // 3 -> 1: support 3 reaches every pixel, weights 1/4, 2/4, 1/4... of (5/6, 1, 5/6)? no:
-        // centre 1.5, taps at distance 1, 0, 1 scaled by 1/3: 2/3, 1, 2/3 -> 60*2/3+120+180*2/3 = 120.
+        // centre 1.5, taps at distance 1, 0, 1 scaled by 1/3: 2/3, 1, 2/3 -> 60*2/3+120+180*2/3 =
+        // 120.
         {{60, 120, 180}, 1, {120}},
         // 8 -> 4: windows of 3, 4, 4, 3 pixels at the edges and inside: (3,3,1)/7, (1,3,3,1)/8,
         // (1,3,3,1)/8, (1,3,3)/7.
@@ -197,8 +205,10 @@ TEST(AufMessgroesse, DreiecksfilterMitVerbreitertemTraeger) {
         const cv::Mat senkrecht = _auf_messgroesse(zeile.t(), f.kante);
         ASSERT_EQ(senkrecht.size(), cv::Size(1, static_cast<int>(f.aus.size())));
         for (std::size_t i = 0; i < f.aus.size(); ++i) {
-            EXPECT_EQ(waagrecht.at<unsigned char>(0, static_cast<int>(i)), f.aus[i]) << "row, output " << i;
-            EXPECT_EQ(senkrecht.at<unsigned char>(static_cast<int>(i), 0), f.aus[i]) << "column, output " << i;
+            EXPECT_EQ(waagrecht.at<unsigned char>(0, static_cast<int>(i)), f.aus[i])
+                << "row, output " << i;
+            EXPECT_EQ(senkrecht.at<unsigned char>(static_cast<int>(i), 0), f.aus[i])
+                << "column, output " << i;
         }
     }
 }
@@ -208,7 +218,8 @@ TEST(AufMessgroesse, ZweiAchsenUndGrauAusRgb) {
     // mean y = 5/7, 16/7 -> +50, +160 and mean x = 5/7, 16/7 -> 7.14, 22.86: 57, 73, 167, 183.
     cv::Mat bild(4, 4, CV_8UC1);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) bild.at<unsigned char>(y, x) = static_cast<unsigned char>(10 * x + 70 * y);
+        for (int x = 0; x < 4; ++x)
+            bild.at<unsigned char>(y, x) = static_cast<unsigned char>(10 * x + 70 * y);
     const cv::Mat klein = _auf_messgroesse(bild, 2);
     ASSERT_EQ(klein.size(), cv::Size(2, 2));
     EXPECT_EQ(klein.at<unsigned char>(0, 0), 57);
@@ -237,13 +248,15 @@ TEST(Graustufen, AchtThreadsGleichzeitig) {
     // Portrait, as a camera with flip 8 takes it.
     const cv::Mat aufrecht = testbild(480, 640);
     bild_schreiben(tmp / "a.jpg", gespeichert_fuer(aufrecht, 6), 6);
+    xmp_hinzufuegen(tmp / "a.jpg");
     bild_schreiben(tmp / "b.png", gespeichert_fuer(aufrecht, 3), 3);
     bild_schreiben(tmp / "c.webp", aufrecht);
     DngOptionen o;
     o.vorschau = gespeichert_fuer(aufrecht, 8);
     o.orientation = 8;
     dng_schreiben(tmp / "d.dng", o);
-    const std::vector<fs::path> dateien{tmp / "a.jpg", tmp / "b.png", tmp / "c.webp", tmp / "d.dng"};
+    const std::vector<fs::path> dateien{tmp / "a.jpg", tmp / "b.png", tmp / "c.webp",
+                                        tmp / "d.dng"};
     std::vector<cv::Mat> einzeln;
     for (const auto& d : dateien) einzeln.push_back(_graustufen(d, 320).wert());
 
@@ -254,7 +267,8 @@ TEST(Graustufen, AchtThreadsGleichzeitig) {
             for (int runde = 0; runde < 10; ++runde)
                 for (std::size_t i = 0; i < dateien.size(); ++i) {
                     auto grau = _graustufen(dateien[(i + t) % dateien.size()], 320);
-                    if (!grau.ok() || cv::norm(grau.wert(), einzeln[(i + t) % dateien.size()], cv::NORM_INF) != 0)
+                    if (!grau.ok() ||
+                        cv::norm(grau.wert(), einzeln[(i + t) % dateien.size()], cv::NORM_INF) != 0)
                         ++abweichungen[t];
                 }
         });

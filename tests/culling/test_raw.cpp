@@ -12,8 +12,10 @@ namespace {
 using namespace fixtures;
 
 TEST(FlipZuOrientation, NachTabelle) {
-    const std::pair<int, int> faelle[] = {{0, 1}, {3, 3}, {5, 8}, {6, 6}, {1, 1}, {2, 1}, {4, 1}, {7, 1}, {-1, 1}, {90, 1}};
-    for (auto [flip, orientation] : faelle) EXPECT_EQ(flip_zu_orientation(flip), orientation) << "flip " << flip;
+    const std::pair<int, int> faelle[] = {{0, 1}, {3, 3}, {5, 8}, {6, 6},  {1, 1},
+                                          {2, 1}, {4, 1}, {7, 1}, {-1, 1}, {90, 1}};
+    for (auto [flip, orientation] : faelle)
+        EXPECT_EQ(flip_zu_orientation(flip), orientation) << "flip " << flip;
 }
 
 TEST(Hochformat, QuadratIstQuer) {
@@ -103,7 +105,8 @@ TEST(RawVorschau, GraustufenNimmtDieVorschauEinerRawOhnePartner) {
 // Real camera files, mostly cut down to their headers.
 TEST(RawVorschau, EchteDateien) {
     const fs::path ordner = testdaten() / "raw";
-    if (testdaten().empty()) GTEST_SKIP() << "test photos not found beside the checkout (../shared/testdata)";
+    if (testdaten().empty())
+        GTEST_SKIP() << "test photos not found beside the checkout (../shared/testdata)";
     auto raf = _raw_vorschau(ordner / "exiftool_FujiFilm.raf");
     ASSERT_TRUE(raf.ok()) << raf.fehler().detail;
     EXPECT_EQ(raf.wert().size(), cv::Size(160, 120));
@@ -111,13 +114,16 @@ TEST(RawVorschau, EchteDateien) {
     ASSERT_TRUE(crw.ok()) << crw.fehler().detail;
     EXPECT_EQ(crw.wert().size(), cv::Size(640, 480));
 
-    for (const char* name : {"exiftool_CanonRaw.cr2", "exiftool_CanonRaw.cr3", "exiftool_DNG.dng", "exiftool_Nikon.nef",
-                             "exiv2_Canon-R6-pruned.cr3", "exiv2_IMG_1361.dng", "filetype_fixture-Leica-M10.dng",
-                             "filetype_fixture-sony-zv-e10.arw", "filetype_fixture.orf", "mei_Issue247-1_really-a-jpeg.nef",
-                             "nomexif_canon-r6.cr3", "tracker_raw-cr2.cr2"}) {
+    for (const char* name :
+         {"exiftool_CanonRaw.cr2", "exiftool_CanonRaw.cr3", "exiftool_DNG.dng",
+          "exiftool_Nikon.nef", "exiv2_Canon-R6-pruned.cr3", "exiv2_IMG_1361.dng",
+          "filetype_fixture-Leica-M10.dng", "filetype_fixture-sony-zv-e10.arw",
+          "filetype_fixture.orf", "mei_Issue247-1_really-a-jpeg.nef", "nomexif_canon-r6.cr3",
+          "tracker_raw-cr2.cr2"}) {
         auto grau = _graustufen(ordner / name);
         ASSERT_FALSE(grau.ok()) << name;
-        EXPECT_EQ(grau.fehler().art, Fehlerart::RawOhneVorschau) << name << ": " << grau.fehler().detail;
+        EXPECT_EQ(grau.fehler().art, Fehlerart::RawOhneVorschau)
+            << name << ": " << grau.fehler().detail;
     }
 }
 

@@ -22,11 +22,11 @@ TEST(Vorschau, PasstInDieBoxOhneVergroesserung) {
         cv::Size erwartet;
     };
     const Fall faelle[] = {
-        {"quer.jpg", 400, 400, {400, 267}},   // width limits; height rounded
-        {"quer.jpg", 1000, 300, {450, 300}},  // height limits
-        {"quer.jpg", 1200, 800, {1200, 800}}, // fits exactly
-        {"klein.png", 400, 400, {200, 100}},  // never enlarged
-        {"hoch.jpg", 240, 240, {160, 240}},   // fitted after the turn
+        {"quer.jpg", 400, 400, {400, 267}},    // width limits; height rounded
+        {"quer.jpg", 1000, 300, {450, 300}},   // height limits
+        {"quer.jpg", 1200, 800, {1200, 800}},  // fits exactly
+        {"klein.png", 400, 400, {200, 100}},   // never enlarged
+        {"hoch.jpg", 240, 240, {160, 240}},    // fitted after the turn
     };
     for (const auto& f : faelle) {
         auto bild = vorschau_laden(tmp / f.datei, f.box_b, f.box_h);
