@@ -3,7 +3,8 @@
 //
 //   bench_pruefen_stufen --ordner-bauen DIR [N]   builds the benchmark folder (N camera JPEGs)
 //   bench_pruefen_stufen [benchmark flags]        times the stages on files of that folder
-//                                                 (KADRONA_BENCH_ORDNER, default /tmp/kadrona_bench_200)
+//                                                 (KADRONA_BENCH_ORDNER, default
+//                                                 /tmp/kadrona_bench_200)
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <turbojpeg.h>
 
 #include "culling/aufnahme.h"
 #include "culling/bild.h"
@@ -32,11 +33,32 @@ namespace {
 
 // An EXIF block that holds only the orientation tag, as the first segment after SOI.
 std::vector<unsigned char> exif_app1(int orientation) {
-    const unsigned char tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,                     // header, IFD at 8
-                                  1, 0,                                            // one entry
-                                  0x12, 0x01, 3, 0, 1, 0, 0, 0,                    // 0x0112 SHORT x1
-                                  (unsigned char)orientation, 0, 0, 0,             // value
-                                  0, 0, 0, 0};                                     // no next IFD
+    const unsigned char tiff[] = {'I',
+                                  'I',
+                                  42,
+                                  0,
+                                  8,
+                                  0,
+                                  0,
+                                  0,  // header, IFD at 8
+                                  1,
+                                  0,  // one entry
+                                  0x12,
+                                  0x01,
+                                  3,
+                                  0,
+                                  1,
+                                  0,
+                                  0,
+                                  0,  // 0x0112 SHORT x1
+                                  (unsigned char)orientation,
+                                  0,
+                                  0,
+                                  0,  // value
+                                  0,
+                                  0,
+                                  0,
+                                  0};  // no next IFD
     std::vector<unsigned char> seg{0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
     seg.insert(seg.end(), std::begin(tiff), std::end(tiff));
     const std::size_t laenge = seg.size() - 2;
@@ -49,8 +71,8 @@ std::vector<unsigned char> jpeg_kodieren(const cv::Mat& bgr, int orientation) {
     tjhandle tj = tjInitCompress();
     unsigned char* puffer = nullptr;
     unsigned long laenge = 0;
-    if (tjCompress2(tj, bgr.data, bgr.cols, int(bgr.step), bgr.rows, TJPF_BGR, &puffer, &laenge, TJSAMP_422, 92,
-                    TJFLAG_FASTDCT) != 0) {
+    if (tjCompress2(tj, bgr.data, bgr.cols, int(bgr.step), bgr.rows, TJPF_BGR, &puffer, &laenge,
+                    TJSAMP_422, 92, TJFLAG_FASTDCT) != 0) {
         tjDestroy(tj);
         throw std::runtime_error("JPEG encoding failed");
     }
@@ -95,10 +117,11 @@ int ordner_bauen(const fs::path& ordner, int anzahl) {
             if (i % 5 == 4) cv::GaussianBlur(bild, bild, cv::Size(0, 0), 3.0);
             const bool hoch = bild.rows > bild.cols;
             const cv::Size groesse = hoch ? cv::Size(4000, 6000) : cv::Size(6000, 4000);
-            const double f = std::max(double(groesse.width) / bild.cols, double(groesse.height) / bild.rows);
+            const double f =
+                std::max(double(groesse.width) / bild.cols, double(groesse.height) / bild.rows);
             cv::resize(bild, bild, cv::Size(), f, f, cv::INTER_LINEAR);
-            bild = bild(cv::Rect((bild.cols - groesse.width) / 2, (bild.rows - groesse.height) / 2, groesse.width,
-                                 groesse.height))
+            bild = bild(cv::Rect((bild.cols - groesse.width) / 2, (bild.rows - groesse.height) / 2,
+                                 groesse.width, groesse.height))
                        .clone();
             cv::Mat tief;
             bild.convertTo(tief, CV_16SC3);
@@ -106,11 +129,13 @@ int ordner_bauen(const fs::path& ordner, int anzahl) {
             tief.convertTo(bild, CV_8UC3);
             if (hoch) cv::rotate(bild, bild, cv::ROTATE_90_COUNTERCLOCKWISE);
             const auto bytes = jpeg_kodieren(bild, hoch ? 6 : 1);
-            std::ofstream(ziel, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            std::ofstream(ziel, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         }
         // Every tenth shot has a RAW partner (not measured, only moved).
         if (i % 10 == 9 && fs::exists(raw))
-            fs::copy_file(raw, ordner / (std::string(name) + ".NEF"), fs::copy_options::overwrite_existing);
+            fs::copy_file(raw, ordner / (std::string(name) + ".NEF"),
+                          fs::copy_options::overwrite_existing);
         std::fprintf(stderr, "\r%d/%d", i + 1, anzahl);
     }
     std::fprintf(stderr, "\n");
@@ -129,8 +154,8 @@ struct Probe {
     std::vector<cv::Mat> dekodiert;  // grey at the decoder's reduced scale, as stored
     std::vector<int> orientation;
     std::vector<cv::Mat> aufrecht;
-    std::vector<cv::Mat> grau;       // measuring size
-    std::vector<cv::Rect> gesicht;   // largest face, empty if none
+    std::vector<cv::Mat> grau;      // measuring size
+    std::vector<cv::Rect> gesicht;  // largest face, empty if none
 };
 
 const Probe& probe() {
@@ -148,7 +173,8 @@ const Probe& probe() {
             auto roh = detail::jpeg_dekodieren(p.bytes.back(), Modus::L, MESSGROESSE, MESSGROESSE);
             p.dekodiert.push_back(roh.wert());
             p.orientation.push_back(detail::exif_orientation(p.bytes.back()));
-            p.aufrecht.push_back(detail::orientierung_anwenden(p.dekodiert.back(), p.orientation.back()));
+            p.aufrecht.push_back(
+                detail::orientierung_anwenden(p.dekodiert.back(), p.orientation.back()));
             p.grau.push_back(_auf_messgroesse(p.aufrecht.back(), MESSGROESSE));
         }
         for (const auto& g : p.grau) {
@@ -177,11 +203,14 @@ void ueber_probe(benchmark::State& state, F&& f) {
 }
 
 void BM_1_lesen(benchmark::State& state) {
-    ueber_probe(state, [](const Probe& p, std::size_t i) { benchmark::DoNotOptimize(detail::datei_lesen(p.dateien[i])); });
+    ueber_probe(state, [](const Probe& p, std::size_t i) {
+        benchmark::DoNotOptimize(detail::datei_lesen(p.dateien[i]));
+    });
 }
 void BM_2_dekodieren(benchmark::State& state) {
     ueber_probe(state, [](const Probe& p, std::size_t i) {
-        benchmark::DoNotOptimize(detail::jpeg_dekodieren(p.bytes[i], Modus::L, MESSGROESSE, MESSGROESSE));
+        benchmark::DoNotOptimize(
+            detail::jpeg_dekodieren(p.bytes[i], Modus::L, MESSGROESSE, MESSGROESSE));
     });
 }
 void BM_3_orientierung(benchmark::State& state) {
@@ -191,17 +220,22 @@ void BM_3_orientierung(benchmark::State& state) {
     });
 }
 void BM_4_verkleinern(benchmark::State& state) {
-    ueber_probe(state, [](const Probe& p, std::size_t i) { benchmark::DoNotOptimize(_auf_messgroesse(p.aufrecht[i], MESSGROESSE)); });
+    ueber_probe(state, [](const Probe& p, std::size_t i) {
+        benchmark::DoNotOptimize(_auf_messgroesse(p.aufrecht[i], MESSGROESSE));
+    });
 }
 void BM_5_laplace(benchmark::State& state) {
     ueber_probe(state, [](const Probe& p, std::size_t i) {
         benchmark::DoNotOptimize(laplace_varianz(p.grau[i]));
         benchmark::DoNotOptimize(belichtungsanteile(p.grau[i]));
-        if (!p.gesicht[i].empty()) benchmark::DoNotOptimize(laplace_varianz(p.grau[i](p.gesicht[i])));
+        if (!p.gesicht[i].empty())
+            benchmark::DoNotOptimize(laplace_varianz(p.grau[i](p.gesicht[i])));
     });
 }
 void BM_6_gesichter(benchmark::State& state) {
-    ueber_probe(state, [](const Probe& p, std::size_t i) { benchmark::DoNotOptimize(_gesichter_finden(p.grau[i])); });
+    ueber_probe(state, [](const Probe& p, std::size_t i) {
+        benchmark::DoNotOptimize(_gesichter_finden(p.grau[i]));
+    });
 }
 void BM_7_augen(benchmark::State& state) {
     ueber_probe(state, [](const Probe& p, std::size_t i) {
@@ -211,7 +245,9 @@ void BM_7_augen(benchmark::State& state) {
     });
 }
 void BM_8_bild_messen(benchmark::State& state) {
-    ueber_probe(state, [](const Probe& p, std::size_t i) { benchmark::DoNotOptimize(bild_messen(p.dateien[i])); });
+    ueber_probe(state, [](const Probe& p, std::size_t i) {
+        benchmark::DoNotOptimize(bild_messen(p.dateien[i]));
+    });
 }
 
 // Process CPU time: OpenCV's detector spreads its work over its own threads.

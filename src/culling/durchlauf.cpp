@@ -17,7 +17,7 @@ namespace {
 
 // Results arrive in any order from the pool; the caller takes them strictly by index.
 class Ergebnisse {
-public:
+  public:
     explicit Ergebnisse(std::size_t anzahl) : werte_(anzahl), fehler_(anzahl) {}
 
     void ablegen(std::size_t i, Messwerte werte) {
@@ -43,7 +43,7 @@ public:
         return *werte_[i];
     }
 
-private:
+  private:
     std::mutex sperre_;
     std::condition_variable signal_;
     std::vector<std::optional<Messwerte>> werte_;
@@ -52,7 +52,7 @@ private:
 
 // Joins the pool on every way out, also when progress or a task throws.
 class Pool {
-public:
+  public:
     ~Pool() {
         stop.store(true);
         for (std::thread& t : threads)
@@ -94,14 +94,17 @@ Urteil urteil_faellen(const Messwerte& werte, const Schwellen& schwellen, double
         return urteil;
     }
     if (schwellen.schaerfe_pruefen) {
-        const double grenze = std::max(schwellen.schaerfe_boden, median * schwellen.schaerfe_anteil);
+        const double grenze =
+            std::max(schwellen.schaerfe_boden, median * schwellen.schaerfe_anteil);
         const double wert = werte.schaerfe();
         if (wert < grenze) {
             const std::string wo = werte.schaerfe_gesicht ? T("c_gesicht") : T("c_bild");
-            urteil.gruende.push_back(T("c_unscharf", {{"wo", wo}, {"wert", wert}, {"grenze", grenze}}));
+            urteil.gruende.push_back(
+                T("c_unscharf", {{"wo", wo}, {"wert", wert}, {"grenze", grenze}}));
         }
     }
-    if (schwellen.augen_pruefen && werte.augen_zu.value_or(false)) urteil.gruende.push_back(T("c_augen_zu"));
+    if (schwellen.augen_pruefen && werte.augen_zu.value_or(false))
+        urteil.gruende.push_back(T("c_augen_zu"));
     if (schwellen.belichtung_pruefen) {
         if (werte.ueberbelichtet > schwellen.max_ueberbelichtet)
             urteil.gruende.push_back(T("c_lichter", {{"pct", werte.ueberbelichtet}}));
@@ -110,13 +113,15 @@ Urteil urteil_faellen(const Messwerte& werte, const Schwellen& schwellen, double
     } else if (werte.ueberbelichtet > 0.25) {
         urteil.hinweise.push_back(T("c_viel_weiss", {{"pct", werte.ueberbelichtet}}));
     }
-    if (werte.gesichter == 0 && !werte.schaerfe_gesicht) urteil.hinweise.push_back(T("c_kein_gesicht"));
+    if (werte.gesichter == 0 && !werte.schaerfe_gesicht)
+        urteil.hinweise.push_back(T("c_kein_gesicht"));
     urteil.aussortieren = !urteil.gruende.empty();
     return urteil;
 }
 
-std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen, const Schwellen& schwellen,
-                                  Fortschritt fortschritt, Abbruch abbruch, int threads, const Messfunktion& messen) {
+std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen,
+                                  const Schwellen& schwellen, Fortschritt fortschritt,
+                                  Abbruch abbruch, int threads, const Messfunktion& messen) {
     if (aufnahmen.empty()) return {};
     const std::size_t gesamt = aufnahmen.size();
     if (threads <= 0) threads = standard_threads(std::thread::hardware_concurrency());

@@ -12,8 +12,8 @@ namespace culling {
 
 struct Schwellen {
     bool schaerfe_pruefen = true;
-    double schaerfe_anteil = 0.45;   // share of the folder median below which a shot is blurry
-    double schaerfe_boden = 12.0;    // the limit never drops below this
+    double schaerfe_anteil = 0.45;  // share of the folder median below which a shot is blurry
+    double schaerfe_boden = 12.0;   // the limit never drops below this
     bool augen_pruefen = true;
     bool belichtung_pruefen = false;  // low-key pictures are dark on purpose
     double max_ueberbelichtet = 0.12;
@@ -50,11 +50,13 @@ Urteil urteil_faellen(const Messwerte& werte, const Schwellen& schwellen, double
 // One Bewertung per shot, in the order of aufnahmen. fortschritt runs on the calling thread in
 // list order; abbruch runs on the measuring threads. threads <= 0 picks standard_threads.
 // A cancel still returns every shot: the ones not measured carry "abgebrochen".
-std::vector<Bewertung> durchlauf(const std::vector<Aufnahme>& aufnahmen, const Schwellen& schwellen = {},
-                                 Fortschritt fortschritt = {}, Abbruch abbruch = {}, int threads = 0);
+std::vector<Bewertung> durchlauf(const std::vector<Aufnahme>& aufnahmen,
+                                 const Schwellen& schwellen = {}, Fortschritt fortschritt = {},
+                                 Abbruch abbruch = {}, int threads = 0);
 
 // The same run with another measuring function (tests, benchmarks).
-std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen, const Schwellen& schwellen,
-                                  Fortschritt fortschritt, Abbruch abbruch, int threads, const Messfunktion& messen);
+std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen,
+                                  const Schwellen& schwellen, Fortschritt fortschritt,
+                                  Abbruch abbruch, int threads, const Messfunktion& messen);
 
 }  // namespace culling

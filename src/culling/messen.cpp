@@ -42,7 +42,8 @@ double laplace_varianz_typ(const cv::Mat& grau) {
         const Pixel* unten = grau.ptr<Pixel>(y + 1);
         Summe zeile = 0, zeile_q = 0;
         for (int x = 1; x < spalten - 1; ++x) {
-            const Summe wert = Summe(4) * mitte[x] - oben[x] - unten[x] - mitte[x - 1] - mitte[x + 1];
+            const Summe wert =
+                Summe(4) * mitte[x] - oben[x] - unten[x] - mitte[x - 1] - mitte[x + 1];
             zeile += wert;
             zeile_q += wert * wert;
         }
@@ -112,13 +113,20 @@ std::string fehler_text(const fs::path& pfad, Fehlerart art) {
     if (art == Fehlerart::RawNichtVerfuegbar) return T("c_raw_bibliothek");
     if (ist_raw(pfad)) return T("c_raw_vorschau");
     switch (art) {
-        case Fehlerart::DateiFehlt: return T("c_datei_fehlt");
-        case Fehlerart::NichtLesbar: return T("c_nicht_lesbar");
-        case Fehlerart::FormatUnbekannt: return T("c_format_unbekannt");
-        case Fehlerart::Beschaedigt: return T("c_beschaedigt");
-        case Fehlerart::ZuGross: return T("c_zu_gross");
-        case Fehlerart::RawOhneVorschau: return T("c_raw_vorschau");
-        case Fehlerart::RawNichtVerfuegbar: return T("c_raw_bibliothek");
+        case Fehlerart::DateiFehlt:
+            return T("c_datei_fehlt");
+        case Fehlerart::NichtLesbar:
+            return T("c_nicht_lesbar");
+        case Fehlerart::FormatUnbekannt:
+            return T("c_format_unbekannt");
+        case Fehlerart::Beschaedigt:
+            return T("c_beschaedigt");
+        case Fehlerart::ZuGross:
+            return T("c_zu_gross");
+        case Fehlerart::RawOhneVorschau:
+            return T("c_raw_vorschau");
+        case Fehlerart::RawNichtVerfuegbar:
+            return T("c_raw_bibliothek");
     }
     return T("c_beschaedigt");
 }
@@ -128,10 +136,14 @@ std::string fehler_text(const fs::path& pfad, Fehlerart art) {
 double laplace_varianz(const cv::Mat& grau) {
     if (grau.dims != 2 || grau.rows < 3 || grau.cols < 3 || grau.channels() != 1) return 0.0;
     switch (grau.depth()) {
-        case CV_8U: return laplace_varianz_typ<std::uint8_t>(grau);
-        case CV_16U: return laplace_varianz_typ<std::uint16_t>(grau);
-        case CV_32F: return laplace_varianz_typ<float>(grau);
-        case CV_64F: return laplace_varianz_typ<double>(grau);
+        case CV_8U:
+            return laplace_varianz_typ<std::uint8_t>(grau);
+        case CV_16U:
+            return laplace_varianz_typ<std::uint16_t>(grau);
+        case CV_32F:
+            return laplace_varianz_typ<float>(grau);
+        case CV_64F:
+            return laplace_varianz_typ<double>(grau);
         default: {
             cv::Mat doppelt;
             grau.convertTo(doppelt, CV_64F);
@@ -187,7 +199,8 @@ ErkennungsStatus _status_ermitteln([[maybe_unused]] const std::vector<fs::path>&
             if (!laedt(kandidat / KASKADE_GESICHT)) continue;
             status.da = true;
             status.gesicht = kandidat / KASKADE_GESICHT;
-            if (fs::is_regular_file(kandidat / KASKADE_AUGE, fehler) && laedt(kandidat / KASKADE_AUGE))
+            if (fs::is_regular_file(kandidat / KASKADE_AUGE, fehler) &&
+                laedt(kandidat / KASKADE_AUGE))
                 status.auge = kandidat / KASKADE_AUGE;
             return status;
         }
@@ -209,7 +222,8 @@ std::pair<bool, std::string> erkennung_status() {
     const ErkennungsStatus& status = erkennungs_status();
     // Only the state is cached; the reason follows a language switch.
     if (status.grund_code == "fehlt") return {status.da, T("c_opencv_fehlt")};
-    if (status.grund_code == "alt") return {status.da, T("c_opencv_alt", {{"version", status.cv_version}})};
+    if (status.grund_code == "alt")
+        return {status.da, T("c_opencv_alt", {{"version", status.cv_version}})};
     return {status.da, ""};
 }
 
@@ -237,7 +251,8 @@ std::vector<cv::Rect> _gesichter_finden([[maybe_unused]] const cv::Mat& grau) {
     std::vector<cv::Rect> gesichter;
 #ifdef KADRONA_MIT_ERKENNUNG
     Kaskaden& paar = kaskaden();
-    if (paar.gesicht && !grau.empty()) paar.gesicht->detectMultiScale(grau, gesichter, 1.15, 5, 0, cv::Size(60, 60));
+    if (paar.gesicht && !grau.empty())
+        paar.gesicht->detectMultiScale(grau, gesichter, 1.15, 5, 0, cv::Size(60, 60));
 #endif
     return gesichter;
 }
@@ -250,7 +265,8 @@ bool _augen_klassifikator_da() {
 #endif
 }
 
-std::vector<cv::Rect> _augen_finden([[maybe_unused]] const cv::Mat& grau, [[maybe_unused]] const cv::Rect& gesicht) {
+std::vector<cv::Rect> _augen_finden([[maybe_unused]] const cv::Mat& grau,
+                                    [[maybe_unused]] const cv::Rect& gesicht) {
     std::vector<cv::Rect> augen;
 #ifdef KADRONA_MIT_ERKENNUNG
     Kaskaden& paar = kaskaden();
@@ -268,11 +284,13 @@ Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen) {
     const std::vector<cv::Rect> gesichter = _gesichter_finden(grau);
     if (gesichter.empty()) return messung;
     messung.gesichter = int(gesichter.size());
-    const cv::Rect gesicht = gesichter[std::size_t(_groesstes_gesicht(gesichter))] & cv::Rect(0, 0, grau.cols, grau.rows);
+    const cv::Rect gesicht = gesichter[std::size_t(_groesstes_gesicht(gesichter))] &
+                             cv::Rect(0, 0, grau.cols, grau.rows);
     if (gesicht.empty()) return messung;
     messung.schaerfe = laplace_varianz(grau(gesicht));
     if (augen_pruefen && _augen_klassifikator_da() && augen_pruefbar(gesicht.width, grau.cols)) {
-        const cv::Rect oben = cv::Rect(gesicht.x, gesicht.y, gesicht.width, int(0.6 * gesicht.height));
+        const cv::Rect oben =
+            cv::Rect(gesicht.x, gesicht.y, gesicht.width, int(0.6 * gesicht.height));
         if (!oben.empty()) messung.augen_zu = _augen_finden(grau, gesicht).empty();
     }
     return messung;

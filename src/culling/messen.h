@@ -38,8 +38,8 @@ struct Messwerte {
 double laplace_varianz(const cv::Mat& grau);
 
 struct Belichtung {
-    double ueber = 0.0;   // share of pixels >= oben
-    double unter = 0.0;   // share of pixels <= unten
+    double ueber = 0.0;  // share of pixels >= oben
+    double unter = 0.0;  // share of pixels <= unten
 };
 Belichtung belichtungsanteile(const cv::Mat& grau, int oben = 250, int unten = 8);
 
@@ -57,7 +57,8 @@ struct ErkennungsStatus {
 std::vector<fs::path> kaskaden_ordner();
 // OpenCV's cascade folder as found at build time (may be empty).
 fs::path _haar_ordner_gebaut();
-// Works out a status from the given candidate folders (the first one whose face cascade loads wins).
+// Works out a status from the given candidate folders (the first one whose face cascade loads
+// wins).
 ErkennungsStatus _status_ermitteln(const std::vector<fs::path>& ordner);
 // The process-wide status (computed on first use from kaskaden_ordner()).
 const ErkennungsStatus& erkennungs_status();

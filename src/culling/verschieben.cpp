@@ -30,7 +30,9 @@ std::string utf8(const fs::path& pfad) {
     return std::string(text.begin(), text.end());
 }
 
-fs::path aus_utf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path aus_utf8(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 std::string name_von(const fs::path& pfad) { return utf8(pfad.filename()); }
 
@@ -64,11 +66,24 @@ bool gueltiges_utf8(const std::string& text) {
         int folge;
         unsigned minimum;
         unsigned wert;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { folge = 1; wert = c & 0x1F; minimum = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { folge = 2; wert = c & 0x0F; minimum = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { folge = 3; wert = c & 0x07; minimum = 0x10000; }
-        else return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            folge = 1;
+            wert = c & 0x1F;
+            minimum = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            folge = 2;
+            wert = c & 0x0F;
+            minimum = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            folge = 3;
+            wert = c & 0x07;
+            minimum = 0x10000;
+        } else
+            return false;
         if (i + std::size_t(folge) >= text.size()) return false;
         for (int k = 1; k <= folge; ++k) {
             const unsigned char f = static_cast<unsigned char>(text[i + std::size_t(k)]);
@@ -86,18 +101,24 @@ bool ist_fotodatei(const fs::path& pfad) { return ist_bild(pfad) || ist_raw(pfad
 // Writes the whole file; sync flushes it to the disk before returning.
 void datei_schreiben(const fs::path& pfad, const std::string& inhalt, bool sync) {
 #ifdef _WIN32
-    HANDLE h = CreateFileW(pfad.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(pfad.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        throw fs::filesystem_error("Datei nicht schreibbar", pfad, std::error_code(int(GetLastError()), std::system_category()));
+        throw fs::filesystem_error("Datei nicht schreibbar", pfad,
+                                   std::error_code(int(GetLastError()), std::system_category()));
     DWORD geschrieben = 0;
     const bool ok = WriteFile(h, inhalt.data(), DWORD(inhalt.size()), &geschrieben, nullptr) &&
                     geschrieben == inhalt.size() && (!sync || FlushFileBuffers(h));
     const DWORD code = GetLastError();
     CloseHandle(h);
-    if (!ok) throw fs::filesystem_error("Datei nicht schreibbar", pfad, std::error_code(int(code), std::system_category()));
+    if (!ok)
+        throw fs::filesystem_error("Datei nicht schreibbar", pfad,
+                                   std::error_code(int(code), std::system_category()));
 #else
     const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw fs::filesystem_error("Datei nicht schreibbar", pfad, std::error_code(errno, std::generic_category()));
+    if (fd < 0)
+        throw fs::filesystem_error("Datei nicht schreibbar", pfad,
+                                   std::error_code(errno, std::generic_category()));
     std::size_t fertig = 0;
     while (fertig < inhalt.size()) {
         const ssize_t n = ::write(fd, inhalt.data() + fertig, inhalt.size() - fertig);
@@ -105,24 +126,27 @@ void datei_schreiben(const fs::path& pfad, const std::string& inhalt, bool sync)
         if (n <= 0) {
             const int code = n < 0 ? errno : EIO;
             ::close(fd);
-            throw fs::filesystem_error("Datei nicht schreibbar", pfad, std::error_code(code, std::generic_category()));
+            throw fs::filesystem_error("Datei nicht schreibbar", pfad,
+                                       std::error_code(code, std::generic_category()));
         }
         fertig += std::size_t(n);
     }
     if (sync && ::fsync(fd) != 0) {
         const int code = errno;
         ::close(fd);
-        throw fs::filesystem_error("Datei nicht schreibbar", pfad, std::error_code(code, std::generic_category()));
+        throw fs::filesystem_error("Datei nicht schreibbar", pfad,
+                                   std::error_code(code, std::generic_category()));
     }
     if (::close(fd) != 0)
-        throw fs::filesystem_error("Datei nicht schreibbar", pfad, std::error_code(errno, std::generic_category()));
+        throw fs::filesystem_error("Datei nicht schreibbar", pfad,
+                                   std::error_code(errno, std::generic_category()));
 #endif
 }
 
 bool datei_synchronisieren(const fs::path& pfad, std::error_code& fehler) {
 #ifdef _WIN32
-    HANDLE h = CreateFileW(pfad.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(pfad.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         fehler = std::error_code(int(GetLastError()), std::system_category());
         return false;
@@ -173,9 +197,11 @@ bool umbenennen_standard(const fs::path& von, const fs::path& nach, std::error_c
 
 // Writes the first version of a new log without ever replacing an existing file, so two runs
 // in the same second (even from two processes) get two logs.
-fs::path protokoll_anlegen(const fs::path& ordner, const std::string& stempel, const std::string& inhalt) {
+fs::path protokoll_anlegen(const fs::path& ordner, const std::string& stempel,
+                           const std::string& inhalt) {
     for (int versuch = 0; versuch < 100; ++versuch) {
-        const fs::path protokoll = _freier_name(ordner / (std::string(PROTOKOLL_PRAEFIX) + stempel + ".json"));
+        const fs::path protokoll =
+            _freier_name(ordner / (std::string(PROTOKOLL_PRAEFIX) + stempel + ".json"));
         fs::path temp = protokoll;
         temp += ".tmp";
         datei_schreiben(temp, inhalt, true);
@@ -187,7 +213,8 @@ fs::path protokoll_anlegen(const fs::path& ordner, const std::string& stempel, c
         }
         std::error_code egal;
         fs::remove(temp, egal);
-        if (fehler != std::errc::file_exists) throw fs::filesystem_error("Protokoll nicht schreibbar", protokoll, fehler);
+        if (fehler != std::errc::file_exists)
+            throw fs::filesystem_error("Protokoll nicht schreibbar", protokoll, fehler);
     }
     throw std::runtime_error("Protokoll nicht schreibbar: kein freier Name in " + utf8(ordner));
 }
@@ -213,12 +240,14 @@ bool kopieren_und_loeschen(const fs::path& von, const fs::path& nach, std::error
     std::error_code e1, e2;
     const auto groesse_von = fs::file_size(von, e1);
     const auto groesse_nach = fs::file_size(nach, e2);
-    if (e1 || e2 || groesse_von != groesse_nach) return verwerfen(e1 ? e1 : e2 ? e2 : std::make_error_code(std::errc::io_error));
+    if (e1 || e2 || groesse_von != groesse_nach)
+        return verwerfen(e1 ? e1 : e2 ? e2 : std::make_error_code(std::errc::io_error));
     std::error_code sync_fehler;
     if (!datei_synchronisieren(nach, sync_fehler)) return verwerfen(sync_fehler);
     std::error_code loesch_fehler;
     // Keeping both copies would leave the shot half moved; the source stays authoritative.
-    if (!fs::remove(von, loesch_fehler)) return verwerfen(loesch_fehler ? loesch_fehler : std::make_error_code(std::errc::io_error));
+    if (!fs::remove(von, loesch_fehler))
+        return verwerfen(loesch_fehler ? loesch_fehler : std::make_error_code(std::errc::io_error));
     return true;
 }
 
@@ -232,7 +261,8 @@ bool umbenennen_standard(const fs::path& von, const fs::path& nach, std::error_c
     return false;
 #else
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
-    if (::renameat2(AT_FDCWD, von.c_str(), AT_FDCWD, nach.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, von.c_str(), AT_FDCWD, nach.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
         fehler = std::error_code(errno, std::generic_category());
         return false;
@@ -283,14 +313,15 @@ fs::path _freier_name(const fs::path& ziel) {
     return letzter;
 }
 
-VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen, const fs::path& basisordner,
-                               bool nur_markierte) {
+VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
+                               const fs::path& basisordner, bool nur_markierte) {
     // Absolute paths keep the log valid whatever the working folder is at undo time.
     const fs::path basis = fs::absolute(basisordner).lexically_normal();
     const fs::path ordner = basis / ORDNER_AUSSORTIERT;
     fs::create_directories(ordner);
     if (!fs::is_directory(ordner))
-        throw std::runtime_error("Ordner " + utf8(ordner) + " kann nicht angelegt werden: dort liegt eine Datei");
+        throw std::runtime_error("Ordner " + utf8(ordner) +
+                                 " kann nicht angelegt werden: dort liegt eine Datei");
 
     const std::tm zeit = lokalzeit(std::time(nullptr));
     json protokoll = json::object();
@@ -301,9 +332,11 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen, const 
 
     VerschiebeErgebnis ergebnis;
     if (!gueltiges_utf8(utf8(basis)))
-        throw std::runtime_error("Protokoll nicht schreibbar: der Ordnername ist kein gueltiges UTF-8");
+        throw std::runtime_error(
+            "Protokoll nicht schreibbar: der Ordnername ist kein gueltiges UTF-8");
     // The log exists before the first file moves.
-    ergebnis.protokoll = protokoll_anlegen(ordner, zeit_text(zeit, "%Y%m%d_%H%M%S"), protokoll_text(protokoll));
+    ergebnis.protokoll =
+        protokoll_anlegen(ordner, zeit_text(zeit, "%Y%m%d_%H%M%S"), protokoll_text(protokoll));
 
     for (const Bewertung& b : bewertungen) {
         if (nur_markierte && !b.aussortieren) continue;
@@ -311,7 +344,9 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen, const 
             const fs::path datei = fs::absolute(datei_roh).lexically_normal();
             if (!vorhanden(datei)) continue;
             if (!gueltiges_utf8(utf8(datei))) {
-                ergebnis.probleme.push_back(name_von(datei) + ": " + std::make_error_code(std::errc::illegal_byte_sequence).message());
+                ergebnis.probleme.push_back(
+                    name_von(datei) + ": " +
+                    std::make_error_code(std::errc::illegal_byte_sequence).message());
                 continue;
             }
             fs::path ziel;
@@ -321,7 +356,8 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen, const 
             for (int versuch = 0; versuch < 3 && !bewegt; ++versuch) {
                 ziel = _freier_name(ordner / datei.filename());
                 bewegt = _umbenennen(datei, ziel, fehler);
-                if (!bewegt && fehler != std::errc::file_exists) bewegt = kopieren_und_loeschen(datei, ziel, fehler);
+                if (!bewegt && fehler != std::errc::file_exists)
+                    bewegt = kopieren_und_loeschen(datei, ziel, fehler);
                 if (!bewegt && fehler != std::errc::file_exists) break;
             }
             if (!bewegt) {
@@ -335,9 +371,11 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen, const 
                 // A file in the reject folder that no log names could never be brought back:
                 // put it back where it was before reporting the failure.
                 std::error_code zurueck;
-                const bool zurueckgelegt = _umbenennen(ziel, datei, zurueck) || kopieren_und_loeschen(ziel, datei, zurueck);
+                const bool zurueckgelegt = _umbenennen(ziel, datei, zurueck) ||
+                                           kopieren_und_loeschen(ziel, datei, zurueck);
                 std::string text = std::string("Protokoll nicht schreibbar: ") + e.what();
-                if (!zurueckgelegt) text += "; " + utf8(ziel) + " liegt ohne Protokolleintrag in " + utf8(ordner);
+                if (!zurueckgelegt)
+                    text += "; " + utf8(ziel) + " liegt ohne Protokolleintrag in " + utf8(ordner);
                 throw std::runtime_error(text);
             }
             ++ergebnis.anzahl;
@@ -359,16 +397,19 @@ std::vector<fs::path> protokolle_finden(const fs::path& basisordner) {
     if (!fs::is_directory(ordner, fehler)) return protokolle;
     const std::string praefix = PROTOKOLL_PRAEFIX;
     const std::string endung = ".json";
-    for (fs::directory_iterator it(ordner, fehler), ende; !fehler && it != ende; it.increment(fehler)) {
+    for (fs::directory_iterator it(ordner, fehler), ende; !fehler && it != ende;
+         it.increment(fehler)) {
         const std::string name = utf8(it->path().filename());
-        if (name.size() < praefix.size() + endung.size() || !name.starts_with(praefix) || !name.ends_with(endung))
+        if (name.size() < praefix.size() + endung.size() || !name.starts_with(praefix) ||
+            !name.ends_with(endung))
             continue;
         std::error_code status_fehler;
         if (!it->is_regular_file(status_fehler)) continue;
         protokolle.push_back(it->path());
     }
-    std::sort(protokolle.begin(), protokolle.end(),
-              [](const fs::path& a, const fs::path& b) { return a.filename().native() > b.filename().native(); });
+    std::sort(protokolle.begin(), protokolle.end(), [](const fs::path& a, const fs::path& b) {
+        return a.filename().native() > b.filename().native();
+    });
     return protokolle;
 }
 
@@ -378,12 +419,15 @@ RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
     try {
         std::ifstream datei(protokoll, std::ios::binary);
         if (!datei) {
-            const std::error_code grund = vorhanden(protokoll) ? std::make_error_code(std::errc::permission_denied)
-                                                               : std::make_error_code(std::errc::no_such_file_or_directory);
+            const std::error_code grund =
+                vorhanden(protokoll) ? std::make_error_code(std::errc::permission_denied)
+                                     : std::make_error_code(std::errc::no_such_file_or_directory);
             throw std::runtime_error(grund.message());
         }
-        const std::string text{std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>()};
-        if (datei.bad()) throw std::runtime_error(std::make_error_code(std::errc::io_error).message());
+        const std::string text{std::istreambuf_iterator<char>(datei),
+                               std::istreambuf_iterator<char>()};
+        if (datei.bad())
+            throw std::runtime_error(std::make_error_code(std::errc::io_error).message());
         inhalt = json::parse(text);
         if (!inhalt.is_object()) throw std::runtime_error("kein JSON-Objekt");
         if (inhalt.contains("bewegungen") && !inhalt["bewegungen"].is_array())
@@ -397,18 +441,24 @@ RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
     const fs::path ordner = fs::weakly_canonical(fs::absolute(protokoll).parent_path(), fehler);
     const json bewegungen = inhalt.contains("bewegungen") ? inhalt["bewegungen"] : json::array();
     for (const json& eintrag : bewegungen) {
-        const bool texte = eintrag.is_object() && eintrag.contains("von") && eintrag["von"].is_string() &&
-                           eintrag.contains("nach") && eintrag["nach"].is_string();
-        const fs::path von = texte ? aus_utf8(eintrag["von"].get<std::string>()).lexically_normal() : fs::path{};
-        const fs::path quelle = texte ? aus_utf8(eintrag["nach"].get<std::string>()).lexically_normal() : fs::path{};
+        const bool texte = eintrag.is_object() && eintrag.contains("von") &&
+                           eintrag["von"].is_string() && eintrag.contains("nach") &&
+                           eintrag["nach"].is_string();
+        const fs::path von =
+            texte ? aus_utf8(eintrag["von"].get<std::string>()).lexically_normal() : fs::path{};
+        const fs::path quelle =
+            texte ? aus_utf8(eintrag["nach"].get<std::string>()).lexically_normal() : fs::path{};
         auto ungueltig = [&] {
-            const std::string wer = quelle.has_filename() ? name_von(quelle) : texte ? eintrag["nach"].get<std::string>() : eintrag.dump();
+            const std::string wer = quelle.has_filename() ? name_von(quelle)
+                                    : texte               ? eintrag["nach"].get<std::string>()
+                                                          : eintrag.dump();
             ergebnis.probleme.push_back("ungueltiger Eintrag: " + wer);
         };
         // A log can come from anyone: restore only photos that sit directly in this log's folder.
         std::error_code e;
-        if (!texte || !von.is_absolute() || !quelle.is_absolute() || !ist_fotodatei(von) || !ist_fotodatei(quelle) ||
-            fehler || fs::weakly_canonical(quelle.parent_path(), e) != ordner || e) {
+        if (!texte || !von.is_absolute() || !quelle.is_absolute() || !ist_fotodatei(von) ||
+            !ist_fotodatei(quelle) || fehler ||
+            fs::weakly_canonical(quelle.parent_path(), e) != ordner || e) {
             ungueltig();
             continue;
         }

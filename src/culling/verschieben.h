@@ -28,8 +28,8 @@ struct VerschiebeErgebnis {
 // writes a log there. The log is on disk before the first move and rewritten after each one,
 // so whatever this call moved stays recorded even when it throws. Throws when the reject
 // folder cannot be created or the log cannot be written.
-VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen, const fs::path& basisordner,
-                               bool nur_markierte = true);
+VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
+                               const fs::path& basisordner, bool nur_markierte = true);
 
 // Logs in basisordner/aussortiert, newest first.
 std::vector<fs::path> protokolle_finden(const fs::path& basisordner);

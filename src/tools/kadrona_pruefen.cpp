@@ -47,8 +47,10 @@ const texte::Tabelle& tool_texte() {
         {"de",
          {
              {"aufruf",
-              "Aufruf: kadrona-pruefen ORDNER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] [--ohne-augen]\n"
-              "                        [--belichtung] [--threads N] [--en] [--json] [--aussortieren | --zuruecknehmen]"},
+              "Aufruf: kadrona-pruefen ORDNER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
+              "[--ohne-augen]\n"
+              "                        [--belichtung] [--threads N] [--en] [--json] "
+              "[--aussortieren | --zuruecknehmen]"},
              {"unbekannt", "Unbekannte Option: {opt}"},
              {"wert_fehlt", "Die Option {opt} braucht einen Wert"},
              {"strenge", "--strenge erwartet eine Zahl von 0.15 bis 0.8, nicht \"{wert}\""},
@@ -60,7 +62,9 @@ const texte::Tabelle& tool_texte() {
              {"aussortieren", "aussortieren"},
              {"behalten", "behalten"},
              {"nicht_bewertbar", "nicht bewertbar"},
-             {"summe", "{n} Aufnahmen, {aus} zum Aussortieren, {nb} nicht bewertbar, Median-Schaerfe {median:.0f}"},
+             {"summe",
+              "{n} Aufnahmen, {aus} zum Aussortieren, {nb} nicht bewertbar, Median-Schaerfe "
+              "{median:.0f}"},
              {"erkennung_aus", "Gesichtserkennung aus: {grund}"},
              {"abgebrochen", "Abgebrochen - es wurde nichts verschoben"},
              {"verschoben", "{n} Dateien nach {ordner} verschoben, Protokoll {protokoll}"},
@@ -71,8 +75,10 @@ const texte::Tabelle& tool_texte() {
         {"en",
          {
              {"aufruf",
-              "Usage: kadrona-pruefen FOLDER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] [--ohne-augen]\n"
-              "                       [--belichtung] [--threads N] [--en] [--json] [--aussortieren | --zuruecknehmen]"},
+              "Usage: kadrona-pruefen FOLDER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
+              "[--ohne-augen]\n"
+              "                       [--belichtung] [--threads N] [--en] [--json] [--aussortieren "
+              "| --zuruecknehmen]"},
              {"unbekannt", "Unknown option: {opt}"},
              {"wert_fehlt", "The option {opt} needs a value"},
              {"strenge", "--strenge expects a number from 0.15 to 0.8, not \"{wert}\""},
@@ -84,7 +90,8 @@ const texte::Tabelle& tool_texte() {
              {"aussortieren", "reject"},
              {"behalten", "keep"},
              {"nicht_bewertbar", "not assessable"},
-             {"summe", "{n} shots, {aus} to sort out, {nb} not assessable, median sharpness {median:.0f}"},
+             {"summe",
+              "{n} shots, {aus} to sort out, {nb} not assessable, median sharpness {median:.0f}"},
              {"erkennung_aus", "Face detection off: {grund}"},
              {"abgebrochen", "Cancelled - nothing was moved"},
              {"verschoben", "{n} files moved to {ordner}, log {protokoll}"},
@@ -149,24 +156,41 @@ Optionen lesen(const std::vector<std::string>& argumente) {
         auto ohne_wert = [&] {
             if (wert) throw Aufruffehler{TT("unbekannt", {{"opt", argumente[i]}})};
         };
-        if (arg == "--rekursiv") { ohne_wert(); o.rekursiv = true; }
-        else if (arg == "--json") { ohne_wert(); o.json = true; }
-        else if (arg == "--en" || arg == "--de") { ohne_wert(); }
-        else if (arg == "--ohne-schaerfe") { ohne_wert(); o.schwellen.schaerfe_pruefen = false; }
-        else if (arg == "--ohne-augen") { ohne_wert(); o.schwellen.augen_pruefen = false; }
-        else if (arg == "--belichtung") { ohne_wert(); o.schwellen.belichtung_pruefen = true; }
-        else if (arg == "--aussortieren") { ohne_wert(); o.aussortieren = true; }
-        else if (arg == "--zuruecknehmen") { ohne_wert(); o.zuruecknehmen = true; }
-        else if (arg == "--strenge") {
+        if (arg == "--rekursiv") {
+            ohne_wert();
+            o.rekursiv = true;
+        } else if (arg == "--json") {
+            ohne_wert();
+            o.json = true;
+        } else if (arg == "--en" || arg == "--de") {
+            ohne_wert();
+        } else if (arg == "--ohne-schaerfe") {
+            ohne_wert();
+            o.schwellen.schaerfe_pruefen = false;
+        } else if (arg == "--ohne-augen") {
+            ohne_wert();
+            o.schwellen.augen_pruefen = false;
+        } else if (arg == "--belichtung") {
+            ohne_wert();
+            o.schwellen.belichtung_pruefen = true;
+        } else if (arg == "--aussortieren") {
+            ohne_wert();
+            o.aussortieren = true;
+        } else if (arg == "--zuruecknehmen") {
+            ohne_wert();
+            o.zuruecknehmen = true;
+        } else if (arg == "--strenge") {
             const std::string text = wert_holen();
             const auto zahl = als_zahl(text);
             // The range of the culling tab's slider.
-            if (!zahl || !(*zahl >= 0.15 && *zahl <= 0.8)) throw Aufruffehler{TT("strenge", {{"wert", text}})};
+            if (!zahl || !(*zahl >= 0.15 && *zahl <= 0.8))
+                throw Aufruffehler{TT("strenge", {{"wert", text}})};
             o.schwellen.schaerfe_anteil = *zahl;
         } else if (arg == "--threads") {
             const std::string text = wert_holen();
             const auto zahl = als_ganzzahl(text);
-            if (!zahl || *zahl < 1 || *zahl > 64) throw Aufruffehler{TT("threads", {{"wert", text}})};
+            if (!zahl || *zahl < 1 || *zahl > 64)
+                throw Aufruffehler{TT("threads", {{"wert", text}})};
             o.threads = *zahl;
         } else if (arg.starts_with("-") && arg != "-") {
             throw Aufruffehler{TT("unbekannt", {{"opt", argumente[i]}})};
@@ -217,7 +241,10 @@ int zuruecknehmen(const Optionen& o) {
     const fs::path aus = o.ordner / culling::ORDNER_AUSSORTIERT;
     if (protokolle.empty()) {
         if (o.json) {
-            ausgeben(json{{"ordner", utf8(o.ordner)}, {"protokoll", nullptr}, {"zurueckgenommen", 0}, {"probleme", json::array()}});
+            ausgeben(json{{"ordner", utf8(o.ordner)},
+                          {"protokoll", nullptr},
+                          {"zurueckgenommen", 0},
+                          {"probleme", json::array()}});
         } else {
             std::cout << TT("kein_protokoll", {{"ordner", utf8(aus)}}) << "\n";
         }
@@ -225,10 +252,14 @@ int zuruecknehmen(const Optionen& o) {
     }
     const auto r = culling::zuruecknehmen(protokolle.front());
     if (o.json) {
-        ausgeben(json{{"ordner", utf8(o.ordner)}, {"protokoll", utf8(protokolle.front())}, {"zurueckgenommen", r.anzahl},
+        ausgeben(json{{"ordner", utf8(o.ordner)},
+                      {"protokoll", utf8(protokolle.front())},
+                      {"zurueckgenommen", r.anzahl},
                       {"probleme", r.probleme}});
     } else {
-        std::cout << TT("zurueck", {{"n", (long long)r.anzahl}, {"protokoll", utf8(protokolle.front())}}) << "\n";
+        std::cout << TT("zurueck",
+                        {{"n", (long long)r.anzahl}, {"protokoll", utf8(protokolle.front())}})
+                  << "\n";
         for (const auto& p : r.probleme) std::cout << "  " << p << "\n";
     }
     return r.probleme.empty() && r.anzahl > 0 ? OK : PROBLEME;
@@ -244,8 +275,8 @@ int pruefen(const Optionen& o) {
             std::fflush(stderr);
         };
     }
-    const auto bewertungen = culling::durchlauf(aufnahmen, o.schwellen, fortschritt, [] { return unterbrochen.load(); },
-                                                o.threads);
+    const auto bewertungen = culling::durchlauf(
+        aufnahmen, o.schwellen, fortschritt, [] { return unterbrochen.load(); }, o.threads);
     if (terminal && !aufnahmen.empty()) std::fprintf(stderr, "\r\x1b[K");
 
     std::vector<double> schaerfen;
@@ -267,16 +298,19 @@ int pruefen(const Optionen& o) {
         const auto [erkennung, grund] = culling::erkennung_status();
         if (!erkennung) std::cout << TT("erkennung_aus", {{"grund", grund}}) << "\n";
         for (const auto& b : bewertungen) {
-            const std::string urteil = b.aussortieren ? TT("aussortieren")
+            const std::string urteil = b.aussortieren           ? TT("aussortieren")
                                        : b.werte.fehler.empty() ? TT("behalten")
                                                                 : TT("nicht_bewertbar");
             std::vector<std::string> alles = b.gruende;
             alles.insert(alles.end(), b.hinweise.begin(), b.hinweise.end());
-            std::cout << utf8(b.aufnahme.bild.lexically_relative(o.ordner)) << "\t" << urteil << "\t"
-                      << texte::fest(b.werte.schaerfe(), 0) << "\t" << verbinden(alles) << "\n";
+            std::cout << utf8(b.aufnahme.bild.lexically_relative(o.ordner)) << "\t" << urteil
+                      << "\t" << texte::fest(b.werte.schaerfe(), 0) << "\t" << verbinden(alles)
+                      << "\n";
         }
-        std::cout << TT("summe", {{"n", (long long)bewertungen.size()}, {"aus", (long long)aus},
-                                  {"nb", (long long)nicht_bewertbar}, {"median", median}})
+        std::cout << TT("summe", {{"n", (long long)bewertungen.size()},
+                                  {"aus", (long long)aus},
+                                  {"nb", (long long)nicht_bewertbar},
+                                  {"median", median}})
                   << "\n";
     }
 
@@ -287,11 +321,14 @@ int pruefen(const Optionen& o) {
         } else {
             const auto v = culling::verschieben(bewertungen, o.ordner);
             if (o.json) {
-                ergebnis["verschoben"] = json{{"anzahl", v.anzahl}, {"protokoll", utf8(v.protokoll)}, {"probleme", v.probleme}};
+                ergebnis["verschoben"] = json{{"anzahl", v.anzahl},
+                                              {"protokoll", utf8(v.protokoll)},
+                                              {"probleme", v.probleme}};
             } else {
-                std::cout << TT("verschoben", {{"n", (long long)v.anzahl},
-                                               {"ordner", utf8(o.ordner / culling::ORDNER_AUSSORTIERT)},
-                                               {"protokoll", utf8(v.protokoll.filename())}})
+                std::cout << TT("verschoben",
+                                {{"n", (long long)v.anzahl},
+                                 {"ordner", utf8(o.ordner / culling::ORDNER_AUSSORTIERT)},
+                                 {"protokoll", utf8(v.protokoll.filename())}})
                           << "\n";
                 for (const auto& p : v.probleme) std::cout << "  " << p << "\n";
             }

@@ -26,7 +26,8 @@ struct SpracheZurueck {
 
 std::vector<Aufnahme> aufnahmen(int anzahl) {
     std::vector<Aufnahme> liste;
-    for (int i = 0; i < anzahl; ++i) liste.push_back({fs::path("/fotos") / ("bild" + std::to_string(i) + ".jpg"), {}});
+    for (int i = 0; i < anzahl; ++i)
+        liste.push_back({fs::path("/fotos") / ("bild" + std::to_string(i) + ".jpg"), {}});
     return liste;
 }
 
@@ -41,18 +42,22 @@ Messwerte mit_schaerfe(double gesamt, std::optional<double> gesicht = std::nullo
 }
 
 TEST(Durchlauf, StandardThreads) {
-    const std::vector<std::pair<unsigned, int>> tabelle{{1, 1}, {2, 1}, {3, 1}, {8, 4}, {16, 8}, {32, 8}, {0, 2}};
-    for (const auto& [prozessoren, threads] : tabelle) EXPECT_EQ(standard_threads(prozessoren), threads) << prozessoren;
+    const std::vector<std::pair<unsigned, int>> tabelle{{1, 1},  {2, 1},  {3, 1}, {8, 4},
+                                                        {16, 8}, {32, 8}, {0, 2}};
+    for (const auto& [prozessoren, threads] : tabelle)
+        EXPECT_EQ(standard_threads(prozessoren), threads) << prozessoren;
 }
 
 TEST(Durchlauf, MedianOverMeasuredValuesOnly) {
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     EXPECT_DOUBLE_EQ(median_schaerfe(std::vector<double>{}), 0.0);
     EXPECT_DOUBLE_EQ(median_schaerfe(std::vector<double>{0.0, nan, inf, -5.0}), 0.0);
     EXPECT_DOUBLE_EQ(median_schaerfe(std::vector<double>{300, 0, 100, 200}), 200.0);
     EXPECT_DOUBLE_EQ(median_schaerfe(std::vector<double>{4, 1, 3, 2}), 2.5);
     // The face value counts where there is one.
-    EXPECT_DOUBLE_EQ(median_schaerfe(std::vector<Messwerte>{mit_schaerfe(500, 10), mit_schaerfe(30), mit_schaerfe(20)}),
+    EXPECT_DOUBLE_EQ(median_schaerfe(std::vector<Messwerte>{mit_schaerfe(500, 10), mit_schaerfe(30),
+                                                            mit_schaerfe(20)}),
                      20.0);
 }
 
@@ -97,11 +102,12 @@ TEST(Durchlauf, ResultsAndProgressInListOrderOnTheCallersThread) {
 
 TEST(Durchlauf, EmptyListMeasuresNothing) {
     bool gerufen = false;
-    EXPECT_TRUE(_durchlauf({}, {}, [&](int, int, const std::string&) { gerufen = true; }, {}, 2,
-                           [&](const fs::path&, bool) {
-                               gerufen = true;
-                               return Messwerte{};
-                           })
+    EXPECT_TRUE(_durchlauf(
+                    {}, {}, [&](int, int, const std::string&) { gerufen = true; }, {}, 2,
+                    [&](const fs::path&, bool) {
+                        gerufen = true;
+                        return Messwerte{};
+                    })
                     .empty());
     EXPECT_FALSE(gerufen);
 }
@@ -125,7 +131,8 @@ TEST(Durchlauf, CancelStillReturnsEveryShot) {
                 EXPECT_FALSE(b.aussortieren);
                 EXPECT_EQ(b.hinweise, std::vector<std::string>{"nicht bewertbar: abgebrochen"});
             } else {
-                EXPECT_TRUE(b.gruende.empty()) << "judged against the median of the measured shots only";
+                EXPECT_TRUE(b.gruende.empty())
+                    << "judged against the median of the measured shots only";
             }
         }
         EXPECT_EQ(abgebrochen, 100 - gemessen.load());
@@ -170,8 +177,12 @@ TEST(Durchlauf, EyeSettingReachesTheMeasurementAndFailuresPropagate) {
                                 return Messwerte{};
                             }),
                  std::runtime_error);
-    EXPECT_THROW(_durchlauf(aufnahmen(50), {}, [](int f, int, const std::string&) { if (f == 3) throw std::logic_error("x"); },
-                            {}, 3, [](const fs::path&, bool) { return Messwerte{}; }),
+    EXPECT_THROW(_durchlauf(
+                     aufnahmen(50), {},
+                     [](int f, int, const std::string&) {
+                         if (f == 3) throw std::logic_error("x");
+                     },
+                     {}, 3, [](const fs::path&, bool) { return Messwerte{}; }),
                  std::logic_error);
 }
 
@@ -225,29 +236,90 @@ Schwellen ohne_augen() {
 TEST(UrteilFaellen, VerdictTable) {
     SpracheZurueck zurueck;
     const std::vector<Fall> faelle{
-        {"face below limit 90", mit_schaerfe(500, 75), {}, 200, true, {"unscharf (Gesicht: 75 < 90)"}, {}},
-        {"floor 12 for a shaky folder", mit_schaerfe(11.0), {}, 20, true, {"unscharf (Bild: 11 < 12)"},
+        {"face below limit 90",
+         mit_schaerfe(500, 75),
+         {},
+         200,
+         true,
+         {"unscharf (Gesicht: 75 < 90)"},
+         {}},
+        {"floor 12 for a shaky folder",
+         mit_schaerfe(11.0),
+         {},
+         20,
+         true,
+         {"unscharf (Bild: 11 < 12)"},
          {"kein Gesicht gefunden - ganzes Bild gemessen"}},
-        {"89.6 against 90 shows 90 < 90", mit_schaerfe(500, 89.6), {}, 200, true, {"unscharf (Gesicht: 90 < 90)"}, {}},
+        {"89.6 against 90 shows 90 < 90",
+         mit_schaerfe(500, 89.6),
+         {},
+         200,
+         true,
+         {"unscharf (Gesicht: 90 < 90)"},
+         {}},
         {"exactly at the limit passes", mit_schaerfe(500, 90.0), {}, 200, false, {}, {}},
-        {"exactly at the floor passes", mit_schaerfe(12.0), {}, 0, false, {}, {"kein Gesicht gefunden - ganzes Bild gemessen"}},
+        {"exactly at the floor passes",
+         mit_schaerfe(12.0),
+         {},
+         0,
+         false,
+         {},
+         {"kein Gesicht gefunden - ganzes Bild gemessen"}},
         {"sharpness not judged", mit_schaerfe(500, 1.0), ohne_schaerfe(), 200, false, {}, {}},
-        {"eyes closed", gesicht_mit_augen(500, true), {}, 200, true, {"Augen vermutlich geschlossen"}, {}},
+        {"eyes closed",
+         gesicht_mit_augen(500, true),
+         {},
+         200,
+         true,
+         {"Augen vermutlich geschlossen"},
+         {}},
         {"eyes open", gesicht_mit_augen(500, false), {}, 200, false, {}, {}},
         {"eyes not judged", gesicht_mit_augen(500, std::nullopt), {}, 200, false, {}, {}},
         {"eyes check off", gesicht_mit_augen(500, true), ohne_augen(), 200, false, {}, {}},
-        {"blurry and eyes closed", gesicht_mit_augen(10, true), {}, 200, true,
-         {"unscharf (Gesicht: 10 < 90)", "Augen vermutlich geschlossen"}, {}},
+        {"blurry and eyes closed",
+         gesicht_mit_augen(10, true),
+         {},
+         200,
+         true,
+         {"unscharf (Gesicht: 10 < 90)", "Augen vermutlich geschlossen"},
+         {}},
         {"highlights at 0.12 pass", belichtet(0.12, 0), mit_belichtung(), 200, false, {}, {}},
-        {"highlights at 0.13", belichtet(0.13, 0), mit_belichtung(), 200, true, {"Lichter ausgefressen (13%)"}, {}},
+        {"highlights at 0.13",
+         belichtet(0.13, 0),
+         mit_belichtung(),
+         200,
+         true,
+         {"Lichter ausgefressen (13%)"},
+         {}},
         {"shadows at 0.85 pass", belichtet(0, 0.85), mit_belichtung(), 200, false, {}, {}},
-        {"shadows at 0.86", belichtet(0, 0.86), mit_belichtung(), 200, true, {"Tiefen abgesoffen (86%)"}, {}},
-        {"much white only a hint when exposure is off", belichtet(0.30, 0.95), {}, 200, false, {},
+        {"shadows at 0.86",
+         belichtet(0, 0.86),
+         mit_belichtung(),
+         200,
+         true,
+         {"Tiefen abgesoffen (86%)"},
+         {}},
+        {"much white only a hint when exposure is off",
+         belichtet(0.30, 0.95),
+         {},
+         200,
+         false,
+         {},
          {"viel Weiss ohne Zeichnung (30%)"}},
         {"0.25 white is no hint", belichtet(0.25, 0), {}, 200, false, {}, {}},
-        {"not assessable: nothing else judged", fehlerhaft(), mit_belichtung(), 200, false, {},
+        {"not assessable: nothing else judged",
+         fehlerhaft(),
+         mit_belichtung(),
+         200,
+         false,
+         {},
          {"nicht bewertbar: Format unbekannt"}},
-        {"flat image of an unmeasurable folder", mit_schaerfe(0.0), {}, 0.0, true, {"unscharf (Bild: 0 < 12)"},
+        {"flat image of an unmeasurable folder",
+         mit_schaerfe(0.0),
+         {},
+         0.0,
+         true,
+         {"unscharf (Bild: 0 < 12)"},
          {"kein Gesicht gefunden - ganzes Bild gemessen"}},
     };
     for (const Fall& f : faelle) {
@@ -273,9 +345,14 @@ TEST(Durchlauf, RealFolderGivesTheSameResultWithOneOrManyThreads) {
     const fs::path daten = fx::testdaten();
     if (daten.empty()) GTEST_SKIP() << "real test photos not present (" << KADRONA_TESTDATEN << ")";
     // A handful of portraits keeps the test quick; two of them are rejects.
-    const std::set<std::string> auswahl{"facerec_obama.jpg", "max_emotion_angry_eyes-closed.jpg",
-                                        "mei_Canon_IXUS_v2_blurred.jpg", "kodak_kodim04.png", "matplotlib_grace_hopper.jpg",
-                                        "max_recognizer_Chris.jpg", "max_emotion_neutral.jpg", "immich_portrait_curie.jpg"};
+    const std::set<std::string> auswahl{"facerec_obama.jpg",
+                                        "max_emotion_angry_eyes-closed.jpg",
+                                        "mei_Canon_IXUS_v2_blurred.jpg",
+                                        "kodak_kodim04.png",
+                                        "matplotlib_grace_hopper.jpg",
+                                        "max_recognizer_Chris.jpg",
+                                        "max_emotion_neutral.jpg",
+                                        "immich_portrait_curie.jpg"};
     std::vector<Aufnahme> liste;
     for (const Aufnahme& a : bilder_sammeln(daten / "portraits"))
         if (auswahl.count(a.name())) liste.push_back(a);
@@ -290,7 +367,8 @@ TEST(Durchlauf, RealFolderGivesTheSameResultWithOneOrManyThreads) {
         EXPECT_EQ(eins[i].werte.augen_zu, vier[i].werte.augen_zu) << eins[i].aufnahme.name();
         EXPECT_EQ(eins[i].gruende, vier[i].gruende);
         aussortiert += eins[i].aussortieren;
-        if (erkennung_status().first && eins[i].aufnahme.name() == "max_emotion_angry_eyes-closed.jpg") {
+        if (erkennung_status().first &&
+            eins[i].aufnahme.name() == "max_emotion_angry_eyes-closed.jpg") {
             EXPECT_EQ(eins[i].gruende.back(), "Augen vermutlich geschlossen");
         }
     }

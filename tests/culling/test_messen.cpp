@@ -32,7 +32,8 @@ TEST(LaplaceVarianz, HandComputedValues) {
     // Interior (1,1): 4*10 = 40; (1,2): -10. Mean 15, population variance 625.
     EXPECT_DOUBLE_EQ(laplace_varianz(grau({{0, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 0, 0}})), 625.0);
     // Checkerboard of 0/100: interior values +400 and -400 twice each.
-    EXPECT_DOUBLE_EQ(laplace_varianz(grau({{0, 100, 0, 100}, {100, 0, 100, 0}, {0, 100, 0, 100}, {100, 0, 100, 0}})),
+    EXPECT_DOUBLE_EQ(laplace_varianz(grau(
+                         {{0, 100, 0, 100}, {100, 0, 100, 0}, {0, 100, 0, 100}, {100, 0, 100, 0}})),
                      160000.0);
     // A single filter value has no spread.
     EXPECT_DOUBLE_EQ(laplace_varianz(grau({{0, 9, 0}, {9, 255, 3}, {0, 7, 0}})), 0.0);
@@ -40,7 +41,8 @@ TEST(LaplaceVarianz, HandComputedValues) {
     EXPECT_DOUBLE_EQ(laplace_varianz(cv::Mat(100, 2, CV_8UC1, cv::Scalar(7))), 0.0);
     EXPECT_DOUBLE_EQ(laplace_varianz(cv::Mat(50, 80, CV_8UC1, cv::Scalar(128))), 0.0);
     EXPECT_DOUBLE_EQ(laplace_varianz(cv::Mat()), 0.0);
-    EXPECT_DOUBLE_EQ(laplace_varianz(cv::Mat(5, 5, CV_8UC3, cv::Scalar(1, 2, 3))), 0.0) << "not a grey image";
+    EXPECT_DOUBLE_EQ(laplace_varianz(cv::Mat(5, 5, CV_8UC3, cv::Scalar(1, 2, 3))), 0.0)
+        << "not a grey image";
 }
 
 TEST(LaplaceVarianz, AgreesWithOpenCvsKernelOnNoiseAndOnAView) {
@@ -49,12 +51,15 @@ TEST(LaplaceVarianz, AgreesWithOpenCvsKernelOnNoiseAndOnAView) {
     cv::Mat filter;
     cv::Laplacian(rauschen, filter, CV_64F, 1);  // kernel [0 1 0; 1 -4 1; 0 1 0]
     cv::Scalar mittel, abweichung;
-    cv::meanStdDev(filter(cv::Rect(1, 1, rauschen.cols - 2, rauschen.rows - 2)), mittel, abweichung);
-    EXPECT_NEAR(laplace_varianz(rauschen), abweichung[0] * abweichung[0], 1e-6 * abweichung[0] * abweichung[0]);
+    cv::meanStdDev(filter(cv::Rect(1, 1, rauschen.cols - 2, rauschen.rows - 2)), mittel,
+                   abweichung);
+    EXPECT_NEAR(laplace_varianz(rauschen), abweichung[0] * abweichung[0],
+                1e-6 * abweichung[0] * abweichung[0]);
 
     // A crop shares memory with strides wider than its width.
     const cv::Rect ausschnitt(17, 9, 120, 80);
-    EXPECT_DOUBLE_EQ(laplace_varianz(rauschen(ausschnitt)), laplace_varianz(rauschen(ausschnitt).clone()));
+    EXPECT_DOUBLE_EQ(laplace_varianz(rauschen(ausschnitt)),
+                     laplace_varianz(rauschen(ausschnitt).clone()));
 }
 
 TEST(Belichtungsanteile, BoundariesCountOnTheirSide) {
@@ -90,14 +95,15 @@ TEST(Augen, LargestFaceFirstAmongEquals) {
 }
 
 class Status : public ::testing::Test {
-protected:
+  protected:
     fx::TempOrdner ordner;
 };
 
 TEST_F(Status, FoundInTheFirstFolderWhoseFaceCascadeLoads) {
     if (erkennungs_status().grund_code == "fehlt") GTEST_SKIP() << "built without face detection";
     const fs::path haar = _haar_ordner_gebaut();
-    if (!fs::exists(haar / KASKADE_GESICHT)) GTEST_SKIP() << "OpenCV's Haar cascades are not installed";
+    if (!fs::exists(haar / KASKADE_GESICHT))
+        GTEST_SKIP() << "OpenCV's Haar cascades are not installed";
     fs::create_directories(ordner / "kaputt");
     fx::text_schreiben(ordner / "kaputt" / KASKADE_GESICHT, "<kein xml");
     fs::create_directories(ordner / "nur_gesicht");
@@ -130,7 +136,8 @@ TEST_F(Status, ProcessStatusOnThisMachine) {
         EXPECT_EQ(erkennung_status().second, "OpenCV is not installed");
         return;
     }
-    if (!fs::exists(_haar_ordner_gebaut() / KASKADE_GESICHT)) GTEST_SKIP() << "no cascades installed";
+    if (!fs::exists(_haar_ordner_gebaut() / KASKADE_GESICHT))
+        GTEST_SKIP() << "no cascades installed";
     EXPECT_TRUE(da);
     EXPECT_EQ(grund, "");
 }
@@ -167,7 +174,8 @@ TEST_P(RealePortraits, FacesAndEyes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Testdaten, RealePortraits,
-    ::testing::Values(Portrait{"facerec_obama.jpg", 1, false}, Portrait{"max_emotion_neutral.jpg", 1, false},
+    ::testing::Values(Portrait{"facerec_obama.jpg", 1, false},
+                      Portrait{"max_emotion_neutral.jpg", 1, false},
                       Portrait{"max_emotion_angry_eyes-closed.jpg", 1, true},
                       Portrait{"kodak_kodim04.png", 1, false},
                       // Faces of ~70 px in a 1280 px group shot: too small for an eye verdict.

@@ -30,7 +30,8 @@ std::string lesen(const fs::path& pfad) {
 
 json log_lesen(const fs::path& pfad) { return json::parse(lesen(pfad)); }
 
-Bewertung markiert(const fs::path& bild, std::vector<fs::path> partner = {}, bool aussortieren = true) {
+Bewertung markiert(const fs::path& bild, std::vector<fs::path> partner = {},
+                   bool aussortieren = true) {
     Bewertung b;
     b.aufnahme.bild = bild;
     b.aufnahme.partner = std::move(partner);
@@ -41,7 +42,7 @@ Bewertung markiert(const fs::path& bild, std::vector<fs::path> partner = {}, boo
 bool umbenennen_standard_fuer_test(const fs::path& von, const fs::path& nach, std::error_code& f);
 
 class Verschieben : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device zufall;
         basis = fs::temp_directory_path() / ("kadrona_verschieben_" + std::to_string(zufall()));
@@ -68,7 +69,8 @@ bool umbenennen_standard_fuer_test(const fs::path& von, const fs::path& nach, st
 }
 
 TEST_F(Verschieben, MovesAllFilesOfMarkedShotsInOrderAndWritesTheLog) {
-    const auto jpg = datei("DSC_0042.JPG"), nef = datei("DSC_0042.NEF"), frei = datei("DSC_0043.JPG");
+    const auto jpg = datei("DSC_0042.JPG"), nef = datei("DSC_0042.NEF"),
+               frei = datei("DSC_0043.JPG");
     const auto ergebnis = verschieben({markiert(jpg, {nef}), markiert(frei, {}, false)}, basis);
 
     EXPECT_EQ(ergebnis.anzahl, 2);
@@ -83,16 +85,19 @@ TEST_F(Verschieben, MovesAllFilesOfMarkedShotsInOrderAndWritesTheLog) {
     const json log = json::parse(text);
     std::vector<std::string> schluessel;
     for (auto it = log.begin(); it != log.end(); ++it) schluessel.push_back(it.key());
-    EXPECT_EQ(schluessel, (std::vector<std::string>{"version", "zeitpunkt", "ordner", "bewegungen"}));
+    EXPECT_EQ(schluessel,
+              (std::vector<std::string>{"version", "zeitpunkt", "ordner", "bewegungen"}));
     EXPECT_EQ(log["version"], 1);
-    EXPECT_TRUE(std::regex_match(log["zeitpunkt"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)")));
+    EXPECT_TRUE(std::regex_match(log["zeitpunkt"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)")));
     EXPECT_EQ(log["ordner"], u8(basis));
     ASSERT_EQ(log["bewegungen"].size(), 2u);
     EXPECT_EQ(log["bewegungen"][0]["von"], u8(jpg));
     EXPECT_EQ(log["bewegungen"][0]["nach"], u8(aus / "DSC_0042.JPG"));
     EXPECT_EQ(log["bewegungen"][1]["von"], u8(nef));
     EXPECT_NE(text.find("\n  \"version\": 1"), std::string::npos) << "indent of 2";
-    EXPECT_TRUE(std::regex_match(ergebnis.protokoll.filename().string(), std::regex(R"(_protokoll_\d{8}_\d{6}\.json)")));
+    EXPECT_TRUE(std::regex_match(ergebnis.protokoll.filename().string(),
+                                 std::regex(R"(_protokoll_\d{8}_\d{6}\.json)")));
 }
 
 TEST_F(Verschieben, AllShotsWhenNotOnlyMarkedAndNonAsciiNamesWrittenAsTheyAre) {
@@ -120,14 +125,27 @@ TEST_F(Verschieben, FreierName) {
     schreiben(basis / "DSC_0042.JPG", "");
     EXPECT_EQ(_freier_name(basis / "DSC_0042.JPG"), basis / "DSC_0042_1.JPG");
     schreiben(basis / "x.tar.jpg", "");
-    EXPECT_EQ(_freier_name(basis / "x.tar.jpg"), basis / "x.tar_1.jpg") << "only the last extension is kept apart";
+    EXPECT_EQ(_freier_name(basis / "x.tar.jpg"), basis / "x.tar_1.jpg")
+        << "only the last extension is kept apart";
     // A dangling link still occupies the name.
     fs::create_symlink(basis / "nirgends", basis / "link.jpg");
     EXPECT_EQ(_freier_name(basis / "link.jpg"), basis / "link_1.jpg");
 
     schreiben(basis / "voll" / "b.png", "");
-    for (int n = 1; n <= 999; ++n) schreiben(basis / "voll" / ("b_" + std::to_string(n) + ".png"), "");
-    EXPECT_TRUE(std::regex_match(_freier_name(basis / "voll" / "b.png").filename().string(), std::regex(R"(b_\d{6}\.png)")));
+    for (int n = 1; n <= 999; ++n)
+        schreiben(basis / "voll" / ("b_" + std::to_string(n) + ".png"), "");
+    EXPECT_TRUE(std::regex_match(_freier_name(basis / "voll" / "b.png").filename().string(),
+                                 std::regex(R"(b_\d{6}\.png)")));
+}
+
+TEST_F(Verschieben, RenameNeverReplacesAnExistingFile) {
+    const auto a = datei("a.jpg"), b = datei("b.jpg");
+    std::error_code fehler;
+    EXPECT_FALSE(_umbenennen(a, b, fehler));
+    EXPECT_EQ(fehler, std::errc::file_exists);
+    EXPECT_EQ(lesen(b), "xb.jpg");
+    EXPECT_TRUE(_umbenennen(a, basis / "c.jpg", fehler));
+    EXPECT_EQ(lesen(basis / "c.jpg"), "xa.jpg");
 }
 
 TEST_F(Verschieben, MissingPartnerIsSkippedSilently) {
@@ -223,7 +241,8 @@ TEST_F(Verschieben, ProtokolleFinden) {
     fs::create_directories(aus / "_protokoll_ordner.json");
     std::vector<std::string> namen;
     for (const auto& p : protokolle_finden(basis)) namen.push_back(p.filename().string());
-    EXPECT_EQ(namen, (std::vector<std::string>{"_protokoll_20260101_120000_1.json", "_protokoll_20260101_120000.json",
+    EXPECT_EQ(namen, (std::vector<std::string>{"_protokoll_20260101_120000_1.json",
+                                               "_protokoll_20260101_120000.json",
                                                "_protokoll_20251231_235959.json"}));
 }
 
@@ -236,7 +255,8 @@ TEST_F(Verschieben, TwoRunsInOneSecondGiveTwoLogsNewestFirst) {
             fs::remove_all(aus);  // crossed a second boundary; try again
             continue;
         }
-        EXPECT_EQ(protokolle_finden(basis), (std::vector<fs::path>{zweites.protokoll, erstes.protokoll}));
+        EXPECT_EQ(protokolle_finden(basis),
+                  (std::vector<fs::path>{zweites.protokoll, erstes.protokoll}));
         return;
     }
     FAIL() << "two runs never fell into the same second";
@@ -275,7 +295,8 @@ TEST_F(Verschieben, UndoWithAFileGoneFromTheRejectFolderKeepsTheLog) {
     EXPECT_EQ(r.anzahl, 1);
     EXPECT_EQ(r.probleme, std::vector<std::string>{"fehlt bereits: a.jpg"});
     EXPECT_TRUE(fs::exists(b));
-    EXPECT_EQ(protokolle_finden(basis), std::vector<fs::path>{lauf.protokoll}) << "the log stays the newest";
+    EXPECT_EQ(protokolle_finden(basis), std::vector<fs::path>{lauf.protokoll})
+        << "the log stays the newest";
 }
 
 TEST_F(Verschieben, UndoOfAnEmptyRunChangesNothing) {
@@ -309,16 +330,17 @@ TEST_F(Verschieben, CraftedLogCannotMoveFilesOutsideItsFolder) {
     schreiben(aus / "z.txt", "z");
     fs::create_directories(aus / "ordner.jpg");
     const std::vector<std::pair<std::string, std::string>> eintraege{
-        {u8(basis / "x.jpg"), u8(basis / "anderswo" / "x.jpg")},      // nach outside the log's folder
-        {u8(basis / "x.jpg"), u8(aus / ".." / "anderswo" / "x.jpg")}, // climbing out with ..
-        {u8(basis / "leck.txt"), u8(aus / "y.jpg")},                  // von is not a photo
-        {u8(basis / "z.jpg"), u8(aus / "z.txt")},                     // nach is not a photo
-        {"relativ.jpg", u8(aus / "y.jpg")},                           // relative target
-        {u8(basis / "w.jpg"), "y.jpg"},                               // relative source
-        {u8(basis / "o.jpg"), u8(aus / "ordner.jpg")},                // a folder, not a file
+        {u8(basis / "x.jpg"), u8(basis / "anderswo" / "x.jpg")},  // nach outside the log's folder
+        {u8(basis / "x.jpg"), u8(aus / ".." / "anderswo" / "x.jpg")},  // climbing out with ..
+        {u8(basis / "leck.txt"), u8(aus / "y.jpg")},                   // von is not a photo
+        {u8(basis / "z.jpg"), u8(aus / "z.txt")},                      // nach is not a photo
+        {"relativ.jpg", u8(aus / "y.jpg")},                            // relative target
+        {u8(basis / "w.jpg"), "y.jpg"},                                // relative source
+        {u8(basis / "o.jpg"), u8(aus / "ordner.jpg")},                 // a folder, not a file
     };
     json log = {{"version", 1}, {"bewegungen", json::array()}};
-    for (const auto& [von, nach] : eintraege) log["bewegungen"].push_back({{"von", von}, {"nach", nach}});
+    for (const auto& [von, nach] : eintraege)
+        log["bewegungen"].push_back({{"von", von}, {"nach", nach}});
     log["bewegungen"].push_back({{"von", 5}});
     schreiben(aus / "_protokoll_boese.json", log.dump());
 
