@@ -90,15 +90,21 @@ int programm(int argc, char** argv) {
         }
     }
 #endif
+    int ergebnis = 0;
     try {
         auto dienste = echte_dienste();
         Kadrona fenster(*dienste, DATEN());
         fenster.show();
-        return app.exec();
+        ergebnis = app.exec();
     } catch (const std::exception& e) {
         gui_fehler(e.what());
         return 1;
     }
+    // A check run's worker may still be measuring when the window closes. Everything the user did
+    // is saved by now; leave without tearing down static state (cascades, codecs) under its feet.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(ergebnis);
 }
 
 }  // namespace kadrona
