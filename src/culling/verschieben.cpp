@@ -242,12 +242,19 @@ bool kopieren_und_loeschen(const fs::path& von, const fs::path& nach, std::error
     const auto groesse_nach = fs::file_size(nach, e2);
     if (e1 || e2 || groesse_von != groesse_nach)
         return verwerfen(e1 ? e1 : e2 ? e2 : std::make_error_code(std::errc::io_error));
+    // Photo tools sort by file date; a move must not look like a new picture.
+    std::error_code zeit_fehler;
+    const auto zeit = fs::last_write_time(von, zeit_fehler);
+    if (!zeit_fehler) fs::last_write_time(nach, zeit, zeit_fehler);
     std::error_code sync_fehler;
     if (!datei_synchronisieren(nach, sync_fehler)) return verwerfen(sync_fehler);
     std::error_code loesch_fehler;
-    // Keeping both copies would leave the shot half moved; the source stays authoritative.
-    if (!fs::remove(von, loesch_fehler))
+    if (!fs::remove(von, loesch_fehler)) {
+        // The source vanished meanwhile: our copy is now the only one and must stay.
+        if (!loesch_fehler && !vorhanden(von)) return true;
+        // Keeping both copies would leave the shot half moved; the source stays authoritative.
         return verwerfen(loesch_fehler ? loesch_fehler : std::make_error_code(std::errc::io_error));
+    }
     return true;
 }
 
@@ -366,7 +373,8 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
             }
             protokoll["bewegungen"].push_back(json{{"von", utf8(datei)}, {"nach", utf8(ziel)}});
             try {
-                protokoll_ersetzen(ergebnis.protokoll, protokoll_text(protokoll), false);
+                // Synced at every step: after a power cut the log still names every moved file.
+                protokoll_ersetzen(ergebnis.protokoll, protokoll_text(protokoll), true);
             } catch (const std::exception& e) {
                 // A file in the reject folder that no log names could never be brought back:
                 // put it back where it was before reporting the failure.

@@ -158,6 +158,8 @@ TEST_F(Verschieben, MissingPartnerIsSkippedSilently) {
 
 TEST_F(Verschieben, CopyFallbackWhenRenameFails) {
     const auto jpg = datei("a.jpg", std::string(100000, 'q')), nef = datei("a.nef");
+    const auto aufnahmezeit = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+    fs::last_write_time(jpg, aufnahmezeit);
     _umbenenner() = [](const fs::path&, const fs::path&, std::error_code& f) {
         f = std::make_error_code(std::errc::cross_device_link);
         return false;
@@ -169,6 +171,7 @@ TEST_F(Verschieben, CopyFallbackWhenRenameFails) {
     EXPECT_FALSE(fs::exists(jpg));
     EXPECT_FALSE(fs::exists(nef));
     EXPECT_EQ(lesen(aus / "a.jpg"), std::string(100000, 'q') + "a.jpg");
+    EXPECT_EQ(fs::last_write_time(aus / "a.jpg"), aufnahmezeit);
     EXPECT_FALSE(fs::exists(aus / (ergebnis.protokoll.filename().string() + ".tmp")));
     // The log itself also came through the no-replace path and exists in full.
     EXPECT_EQ(log_lesen(ergebnis.protokoll)["bewegungen"].size(), 2u);
