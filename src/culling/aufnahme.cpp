@@ -1,4 +1,5 @@
 #include "culling/aufnahme.h"
+#include "texte/texte.h"
 
 #include <algorithm>
 #include <map>
@@ -38,13 +39,10 @@ std::string klein(const std::string& text) {
 
 // The path as UTF-8 bytes on Windows, as the native bytes on Linux: never throws for names
 // that the local code page cannot represent.
-std::string text(const fs::path& pfad) {
-    const auto u8 = pfad.u8string();
-    return std::string(u8.begin(), u8.end());
-}
+using texte::pfad_text;
 
 bool endung_in(const fs::path& pfad, const std::vector<std::string>& endungen) {
-    const std::string endung = klein(text(pfad.extension()));
+    const std::string endung = klein(pfad_text(pfad.extension()));
     return std::find(endungen.begin(), endungen.end(), endung) != endungen.end();
 }
 
@@ -55,7 +53,7 @@ bool liegt_in_aussortiert(const fs::path& pfad) {
 
 // Ignoring case; the raw bytes break ties so that the order never depends on the listing.
 bool nach_name(const fs::path& a, const fs::path& b) {
-    const std::string na = text(a.filename()), nb = text(b.filename());
+    const std::string na = pfad_text(a.filename()), nb = pfad_text(b.filename());
     return std::forward_as_tuple(klein(na), na) < std::forward_as_tuple(klein(nb), nb);
 }
 
@@ -67,7 +65,7 @@ std::vector<fs::path> Aufnahme::alle_dateien() const {
     return alle;
 }
 
-std::string Aufnahme::name() const { return text(bild.filename()); }
+std::string Aufnahme::name() const { return pfad_text(bild.filename()); }
 
 bool ist_bild(const fs::path& pfad) { return endung_in(pfad, ENDUNGEN_BILD); }
 bool ist_raw(const fs::path& pfad) { return endung_in(pfad, ENDUNGEN_RAW); }
@@ -80,7 +78,7 @@ std::vector<Aufnahme> paare_bilden(const std::vector<fs::path>& dateien) {
     for (const auto& datei : dateien) {
         const bool bild = ist_bild(datei);
         if (!bild && !ist_raw(datei)) continue;
-        const std::string schluessel = text(datei.parent_path()) + "|" + klein(text(datei.stem()));
+        const std::string schluessel = pfad_text(datei.parent_path()) + "|" + klein(pfad_text(datei.stem()));
         auto& gruppe = gruppen[schluessel];
         (bild ? gruppe.bilder : gruppe.raws).push_back(datei);
     }
@@ -99,7 +97,7 @@ std::vector<Aufnahme> paare_bilden(const std::vector<fs::path>& dateien) {
     std::vector<std::pair<std::string, std::size_t>> ordnung;
     ordnung.reserve(aufnahmen.size());
     for (std::size_t i = 0; i < aufnahmen.size(); ++i)
-        ordnung.emplace_back(klein(text(aufnahmen[i].bild)), i);
+        ordnung.emplace_back(klein(pfad_text(aufnahmen[i].bild)), i);
     std::sort(ordnung.begin(), ordnung.end(), [&](const auto& a, const auto& b) {
         return std::tie(a.first, aufnahmen[a.second].bild) <
                std::tie(b.first, aufnahmen[b.second].bild);

@@ -1,4 +1,5 @@
 #include "culling/verschieben.h"
+#include "texte/texte.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,16 +26,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string utf8(const fs::path& pfad) {
-    const std::u8string text = pfad.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-fs::path aus_utf8(const std::string& text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string name_von(const fs::path& pfad) { return utf8(pfad.filename()); }
+std::string name_von(const fs::path& pfad) { return texte::pfad_text(pfad.filename()); }
 
 bool vorhanden(const fs::path& pfad) {
     std::error_code fehler;
@@ -216,7 +208,7 @@ fs::path protokoll_anlegen(const fs::path& ordner, const std::string& stempel,
         if (fehler != std::errc::file_exists)
             throw fs::filesystem_error("Protokoll nicht schreibbar", protokoll, fehler);
     }
-    throw std::runtime_error("Protokoll nicht schreibbar: kein freier Name in " + utf8(ordner));
+    throw std::runtime_error("Protokoll nicht schreibbar: kein freier Name in " + texte::pfad_text(ordner));
 }
 
 std::string protokoll_text(const json& protokoll) { return protokoll.dump(2) + "\n"; }
@@ -327,18 +319,18 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
     const fs::path ordner = basis / ORDNER_AUSSORTIERT;
     fs::create_directories(ordner);
     if (!fs::is_directory(ordner))
-        throw std::runtime_error("Ordner " + utf8(ordner) +
+        throw std::runtime_error("Ordner " + texte::pfad_text(ordner) +
                                  " kann nicht angelegt werden: dort liegt eine Datei");
 
     const std::tm zeit = lokalzeit(std::time(nullptr));
     json protokoll = json::object();
     protokoll["version"] = 1;
     protokoll["zeitpunkt"] = zeit_text(zeit, "%Y-%m-%dT%H:%M:%S");
-    protokoll["ordner"] = utf8(basis);
+    protokoll["ordner"] = texte::pfad_text(basis);
     protokoll["bewegungen"] = json::array();
 
     VerschiebeErgebnis ergebnis;
-    if (!gueltiges_utf8(utf8(basis)))
+    if (!gueltiges_utf8(texte::pfad_text(basis)))
         throw std::runtime_error(
             "Protokoll nicht schreibbar: der Ordnername ist kein gueltiges UTF-8");
     // The log exists before the first file moves.
@@ -350,7 +342,7 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
         for (const fs::path& datei_roh : b.aufnahme.alle_dateien()) {
             const fs::path datei = fs::absolute(datei_roh).lexically_normal();
             if (!vorhanden(datei)) continue;
-            if (!gueltiges_utf8(utf8(datei))) {
+            if (!gueltiges_utf8(texte::pfad_text(datei))) {
                 ergebnis.probleme.push_back(
                     name_von(datei) + ": " +
                     std::make_error_code(std::errc::illegal_byte_sequence).message());
@@ -371,7 +363,7 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
                 ergebnis.probleme.push_back(problem(datei, fehler));
                 continue;
             }
-            protokoll["bewegungen"].push_back(json{{"von", utf8(datei)}, {"nach", utf8(ziel)}});
+            protokoll["bewegungen"].push_back(json{{"von", texte::pfad_text(datei)}, {"nach", texte::pfad_text(ziel)}});
             try {
                 // Synced at every step: after a power cut the log still names every moved file.
                 protokoll_ersetzen(ergebnis.protokoll, protokoll_text(protokoll), true);
@@ -383,7 +375,7 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
                                            kopieren_und_loeschen(ziel, datei, zurueck);
                 std::string text = std::string("Protokoll nicht schreibbar: ") + e.what();
                 if (!zurueckgelegt)
-                    text += "; " + utf8(ziel) + " liegt ohne Protokolleintrag in " + utf8(ordner);
+                    text += "; " + texte::pfad_text(ziel) + " liegt ohne Protokolleintrag in " + texte::pfad_text(ordner);
                 throw std::runtime_error(text);
             }
             ++ergebnis.anzahl;
@@ -407,7 +399,7 @@ std::vector<fs::path> protokolle_finden(const fs::path& basisordner) {
     const std::string endung = ".json";
     for (fs::directory_iterator it(ordner, fehler), ende; !fehler && it != ende;
          it.increment(fehler)) {
-        const std::string name = utf8(it->path().filename());
+        const std::string name = texte::pfad_text(it->path().filename());
         if (name.size() < praefix.size() + endung.size() || !name.starts_with(praefix) ||
             !name.ends_with(endung))
             continue;
@@ -453,9 +445,9 @@ RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
                            eintrag["von"].is_string() && eintrag.contains("nach") &&
                            eintrag["nach"].is_string();
         const fs::path von =
-            texte ? aus_utf8(eintrag["von"].get<std::string>()).lexically_normal() : fs::path{};
+            texte ? texte::pfad_aus(eintrag["von"].get<std::string>()).lexically_normal() : fs::path{};
         const fs::path quelle =
-            texte ? aus_utf8(eintrag["nach"].get<std::string>()).lexically_normal() : fs::path{};
+            texte ? texte::pfad_aus(eintrag["nach"].get<std::string>()).lexically_normal() : fs::path{};
         auto ungueltig = [&] {
             const std::string wer = quelle.has_filename() ? name_von(quelle)
                                     : texte               ? eintrag["nach"].get<std::string>()

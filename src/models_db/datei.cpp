@@ -16,18 +16,14 @@
 #endif
 
 #include "models_db/text.h"
+#include "texte/texte.h"
 
 namespace models_db {
 
 namespace {
 
-std::string _u8(const fs::path& pfad) {
-  auto u = pfad.u8string();
-  return std::string(u.begin(), u.end());
-}
-
 [[noreturn]] void _fehler(std::string_view schritt, const fs::path& pfad, const std::string& grund) {
-  throw Speicherfehler(std::string(schritt) + " fehlgeschlagen: " + _u8(pfad) + ": " + grund);
+  throw Speicherfehler(std::string(schritt) + " fehlgeschlagen: " + texte::pfad_text(pfad) + ": " + grund);
 }
 
 bool _tiefe_ok(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "models_db/suche.h"
+#include "texte/texte.h"
 
 namespace models_db {
 
@@ -88,9 +89,7 @@ void Sammlung::speichern() {
     std::error_code ec;
     fs::create_directories(ordner, ec);
     if (ec) {
-      auto u = ordner.u8string();
-      throw Speicherfehler("Ordner anlegen fehlgeschlagen: " + std::string(u.begin(), u.end()) + ": " +
-                           ec.message());
+      throw Speicherfehler("Ordner anlegen fehlgeschlagen: " + texte::pfad_text(ordner) + ": " + ec.message());
     }
   }
   _sichern();

@@ -108,11 +108,6 @@ std::string TT(std::string_view schluessel, const texte::Werte& werte = {}) {
     return werte.empty() ? text : texte::formatieren(text, werte);
 }
 
-std::string utf8(const fs::path& pfad) {
-    const std::u8string text = pfad.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 struct Optionen {
     fs::path ordner;
     bool rekursiv = false, json = false, aussortieren = false, zuruecknehmen = false;
@@ -213,10 +208,10 @@ std::string verbinden(const std::vector<std::string>& teile) {
 
 json als_json(const culling::Bewertung& b) {
     json partner = json::array();
-    for (const auto& p : b.aufnahme.partner) partner.push_back(utf8(p));
+    for (const auto& p : b.aufnahme.partner) partner.push_back(texte::pfad_text(p));
     const auto& w = b.werte;
     json eintrag;
-    eintrag["datei"] = utf8(b.aufnahme.bild);
+    eintrag["datei"] = texte::pfad_text(b.aufnahme.bild);
     eintrag["partner"] = partner;
     eintrag["schaerfe"] = w.schaerfe();
     eintrag["schaerfe_gesicht"] = w.schaerfe_gesicht ? json(*w.schaerfe_gesicht) : json(nullptr);
@@ -241,24 +236,24 @@ int zuruecknehmen(const Optionen& o) {
     const fs::path aus = o.ordner / culling::ORDNER_AUSSORTIERT;
     if (protokolle.empty()) {
         if (o.json) {
-            ausgeben(json{{"ordner", utf8(o.ordner)},
+            ausgeben(json{{"ordner", texte::pfad_text(o.ordner)},
                           {"protokoll", nullptr},
                           {"zurueckgenommen", 0},
                           {"probleme", json::array()}});
         } else {
-            std::cout << TT("kein_protokoll", {{"ordner", utf8(aus)}}) << "\n";
+            std::cout << TT("kein_protokoll", {{"ordner", texte::pfad_text(aus)}}) << "\n";
         }
         return PROBLEME;
     }
     const auto r = culling::zuruecknehmen(protokolle.front());
     if (o.json) {
-        ausgeben(json{{"ordner", utf8(o.ordner)},
-                      {"protokoll", utf8(protokolle.front())},
+        ausgeben(json{{"ordner", texte::pfad_text(o.ordner)},
+                      {"protokoll", texte::pfad_text(protokolle.front())},
                       {"zurueckgenommen", r.anzahl},
                       {"probleme", r.probleme}});
     } else {
         std::cout << TT("zurueck",
-                        {{"n", (long long)r.anzahl}, {"protokoll", utf8(protokolle.front())}})
+                        {{"n", (long long)r.anzahl}, {"protokoll", texte::pfad_text(protokolle.front())}})
                   << "\n";
         for (const auto& p : r.probleme) std::cout << "  " << p << "\n";
     }
@@ -290,7 +285,7 @@ int pruefen(const Optionen& o) {
 
     json ergebnis;
     if (o.json) {
-        ergebnis["ordner"] = utf8(o.ordner);
+        ergebnis["ordner"] = texte::pfad_text(o.ordner);
         ergebnis["median"] = median;
         ergebnis["aufnahmen"] = json::array();
         for (const auto& b : bewertungen) ergebnis["aufnahmen"].push_back(als_json(b));
@@ -303,7 +298,7 @@ int pruefen(const Optionen& o) {
                                                                 : TT("nicht_bewertbar");
             std::vector<std::string> alles = b.gruende;
             alles.insert(alles.end(), b.hinweise.begin(), b.hinweise.end());
-            std::cout << utf8(b.aufnahme.bild.lexically_relative(o.ordner)) << "\t" << urteil
+            std::cout << texte::pfad_text(b.aufnahme.bild.lexically_relative(o.ordner)) << "\t" << urteil
                       << "\t" << texte::fest(b.werte.schaerfe(), 0) << "\t" << verbinden(alles)
                       << "\n";
         }
@@ -322,13 +317,13 @@ int pruefen(const Optionen& o) {
             const auto v = culling::verschieben(bewertungen, o.ordner);
             if (o.json) {
                 ergebnis["verschoben"] = json{{"anzahl", v.anzahl},
-                                              {"protokoll", utf8(v.protokoll)},
+                                              {"protokoll", texte::pfad_text(v.protokoll)},
                                               {"probleme", v.probleme}};
             } else {
                 std::cout << TT("verschoben",
                                 {{"n", (long long)v.anzahl},
-                                 {"ordner", utf8(o.ordner / culling::ORDNER_AUSSORTIERT)},
-                                 {"protokoll", utf8(v.protokoll.filename())}})
+                                 {"ordner", texte::pfad_text(o.ordner / culling::ORDNER_AUSSORTIERT)},
+                                 {"protokoll", texte::pfad_text(v.protokoll.filename())}})
                           << "\n";
                 for (const auto& p : v.probleme) std::cout << "  " << p << "\n";
             }
@@ -360,7 +355,7 @@ int main(int argc, char** argv) {
     }
     std::error_code fehler;
     if (!fs::is_directory(o.ordner, fehler)) {
-        std::cerr << TT("nicht_ordner", {{"pfad", utf8(o.ordner)}}) << "\n";
+        std::cerr << TT("nicht_ordner", {{"pfad", texte::pfad_text(o.ordner)}}) << "\n";
         return FALSCHER_AUFRUF;
     }
     std::signal(SIGINT, bei_signal);

@@ -4,6 +4,7 @@
 
 #include "models_db/datei.h"
 #include "models_db/datum.h"
+#include "texte/texte.h"
 
 namespace vorlagen {
 
@@ -100,11 +101,6 @@ std::string _text(const nlohmann::ordered_json& wert) {
   return wert.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::string _u8(const fs::path& pfad) {
-  auto u = pfad.u8string();
-  return std::string(u.begin(), u.end());
-}
-
 }  // namespace
 
 const Vorlagen& STANDARD() {
@@ -153,7 +149,7 @@ void speichern(const fs::path& pfad, const Vorlagen& vorlagen) {
   if (!ordner.empty()) {
     std::error_code ec;
     fs::create_directories(ordner, ec);
-    if (ec) throw std::runtime_error("Ordner anlegen fehlgeschlagen: " + _u8(ordner) + ": " + ec.message());
+    if (ec) throw std::runtime_error("Ordner anlegen fehlgeschlagen: " + texte::pfad_text(ordner) + ": " + ec.message());
   }
   nlohmann::ordered_json dokument = nlohmann::ordered_json::object();
   for (const auto& [name, text] : vorlagen) dokument[name] = text;
