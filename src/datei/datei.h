@@ -1,0 +1,88 @@
+// The one small file layer under every library: a descriptor that closes itself, reading with a
+// size limit, exclusive creation, atomic replacement, syncing files and folders.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "datei/status.h"
+
+namespace datei {
+
+namespace fs = std::filesystem;
+
+// An open file that is closed on every way out.
+class Fd {
+  public:
+#ifdef _WIN32
+    using Roh = void*;  // HANDLE
+#else
+    using Roh = int;
+#endif
+    Fd() = default;
+    explicit Fd(Roh roh) : roh_(roh) {}
+    Fd(Fd&& anderes) noexcept : roh_(anderes.roh_) { anderes.roh_ = ungueltig(); }
+    Fd& operator=(Fd&& anderes) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd();
+
+    bool offen() const { return roh_ != ungueltig(); }
+    Roh roh() const { return roh_; }
+    // Closes now and reports a failed close (a late write error on some file systems).
+    Status schliessen(const fs::path& pfad);
+
+    static Roh ungueltig();
+
+  private:
+    Roh roh_ = ungueltig();
+};
+
+// Files larger than this are not read into memory by lesen() unless a caller allows more.
+inline constexpr std::uintmax_t LESEN_HOECHSTENS = std::uintmax_t{256} << 20;
+
+// The whole file into inhalt. A file over hoechstens bytes is refused before reading
+// (code: file_too_large).
+Status lesen(const fs::path& pfad, std::string& inhalt,
+             std::uintmax_t hoechstens = LESEN_HOECHSTENS);
+
+// Creates a file that did not exist (never opens or truncates an existing one); code
+// file_exists when the name is taken.
+Status exklusiv_anlegen(const fs::path& pfad, Fd& fd);
+Status alles_schreiben(const Fd& fd, std::string_view inhalt, const fs::path& pfad);
+// Flushes the file's data to the disk.
+Status sync(const Fd& fd, const fs::path& pfad);
+Status datei_sync(const fs::path& pfad);
+// Makes renames and creations in the folder durable (nothing to do where folders cannot be
+// synced).
+Status ordner_sync(const fs::path& ordner);
+
+// Writes a temporary file beside ziel (created exclusively, so two writers never share one),
+// syncs it, renames it over ziel and syncs the folder: ziel holds the old or the new content,
+// never a torn one. On failure the temporary file is removed and ziel is untouched.
+Status atomar_schreiben(const fs::path& ziel, std::string_view inhalt);
+
+// Copies von to a new file nach (never replacing anything at nach), with von's modification
+// and access times, checks the size and syncs the copy. A failed copy removes what it created.
+Status kopieren(const fs::path& von, const fs::path& nach);
+
+// Renames without ever replacing an existing target (code file_exists when taken).
+Status umbenennen_ohne_ersetzen(const fs::path& von, const fs::path& nach);
+
+// Something is at the path (also a dangling link).
+bool vorhanden(const fs::path& pfad);
+
+// ziel with the text appended to its file name ("models.json" + ".tmp").
+fs::path name_plus(const fs::path& ziel, std::string_view anhang);
+
+// ziel if nothing is there, else stem_1 … stem_999 + extension in the same folder, else
+// stem_HHMMSS + extension (not tested).
+fs::path freier_name(const fs::path& ziel);
+
+// Path of the running executable and its folder; empty when unknown.
+fs::path programmdatei();
+fs::path programmordner();
+
+}  // namespace datei

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+#include "datei/datei.h"
+#include "datei/json.h"
+#include "datei/text.h"
+#include "temp_ordner.h"
+
+namespace fs = std::filesystem;
+using testhilfe::lesen;
+using testhilfe::schreiben;
+using testhilfe::TempOrdner;
+
+namespace {
+
+std::vector<std::string> namen(const fs::path& ordner) {
+    std::vector<std::string> alle;
+    for (const auto& e : fs::directory_iterator(ordner))
+        alle.push_back(e.path().filename().string());
+    std::sort(alle.begin(), alle.end());
+    return alle;
+}
+
+}  // namespace
+
+TEST(AtomarSchreiben, ErsetztUndHinterlaesstNichts) {
+    TempOrdner t;
+    const fs::path ziel = t / "models.json";
+    schreiben(ziel, "alt");
+    ASSERT_TRUE(datei::atomar_schreiben(ziel, "neu").ok());
+    EXPECT_EQ(lesen(ziel), "neu");
+    EXPECT_EQ(namen(t.pfad()), std::vector<std::string>{"models.json"});
+}
+
+TEST(AtomarSchreiben, FremdeTempDateiBleibtUnberuehrt) {
+    // A temporary file left by a killed save, or held by a second writer right now.
+    TempOrdner t;
+    const fs::path ziel = t / "models.json";
+    schreiben(datei::name_plus(ziel, ".tmp"), "fremd");
+    ASSERT_TRUE(datei::atomar_schreiben(ziel, "neu").ok());
+    EXPECT_EQ(lesen(ziel), "neu");
+    EXPECT_EQ(lesen(datei::name_plus(ziel, ".tmp")), "fremd");
+    EXPECT_EQ(namen(t.pfad()), (std::vector<std::string>{"models.json", "models.json.tmp"}));
+}
+
+TEST(AtomarSchreiben, FehlschlagLaesstZielUndOrdnerWieVorher) {
+    TempOrdner t;
+    // The target is a folder: the rename must fail, and nothing may be left behind.
+    fs::create_directory(t / "ziel");
+    schreiben(t / "ziel" / "drin", "x");
+    const datei::Status s = datei::atomar_schreiben(t / "ziel", "neu");
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.text().find("ziel"), std::string::npos) << s.text();
+    EXPECT_EQ(namen(t.pfad()), std::vector<std::string>{"ziel"});
+    EXPECT_EQ(lesen(t / "ziel" / "drin"), "x");
+}
+
+TEST(Kopieren, ErsetztNieUndBehaeltDasDatum) {
+    TempOrdner t;
+    schreiben(t / "a", "inhalt");
+    schreiben(t / "b", "schon da");
+    const datei::Status s = datei::kopieren(t / "a", t / "b");
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.code(), std::errc::file_exists);
+    EXPECT_EQ(lesen(t / "b"), "schon da");
+
+    const auto frueher = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(t / "a", frueher);
+    ASSERT_TRUE(datei::kopieren(t / "a", t / "c").ok());
+    EXPECT_EQ(lesen(t / "c"), "inhalt");
+    EXPECT_EQ(fs::last_write_time(t / "c"), frueher);
+}
+
+TEST(Kopieren, FehlendeQuelleLegtNichtsAn) {
+    TempOrdner t;
+    EXPECT_FALSE(datei::kopieren(t / "fehlt", t / "ziel").ok());
+    EXPECT_FALSE(datei::vorhanden(t / "ziel"));
+}
+
+TEST(Umbenennen, ErsetztNie) {
+    TempOrdner t;
+    schreiben(t / "a", "a");
+    schreiben(t / "b", "b");
+    const datei::Status s = datei::umbenennen_ohne_ersetzen(t / "a", t / "b");
+    EXPECT_EQ(s.code(), std::errc::file_exists);
+    EXPECT_EQ(lesen(t / "a"), "a");
+    EXPECT_EQ(lesen(t / "b"), "b");
+    ASSERT_TRUE(datei::umbenennen_ohne_ersetzen(t / "a", t / "c").ok());
+    EXPECT_FALSE(datei::vorhanden(t / "a"));
+    EXPECT_EQ(lesen(t / "c"), "a");
+}
+
+TEST(Lesen, GrenzeUndFehler) {
+    TempOrdner t;
+    schreiben(t / "gross", std::string(1000, 'x'));
+    std::string inhalt;
+    EXPECT_EQ(datei::lesen(t / "gross", inhalt, 999).code(), std::errc::file_too_large);
+    ASSERT_TRUE(datei::lesen(t / "gross", inhalt, 1000).ok());
+    EXPECT_EQ(inhalt.size(), 1000u);
+    EXPECT_EQ(datei::lesen(t / "fehlt", inhalt).code(), std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(datei::lesen(t.pfad(), inhalt).ok());
+}
+
+TEST(FreierName, ZaehltHoch) {
+    TempOrdner t;
+    EXPECT_EQ(datei::freier_name(t / "DSC_0042.JPG"), t / "DSC_0042.JPG");
+    schreiben(t / "DSC_0042.JPG", "");
+    schreiben(t / "DSC_0042_1.JPG", "");
+    EXPECT_EQ(datei::freier_name(t / "DSC_0042.JPG"), t / "DSC_0042_2.JPG");
+}
+
+TEST(Utf8, StrengeRegeln) {
+    struct Fall {
+        std::string text;
+        bool gueltig;
+    };
+    const std::vector<Fall> faelle = {
+        {"", true},
+        {"Müller ✓ 😀", true},
+        {"\xC3", false},              // cut off
+        {"\xC0\xAF", false},          // overlong '/'
+        {"\xE0\x80\xAF", false},      // overlong
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"a\xFFz", false},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(datei::ist_utf8(f.text), f.gueltig) << testing::PrintToString(f.text);
+}
+
+TEST(JsonLesen, RefusesWhatWeNeverWrite) {
+    std::string grund;
+    EXPECT_TRUE(datei::json_lesen(R"({"a": [1, "}"]})").has_value());
+    EXPECT_FALSE(datei::json_lesen("\xEF\xBB\xBF{}", &grund));
+    EXPECT_FALSE(datei::json_lesen("{\"a\": \"\xFF\"}", &grund));
+    EXPECT_FALSE(datei::json_lesen("{\"a\": ", &grund));
+    EXPECT_FALSE(grund.empty());
+    // Deep nesting is refused before the parser walks it; brackets inside strings do not count.
+    const int n = datei::JSON_TIEFE_MAX + 1;
+    EXPECT_FALSE(datei::json_lesen(std::string(n, '[') + std::string(n, ']'), &grund));
+    EXPECT_TRUE(datei::json_lesen("[\"" + std::string(5000, '[') + "\"]").has_value());
+    EXPECT_FALSE(datei::json_lesen(std::string(80000, '[') + std::string(80000, ']')));
+}
