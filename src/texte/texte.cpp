@@ -1,12 +1,13 @@
 #include "texte/texte.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <system_error>
 
 namespace texte {
 
-std::string nachschlagen(const Tabelle& tabelle, std::string_view sprache, std::string_view schluessel) {
+std::string nachschlagen(const Tabelle& tabelle, std::string_view sprache,
+                         std::string_view schluessel) {
     auto de = tabelle.find("de");
     auto sp = tabelle.find(sprache);
     if (sp == tabelle.end()) sp = de;
@@ -22,26 +23,27 @@ std::string nachschlagen(const Tabelle& tabelle, std::string_view sprache, std::
 std::string fest(double wert, int nachkommastellen) {
     if (std::isnan(wert)) return "nan";
     if (std::isinf(wert)) return wert < 0 ? "-inf" : "inf";
-    char puffer[512];
-    int n = std::snprintf(puffer, sizeof puffer, "%.*f", nachkommastellen, wert);
-    if (n < 0) return {};
-    if (static_cast<size_t>(n) < sizeof puffer) return std::string(puffer, static_cast<size_t>(n));
-    std::string gross(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(gross.data(), gross.size(), "%.*f", nachkommastellen, wert);
-    gross.resize(static_cast<size_t>(n));
+    // to_chars ignores the C locale: a German locale set by Qt must not turn 0.45 into "0,45".
+    char puffer[400];
+    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, wert,
+                                        std::chars_format::fixed, nachkommastellen);
+    if (fehler == std::errc{}) return std::string(puffer, ende);
+    std::string gross(static_cast<size_t>(nachkommastellen) + 400, '\0');
+    auto [ende2, fehler2] = std::to_chars(gross.data(), gross.data() + gross.size(), wert,
+                                          std::chars_format::fixed, nachkommastellen);
+    if (fehler2 != std::errc{}) return {};
+    gross.resize(static_cast<size_t>(ende2 - gross.data()));
     return gross;
 }
 
 namespace {
 
+// Shortest text that reads back as the same double, independent of the locale.
 std::string kurz(double wert) {
     char puffer[64];
-    // Shortest text that reads back as the same double.
-    for (int stellen = 1; stellen <= 17; ++stellen) {
-        std::snprintf(puffer, sizeof puffer, "%.*g", stellen, wert);
-        if (std::strtod(puffer, nullptr) == wert) break;
-    }
-    return puffer;
+    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, wert);
+    if (fehler != std::errc{}) return {};
+    return std::string(puffer, ende);
 }
 
 std::string einsetzen(const Wert& wert, std::string_view spec, bool& ok) {
