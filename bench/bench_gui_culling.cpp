@@ -1,20 +1,20 @@
 // The culling tab on the GUI thread: one toggle (space bar) with 2,000 results including the
 // refill and repaint, and the preview latency from selecting a row to the image being shown.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
-#include <benchmark/benchmark.h>
 #include <filesystem>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "kadrona/dienste.h"
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
+#include "kadrona/dienste.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/texte_ui.h"
 #if __has_include("fixtures.h")
@@ -29,12 +29,14 @@ namespace {
 
 // Nobody answers: no box is expected while measuring.
 class StilleDienste : public Dienste {
-public:
+  public:
     void information(QWidget*, const QString&, const QString&) override {}
     void warnung(QWidget*, const QString&, const QString&) override {}
     void fehler(QWidget*, const QString&, const QString&) override {}
     bool frage(QWidget*, const QString&, const QString&) override { return false; }
-    std::optional<QString> ordner_waehlen(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> ordner_waehlen(QWidget*, const QString&) override {
+        return std::nullopt;
+    }
     void zwischenablage_setzen(const QString&) override {}
     void url_oeffnen(const std::string&) override {}
     void pfad_oeffnen(const std::filesystem::path&) override {}
@@ -64,8 +66,9 @@ struct Umgebung {
         QCoreApplication::processEvents();
     }
     void waehlen(int zeile) {
-        tab->tree_bilder->selectionModel()->select(tab->modell->index(zeile, 0),
-                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tab->tree_bilder->selectionModel()->select(
+            tab->modell->index(zeile, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         tab->tree_bilder->repaint();
         tab->lbl_vorschau->repaint();
     }
@@ -85,11 +88,13 @@ culling::Bewertung ergebnis(const fs::path& bild, int i) {
 void BM_Umschalten2000(benchmark::State& state) {
     Umgebung u;
     std::vector<culling::Bewertung> liste;
-    for (int i = 0; i < 2000; ++i) liste.push_back(ergebnis("/f/IMG_" + std::to_string(i) + ".jpg", i));
+    for (int i = 0; i < 2000; ++i)
+        liste.push_back(ergebnis("/f/IMG_" + std::to_string(i) + ".jpg", i));
     u.setzen(std::move(liste));
     u.tab->tree_bilder->setFocus();
-    u.tab->tree_bilder->selectionModel()->select(u.tab->modell->index(1000, 0),
-                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    u.tab->tree_bilder->selectionModel()->select(
+        u.tab->modell->index(1000, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     u.tab->tree_bilder->scrollTo(u.tab->modell->index(1000, 0));
     QCoreApplication::processEvents();
     for (auto _ : state) {
@@ -146,7 +151,8 @@ Dateien& dateien() {
 
 void BM_VorschauJpeg6000x4000(benchmark::State& state) {
     const fs::path gross = dateien().ordner / "gross.jpg";
-    if (!fs::exists(gross)) cv::imwrite(gross.string(), foto(6000, 4000), {cv::IMWRITE_JPEG_QUALITY, 92});
+    if (!fs::exists(gross))
+        cv::imwrite(gross.string(), foto(6000, 4000), {cv::IMWRITE_JPEG_QUALITY, 92});
     vorschau_messen(state, gross, dateien().klein);
 }
 BENCHMARK(BM_VorschauJpeg6000x4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);

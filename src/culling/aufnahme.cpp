@@ -78,7 +78,8 @@ std::vector<Aufnahme> paare_bilden(const std::vector<fs::path>& dateien) {
     for (const auto& datei : dateien) {
         const bool bild = ist_bild(datei);
         if (!bild && !ist_raw(datei)) continue;
-        const std::string schluessel = pfad_text(datei.parent_path()) + "|" + klein(pfad_text(datei.stem()));
+        const std::string schluessel =
+            pfad_text(datei.parent_path()) + "|" + klein(pfad_text(datei.stem()));
         auto& gruppe = gruppen[schluessel];
         (bild ? gruppe.bilder : gruppe.raws).push_back(datei);
     }

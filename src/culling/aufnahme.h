@@ -1,4 +1,5 @@
-// Shots: the photo files of a folder grouped into one shot per picture (JPEG + RAW travel together).
+// Shots: the photo files of a folder grouped into one shot per picture (JPEG + RAW travel
+// together).
 #pragma once
 
 #include <filesystem>
@@ -9,13 +10,14 @@ namespace culling {
 
 namespace fs = std::filesystem;
 
-inline const std::vector<std::string> ENDUNGEN_BILD{".jpg", ".jpeg", ".png", ".tif", ".tiff", ".webp"};
+inline const std::vector<std::string> ENDUNGEN_BILD{".jpg", ".jpeg", ".png",
+                                                    ".tif", ".tiff", ".webp"};
 inline const std::vector<std::string> ENDUNGEN_RAW{".arw", ".cr2", ".cr3", ".dng", ".nef",
                                                    ".nrw", ".orf", ".pef", ".raf", ".rw2"};
 
 struct Aufnahme {
-    fs::path bild;                 // the file that is measured, previewed and listed
-    std::vector<fs::path> partner; // files that travel with it
+    fs::path bild;                  // the file that is measured, previewed and listed
+    std::vector<fs::path> partner;  // files that travel with it
 
     // bild first, then the partners: the order in which files are moved.
     std::vector<fs::path> alle_dateien() const;

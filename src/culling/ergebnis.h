@@ -20,12 +20,13 @@ enum class Fehlerart {
 
 struct Fehler {
     Fehlerart art;
-    std::string detail;  // technical detail for logs and the command-line tool; never shown as reason
+    std::string
+        detail;  // technical detail for logs and the command-line tool; never shown as reason
 };
 
 template <class T>
 class Ergebnis {
-public:
+  public:
     Ergebnis(T wert) : inhalt_(std::move(wert)) {}
     Ergebnis(Fehler fehler) : inhalt_(std::move(fehler)) {}
 
@@ -35,7 +36,7 @@ public:
     const T& wert() const { return std::get<T>(inhalt_); }
     const Fehler& fehler() const { return std::get<Fehler>(inhalt_); }
 
-private:
+  private:
     std::variant<T, Fehler> inhalt_;
 };
 

@@ -19,10 +19,12 @@ const texte::Tabelle& TEXTE() {
              {"c_raw_vorschau", "RAW-Vorschau nicht lesbar"},
              {"c_opencv_fehlt", "OpenCV ist nicht installiert"},
              {"c_opencv_alt",
-              "OpenCV {version} bringt keine Haar-Kaskaden mit (ab Version 5 entfernt) - noetig ist "
+              "OpenCV {version} bringt keine Haar-Kaskaden mit (ab Version 5 entfernt) - noetig "
+              "ist "
               "OpenCV 4 mit seinen Haar-Kaskaden"},
              {"c_raw_bibliothek",
-              "RAW-Dateien brauchen die Bibliothek LibRaw - diese Kadrona-Fassung wurde ohne sie gebaut; "
+              "RAW-Dateien brauchen die Bibliothek LibRaw - diese Kadrona-Fassung wurde ohne sie "
+              "gebaut; "
               "bitte eine Fassung mit RAW-Unterstuetzung installieren"},
              {"c_gesicht", "Gesicht"},
              {"c_bild", "Bild"},
@@ -72,7 +74,9 @@ const texte::Tabelle& TEXTE() {
     return tabelle;
 }
 
-std::string T(std::string_view schluessel) { return texte::nachschlagen(TEXTE(), sprache(), schluessel); }
+std::string T(std::string_view schluessel) {
+    return texte::nachschlagen(TEXTE(), sprache(), schluessel);
+}
 
 std::string T(std::string_view schluessel, const texte::Werte& werte) {
     std::string text = T(schluessel);

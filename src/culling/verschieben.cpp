@@ -208,7 +208,8 @@ fs::path protokoll_anlegen(const fs::path& ordner, const std::string& stempel,
         if (fehler != std::errc::file_exists)
             throw fs::filesystem_error("Protokoll nicht schreibbar", protokoll, fehler);
     }
-    throw std::runtime_error("Protokoll nicht schreibbar: kein freier Name in " + texte::pfad_text(ordner));
+    throw std::runtime_error("Protokoll nicht schreibbar: kein freier Name in " +
+                             texte::pfad_text(ordner));
 }
 
 std::string protokoll_text(const json& protokoll) { return protokoll.dump(2) + "\n"; }
@@ -363,7 +364,8 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
                 ergebnis.probleme.push_back(problem(datei, fehler));
                 continue;
             }
-            protokoll["bewegungen"].push_back(json{{"von", texte::pfad_text(datei)}, {"nach", texte::pfad_text(ziel)}});
+            protokoll["bewegungen"].push_back(
+                json{{"von", texte::pfad_text(datei)}, {"nach", texte::pfad_text(ziel)}});
             try {
                 // Synced at every step: after a power cut the log still names every moved file.
                 protokoll_ersetzen(ergebnis.protokoll, protokoll_text(protokoll), true);
@@ -375,7 +377,8 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
                                            kopieren_und_loeschen(ziel, datei, zurueck);
                 std::string text = std::string("Protokoll nicht schreibbar: ") + e.what();
                 if (!zurueckgelegt)
-                    text += "; " + texte::pfad_text(ziel) + " liegt ohne Protokolleintrag in " + texte::pfad_text(ordner);
+                    text += "; " + texte::pfad_text(ziel) + " liegt ohne Protokolleintrag in " +
+                            texte::pfad_text(ordner);
                 throw std::runtime_error(text);
             }
             ++ergebnis.anzahl;
@@ -445,9 +448,11 @@ RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
                            eintrag["von"].is_string() && eintrag.contains("nach") &&
                            eintrag["nach"].is_string();
         const fs::path von =
-            texte ? texte::pfad_aus(eintrag["von"].get<std::string>()).lexically_normal() : fs::path{};
+            texte ? texte::pfad_aus(eintrag["von"].get<std::string>()).lexically_normal()
+                  : fs::path{};
         const fs::path quelle =
-            texte ? texte::pfad_aus(eintrag["nach"].get<std::string>()).lexically_normal() : fs::path{};
+            texte ? texte::pfad_aus(eintrag["nach"].get<std::string>()).lexically_normal()
+                  : fs::path{};
         auto ungueltig = [&] {
             const std::string wer = quelle.has_filename() ? name_von(quelle)
                                     : texte               ? eintrag["nach"].get<std::string>()

@@ -14,7 +14,7 @@ namespace kadrona {
 namespace {
 
 class EchteDienste final : public Dienste {
-public:
+  public:
     void information(QWidget* eltern, const QString& titel, const QString& text) override {
         QMessageBox::information(eltern, titel, text);
     }

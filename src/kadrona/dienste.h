@@ -13,7 +13,7 @@ class QWidget;
 namespace kadrona {
 
 class Dienste {
-public:
+  public:
     virtual ~Dienste() = default;
 
     virtual void information(QWidget* eltern, const QString& titel, const QString& text) = 0;

@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <system_error>
@@ -28,7 +28,7 @@ namespace kadrona {
 namespace {
 
 class ZeilenDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize groesse = QStyledItemDelegate::sizeHint(option, index);
@@ -88,7 +88,8 @@ Kadrona::Kadrona(Dienste& dienste_, fs::path daten_, QWidget* eltern)
     kopf->addStretch(1);
     sprach_knopf = new QPushButton(QT("sprach_knopf"), this);
     sprach_knopf->setObjectName("sprach_knopf");
-    sprach_knopf->setFixedWidth(sprach_knopf->fontMetrics().horizontalAdvance(QString(4, 'M')) + 16);
+    sprach_knopf->setFixedWidth(sprach_knopf->fontMetrics().horizontalAdvance(QString(4, 'M')) +
+                                16);
     connect(sprach_knopf, &QPushButton::clicked, this, &Kadrona::sprache_umschalten);
     kopf->addWidget(sprach_knopf);
     layout->addLayout(kopf);
@@ -142,7 +143,8 @@ void Kadrona::_baum_spalten_beschriften() {
     culling_tab->spalten_beschriften();
 }
 
-std::string Kadrona::_combo_canon(const QComboBox* combo, const std::vector<std::string>& kanonisch) {
+std::string Kadrona::_combo_canon(const QComboBox* combo,
+                                  const std::vector<std::string>& kanonisch) {
     if (kanonisch.empty()) return {};
     int index = combo ? combo->currentIndex() : 0;
     if (index < 0) index = 0;
@@ -151,8 +153,9 @@ std::string Kadrona::_combo_canon(const QComboBox* combo, const std::vector<std:
 }
 
 void Kadrona::speicherfehler(QWidget* ueber, const fs::path& datei, const std::string& grund) {
-    dienste.fehler(ueber ? ueber : this, QT("m_fehler_titel"),
-                   QT("m_speichern_fehler", {{"datei", texte::pfad_text(datei)}, {"grund", grund}}));
+    dienste.fehler(
+        ueber ? ueber : this, QT("m_fehler_titel"),
+        QT("m_speichern_fehler", {{"datei", texte::pfad_text(datei)}, {"grund", grund}}));
 }
 
 void Kadrona::liste_fuellen() { models_tab->liste_fuellen(); }

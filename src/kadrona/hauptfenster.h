@@ -35,7 +35,7 @@ inline constexpr const char* FARBE_RAUS = "#b00020";
 
 class Kadrona : public QWidget {
     Q_OBJECT
-public:
+  public:
     // daten: the data folder (DATEN in the program, a temporary folder in tests).
     Kadrona(Dienste& dienste, fs::path daten, QWidget* eltern = nullptr);
     ~Kadrona() override;
@@ -68,13 +68,16 @@ public:
         _i18n.emplace_back(QPointer<QWidget>(widget), std::move(schluessel));
         return widget;
     }
-    const std::vector<std::pair<QPointer<QWidget>, std::string>>& registrierte() const { return _i18n; }
+    const std::vector<std::pair<QPointer<QWidget>, std::string>>& registrierte() const {
+        return _i18n;
+    }
 
     void sprache_umschalten();
     void _sprache_anwenden();
     void _baum_spalten_beschriften();
     // The canonical key at the combo's selected position (position 0 when nothing is selected).
-    static std::string _combo_canon(const QComboBox* combo, const std::vector<std::string>& kanonisch);
+    static std::string _combo_canon(const QComboBox* combo,
+                                    const std::vector<std::string>& kanonisch);
 
     // Error box for a failed save: names the file and the reason; says the file on disk is intact.
     void speicherfehler(QWidget* ueber, const fs::path& datei, const std::string& grund);
@@ -88,10 +91,10 @@ public:
     QPushButton* sprach_knopf = nullptr;
     QTabWidget* tabs = nullptr;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* ereignis) override;
 
-private:
+  private:
     void _titel_setzen();
     void _beenden();
 

@@ -19,8 +19,8 @@ const fs::path& BASIS() {
     return basis;
 }
 
-fs::path datenordner(bool eingefroren, const fs::path& basis, const std::optional<std::string>& appdata,
-                     const fs::path& heim) {
+fs::path datenordner(bool eingefroren, const fs::path& basis,
+                     const std::optional<std::string>& appdata, const fs::path& heim) {
     if (eingefroren) {
         fs::path wurzel = appdata && !appdata->empty() ? texte::pfad_aus(*appdata) : heim;
         return wurzel / PRODUKT;

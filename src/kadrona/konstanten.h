@@ -24,8 +24,8 @@ fs::path VORLAGEN_JSON();
 
 // Installed program: "Ovrenta Kadrona" inside appdata, or inside the home folder when appdata
 // is missing or empty. Development build: basis / "daten".
-fs::path datenordner(bool eingefroren, const fs::path& basis, const std::optional<std::string>& appdata,
-                     const fs::path& heim);
+fs::path datenordner(bool eingefroren, const fs::path& basis,
+                     const std::optional<std::string>& appdata, const fs::path& heim);
 
 // Where the self-test report goes: the executable's folder when installed, else BASIS.
 fs::path programmordner();

@@ -30,7 +30,8 @@ int selbsttest(int argc, char** argv) {
     std::cout << bericht << std::endl;
     {
         // A read-only program folder only costs the file; the report is printed all the same.
-        std::ofstream datei(programmordner() / "selbsttest.txt", std::ios::binary | std::ios::trunc);
+        std::ofstream datei(programmordner() / "selbsttest.txt",
+                            std::ios::binary | std::ios::trunc);
         if (datei) datei << bericht << "\n";
     }
     if (eingefroren()) {

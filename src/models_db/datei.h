@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 // A save that did not happen; what() names the step, the file and the system's reason.
 class Speicherfehler : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 // Deeper nesting than this is refused when reading: normalising or writing such a value

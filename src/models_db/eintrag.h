@@ -18,10 +18,22 @@ namespace models_db {
 using Eintrag = nlohmann::ordered_json;
 
 // The sixteen keys in file order.
-inline const std::vector<std::string> SCHLUESSEL = {
-    "id",           "name",          "portalname",    "portal",         "profil_url", "ort",
-    "art",          "status",        "bereiche",      "erstkontakt",    "wiedervorlage",
-    "vertrag_ok",   "alter_geprueft", "shooting_ordner", "notizen",     "verlauf"};
+inline const std::vector<std::string> SCHLUESSEL = {"id",
+                                                    "name",
+                                                    "portalname",
+                                                    "portal",
+                                                    "profil_url",
+                                                    "ort",
+                                                    "art",
+                                                    "status",
+                                                    "bereiche",
+                                                    "erstkontakt",
+                                                    "wiedervorlage",
+                                                    "vertrag_ok",
+                                                    "alter_geprueft",
+                                                    "shooting_ordner",
+                                                    "notizen",
+                                                    "verlauf"};
 
 inline const std::vector<std::string> STATUS_LISTE = {
     "Idee",      "Angeschrieben",    "Antwort erhalten", "Zugesagt", "Termin steht",
@@ -33,7 +45,8 @@ inline const std::vector<std::string> BEREICHE = {"Portrait", "Fashion", "Lifest
                                                   "Dessous",  "Teilakt", "Akt"};
 
 // language -> canonical key -> label
-using LabelTabelle = std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>>;
+using LabelTabelle =
+    std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>>;
 extern const LabelTabelle STATUS_LABELS;
 extern const LabelTabelle ART_LABELS;
 extern const LabelTabelle BEREICHE_LABELS;
@@ -70,8 +83,22 @@ Eintrag& verlauf_ergaenzen(Eintrag& eintrag, std::string_view text, std::string_
 // Key positions in SCHLUESSEL; lookups by position are fast for normalised entries and
 // still correct for any other object.
 enum class Feld : std::size_t {
-  id, name, portalname, portal, profil_url, ort, art, status, bereiche, erstkontakt,
-  wiedervorlage, vertrag_ok, alter_geprueft, shooting_ordner, notizen, verlauf
+    id,
+    name,
+    portalname,
+    portal,
+    profil_url,
+    ort,
+    art,
+    status,
+    bereiche,
+    erstkontakt,
+    wiedervorlage,
+    vertrag_ok,
+    alter_geprueft,
+    shooting_ordner,
+    notizen,
+    verlauf
 };
 // The member, or nullptr when eintrag is no object or lacks it.
 const nlohmann::ordered_json* feld(const Eintrag& eintrag, Feld f) noexcept;

@@ -15,7 +15,8 @@ inline constexpr std::string_view PLATZHALTER_BEZUG = "[konkreter Bezug einfuege
 
 // Plain replacement of {name} (portal name first, else name) and {bezug}; no other braces
 // are interpreted. Missing values become the bracketed fill-in texts.
-std::string vorlage_fuellen(std::string_view vorlage, const Eintrag& eintrag, std::string_view bezug = "");
+std::string vorlage_fuellen(std::string_view vorlage, const Eintrag& eintrag,
+                            std::string_view bezug = "");
 
 // The distinct "[...]" texts with 2 to 40 characters inside (no "]", no line break), found left
 // to right without overlap, sorted by character code.

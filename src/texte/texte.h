@@ -21,7 +21,8 @@ using Tabelle = std::map<std::string, std::map<std::string, std::string, std::le
 
 // The text for the key in the language; German when the language or the key is missing there;
 // the key itself when German lacks it too.
-std::string nachschlagen(const Tabelle& tabelle, std::string_view sprache, std::string_view schluessel);
+std::string nachschlagen(const Tabelle& tabelle, std::string_view sprache,
+                         std::string_view schluessel);
 
 // Substitutes {name} and {name:spec} and turns {{ and }} into single braces.
 // A placeholder without a value stays as written.

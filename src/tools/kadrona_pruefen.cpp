@@ -252,8 +252,8 @@ int zuruecknehmen(const Optionen& o) {
                       {"zurueckgenommen", r.anzahl},
                       {"probleme", r.probleme}});
     } else {
-        std::cout << TT("zurueck",
-                        {{"n", (long long)r.anzahl}, {"protokoll", texte::pfad_text(protokolle.front())}})
+        std::cout << TT("zurueck", {{"n", (long long)r.anzahl},
+                                    {"protokoll", texte::pfad_text(protokolle.front())}})
                   << "\n";
         for (const auto& p : r.probleme) std::cout << "  " << p << "\n";
     }
@@ -298,9 +298,9 @@ int pruefen(const Optionen& o) {
                                                                 : TT("nicht_bewertbar");
             std::vector<std::string> alles = b.gruende;
             alles.insert(alles.end(), b.hinweise.begin(), b.hinweise.end());
-            std::cout << texte::pfad_text(b.aufnahme.bild.lexically_relative(o.ordner)) << "\t" << urteil
-                      << "\t" << texte::fest(b.werte.schaerfe(), 0) << "\t" << verbinden(alles)
-                      << "\n";
+            std::cout << texte::pfad_text(b.aufnahme.bild.lexically_relative(o.ordner)) << "\t"
+                      << urteil << "\t" << texte::fest(b.werte.schaerfe(), 0) << "\t"
+                      << verbinden(alles) << "\n";
         }
         std::cout << TT("summe", {{"n", (long long)bewertungen.size()},
                                   {"aus", (long long)aus},
@@ -322,7 +322,8 @@ int pruefen(const Optionen& o) {
             } else {
                 std::cout << TT("verschoben",
                                 {{"n", (long long)v.anzahl},
-                                 {"ordner", texte::pfad_text(o.ordner / culling::ORDNER_AUSSORTIERT)},
+                                 {"ordner",
+                                  texte::pfad_text(o.ordner / culling::ORDNER_AUSSORTIERT)},
                                  {"protokoll", texte::pfad_text(v.protokoll.filename())}})
                           << "\n";
                 for (const auto& p : v.probleme) std::cout << "  " << p << "\n";

@@ -96,66 +96,71 @@ const char* const ENGLISH_SHORT =
     "Your photographer";
 
 std::string _text(const nlohmann::ordered_json& wert) {
-  if (wert.is_string()) return wert.get<std::string>();
-  if (wert.is_null()) return "";
-  return wert.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (wert.is_string()) return wert.get<std::string>();
+    if (wert.is_null()) return "";
+    return wert.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace
 
 const Vorlagen& STANDARD() {
-  static const Vorlagen standard = [] {
-    Vorlagen v;
-    v.emplace("1 Erstanfrage kurz", ERSTANFRAGE_KURZ);
-    v.emplace("2 Erstanfrage ausfuehrlich", ERSTANFRAGE_AUSFUEHRLICH);
-    v.emplace("3 Zusatz TFP", ZUSATZ_TFP);
-    v.emplace("4 Zusatz Pay", ZUSATZ_PAY);
-    v.emplace("5 Nachfassen", NACHFASSEN);
-    v.emplace("6 English short", ENGLISH_SHORT);
-    return v;
-  }();
-  return standard;
+    static const Vorlagen standard = [] {
+        Vorlagen v;
+        v.emplace("1 Erstanfrage kurz", ERSTANFRAGE_KURZ);
+        v.emplace("2 Erstanfrage ausfuehrlich", ERSTANFRAGE_AUSFUEHRLICH);
+        v.emplace("3 Zusatz TFP", ZUSATZ_TFP);
+        v.emplace("4 Zusatz Pay", ZUSATZ_PAY);
+        v.emplace("5 Nachfassen", NACHFASSEN);
+        v.emplace("6 English short", ENGLISH_SHORT);
+        return v;
+    }();
+    return standard;
 }
 
 Vorlagen laden(const fs::path& pfad) {
-  try {
-    std::error_code ec;
-    if (!fs::exists(pfad, ec) && !ec) {
-      try {
-        speichern(pfad, STANDARD());
-      } catch (const std::exception&) {
-        // The starter set still works in memory; the next save reports the problem.
-      }
-      return STANDARD();
+    try {
+        std::error_code ec;
+        if (!fs::exists(pfad, ec) && !ec) {
+            try {
+                speichern(pfad, STANDARD());
+            } catch (const std::exception&) {
+                // The starter set still works in memory; the next save reports the problem.
+            }
+            return STANDARD();
+        }
+        std::optional<nlohmann::ordered_json> inhalt;
+        if (auto text = models_db::datei_lesen(pfad)) inhalt = models_db::json_lesen(*text);
+        if (!inhalt || !inhalt->is_object()) {
+            models_db::kopieren_mit_zeiten(
+                pfad,
+                models_db::name_plus(
+                    pfad, ".kaputt_" + models_db::zeit_stempel(std::chrono::system_clock::now())));
+            return STANDARD();
+        }
+        if (inhalt->empty()) return STANDARD();
+        Vorlagen ergebnis;
+        for (const auto& [name, text] : inhalt->items()) ergebnis[name] = _text(text);
+        return ergebnis;
+    } catch (...) {
+        return STANDARD();
     }
-    std::optional<nlohmann::ordered_json> inhalt;
-    if (auto text = models_db::datei_lesen(pfad)) inhalt = models_db::json_lesen(*text);
-    if (!inhalt || !inhalt->is_object()) {
-      models_db::kopieren_mit_zeiten(
-          pfad, models_db::name_plus(pfad, ".kaputt_" + models_db::zeit_stempel(std::chrono::system_clock::now())));
-      return STANDARD();
-    }
-    if (inhalt->empty()) return STANDARD();
-    Vorlagen ergebnis;
-    for (const auto& [name, text] : inhalt->items()) ergebnis[name] = _text(text);
-    return ergebnis;
-  } catch (...) {
-    return STANDARD();
-  }
 }
 
 void speichern(const fs::path& pfad, const Vorlagen& vorlagen) {
-  const fs::path ordner = pfad.parent_path();
-  if (!ordner.empty()) {
-    std::error_code ec;
-    fs::create_directories(ordner, ec);
-    if (ec) throw std::runtime_error("Ordner anlegen fehlgeschlagen: " + texte::pfad_text(ordner) + ": " + ec.message());
-  }
-  nlohmann::ordered_json dokument = nlohmann::ordered_json::object();
-  for (const auto& [name, text] : vorlagen) dokument[name] = text;
-  std::string inhalt = dokument.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  inhalt.push_back('\n');
-  models_db::atomar_schreiben(pfad, inhalt);
+    const fs::path ordner = pfad.parent_path();
+    if (!ordner.empty()) {
+        std::error_code ec;
+        fs::create_directories(ordner, ec);
+        if (ec)
+            throw std::runtime_error("Ordner anlegen fehlgeschlagen: " + texte::pfad_text(ordner) +
+                                     ": " + ec.message());
+    }
+    nlohmann::ordered_json dokument = nlohmann::ordered_json::object();
+    for (const auto& [name, text] : vorlagen) dokument[name] = text;
+    std::string inhalt =
+        dokument.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    inhalt.push_back('\n');
+    models_db::atomar_schreiben(pfad, inhalt);
 }
 
 }  // namespace vorlagen

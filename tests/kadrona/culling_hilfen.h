@@ -2,6 +2,7 @@
 // generated photo folders, and waiting on the event loop without fixed sleeps.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
-#include <gtest/gtest.h>
 #include <filesystem>
 #include <memory>
 #include <opencv2/imgproc.hpp>
@@ -86,9 +86,13 @@ struct CullingGui : ::testing::Test {
         return o;
     }
 
-    void ordner_setzen(const fs::path& pfad) { tab->var_ordner->setText(QString::fromStdString(texte::pfad_text(pfad))); }
+    void ordner_setzen(const fs::path& pfad) {
+        tab->var_ordner->setText(QString::fromStdString(texte::pfad_text(pfad)));
+    }
     void pruefen_klicken() { QTest::mouseClick(tab->btn_pruefen, Qt::LeftButton); }
-    bool lauf_abwarten() { return warten([&] { return !fenster->laeuft; }); }
+    bool lauf_abwarten() {
+        return warten([&] { return !fenster->laeuft; });
+    }
     void pruefen(const fs::path& pfad) {
         ordner_setzen(pfad);
         pruefen_klicken();
@@ -102,13 +106,15 @@ struct CullingGui : ::testing::Test {
         auto* auswahl = tab->tree_bilder->selectionModel();
         auswahl->clearSelection();
         for (int z : zeilen)
-            auswahl->select(tab->modell->index(z, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            auswahl->select(tab->modell->index(z, 0),
+                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 };
 
 // A result made by hand, for the table and preview tests.
-inline culling::Bewertung bewertung(const fs::path& bild, double schaerfe, int gesichter = 0, bool raus = false,
-                                    std::vector<std::string> gruende = {}, std::vector<std::string> hinweise = {},
+inline culling::Bewertung bewertung(const fs::path& bild, double schaerfe, int gesichter = 0,
+                                    bool raus = false, std::vector<std::string> gruende = {},
+                                    std::vector<std::string> hinweise = {},
                                     std::string fehler = {}) {
     culling::Bewertung b;
     b.aufnahme.bild = bild;

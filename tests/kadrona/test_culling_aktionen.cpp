@@ -38,8 +38,9 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     ASSERT_GE(dienste.meldungen.size(), 2u);
     EXPECT_EQ(dienste.meldungen[0].art, "frage");
     EXPECT_EQ(dienste.meldungen[0].titel, "Aussortieren");
-    EXPECT_EQ(dienste.meldungen[0].text, "3 Aufnahmen (4 Dateien) nach\n" + texte::pfad_text(o / "aussortiert") +
-                                             "\nverschieben?\n\nGeloescht wird nichts - der Lauf laesst sich zuruecknehmen.");
+    EXPECT_EQ(dienste.meldungen[0].text,
+              "3 Aufnahmen (4 Dateien) nach\n" + texte::pfad_text(o / "aussortiert") +
+                  "\nverschieben?\n\nGeloescht wird nichts - der Lauf laesst sich zuruecknehmen.");
     const auto protokolle = culling::protokolle_finden(o);
     ASSERT_EQ(protokolle.size(), 1u);
     EXPECT_EQ(dienste.meldungen[1].art, "information");
@@ -62,9 +63,11 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     QTest::mouseClick(tab->btn_zuruecknehmen, Qt::LeftButton);
     ASSERT_EQ(dienste.meldungen.size(), 2u);
     EXPECT_EQ(dienste.meldungen[0].titel, "Zuruecknehmen");
-    EXPECT_EQ(dienste.meldungen[0].text, "Lauf " + texte::pfad_text(protokolle[0].filename()) + " rueckgaengig machen?");
+    EXPECT_EQ(dienste.meldungen[0].text,
+              "Lauf " + texte::pfad_text(protokolle[0].filename()) + " rueckgaengig machen?");
     EXPECT_EQ(dienste.meldungen[1].text, "4 Dateien zurueckgeholt.");
-    for (const char* name : {"a_02.jpg", "a_04.jpg", "a_04.nef", "a_06.jpg"}) EXPECT_TRUE(da(o / name)) << name;
+    for (const char* name : {"a_02.jpg", "a_04.jpg", "a_04.nef", "a_06.jpg"})
+        EXPECT_TRUE(da(o / name)) << name;
     EXPECT_FALSE(fenster->laeuft);
     EXPECT_EQ(tab->modell->rowCount(), 4);
 
@@ -119,18 +122,22 @@ TEST_F(Aktionen, ScheiterndesVerschiebenMeldetDenGrund) {
     QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);
     ASSERT_EQ(dienste.meldungen.size(), 2u);
     EXPECT_EQ(dienste.meldungen[1].art, "fehler");
-    EXPECT_EQ(dienste.meldungen[1].text.rfind("Aussortieren unterbrochen:\n", 0), 0u) << dienste.meldungen[1].text;
-    EXPECT_GT(dienste.meldungen[1].text.size(), std::string("Aussortieren unterbrochen:\n\n").size());
+    EXPECT_EQ(dienste.meldungen[1].text.rfind("Aussortieren unterbrochen:\n", 0), 0u)
+        << dienste.meldungen[1].text;
+    EXPECT_GT(dienste.meldungen[1].text.size(),
+              std::string("Aussortieren unterbrochen:\n\n").size());
     EXPECT_TRUE(da(o / "a_00.jpg"));
     EXPECT_FALSE(fenster->laeuft);
 }
 
 TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
     const fs::path o = ordner("viele");
-    for (int i = 0; i < 12; ++i) fx::bild_schreiben(o / ("b_" + std::to_string(10 + i) + ".jpg"), detailbild(i, false, 16, 16));
+    for (int i = 0; i < 12; ++i)
+        fx::bild_schreiben(o / ("b_" + std::to_string(10 + i) + ".jpg"),
+                           detailbild(i, false, 16, 16));
     // Every shot judged a reject, without measuring.
-    tab->laeufer = [](const std::vector<culling::Aufnahme>& aufnahmen, const culling::Schwellen&, culling::Fortschritt,
-                      culling::Abbruch) {
+    tab->laeufer = [](const std::vector<culling::Aufnahme>& aufnahmen, const culling::Schwellen&,
+                      culling::Fortschritt, culling::Abbruch) {
         std::vector<culling::Bewertung> alle(aufnahmen.size());
         for (size_t i = 0; i < aufnahmen.size(); ++i) {
             alle[i].aufnahme = aufnahmen[i];
@@ -141,8 +148,9 @@ TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
     pruefen(o);
     QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);
     ASSERT_TRUE(lauf_abwarten());
-    ASSERT_EQ(dienste.von("information").front(), "12 Dateien verschoben.\nProtokoll: " +
-                                                      texte::pfad_text(culling::protokolle_finden(o).front().filename()));
+    ASSERT_EQ(dienste.von("information").front(),
+              "12 Dateien verschoben.\nProtokoll: " +
+                  texte::pfad_text(culling::protokolle_finden(o).front().filename()));
     // The moved files disappear from the reject folder: every one of them becomes a problem.
     for (const auto& e : fs::directory_iterator(o / "aussortiert"))
         if (e.path().extension() == ".jpg") fs::remove(e.path());
@@ -187,7 +195,10 @@ struct Vermerken : CullingGui {
 };
 
 TEST_F(Vermerken, ZugesagtWirdGeshootetAuchWennDieListeDenEintragVerbirgt) {
-    eintraege({{"Anna", "Zugesagt"}, {"Berta", "Idee"}, {"Dora", "Bilder geliefert"}, {"Clara", "Termin steht"}});
+    eintraege({{"Anna", "Zugesagt"},
+               {"Berta", "Idee"},
+               {"Dora", "Bilder geliefert"},
+               {"Clara", "Termin steht"}});
     fenster->models_tab->findChild<QLineEdit*>("feld_suche")->setText("Berta");
     tab->var_ordner->setText("  /shoot/2026-03 ");
     QTest::mouseClick(tab->btn_vermerken, Qt::LeftButton);
@@ -224,8 +235,11 @@ TEST_F(Vermerken, ZugesagtWirdGeshootetAuchWennDieListeDenEintragVerbirgt) {
 
 TEST_F(Vermerken, StatusschrittNurAusZugesagtUndTerminSteht) {
     const std::pair<std::string, std::string> faelle[] = {
-        {"Zugesagt", "Geshootet"},         {"Termin steht", "Geshootet"}, {"Idee", "Idee"},
-        {"Geshootet", "Geshootet"},        {"Bilder geliefert", "Bilder geliefert"},
+        {"Zugesagt", "Geshootet"},
+        {"Termin steht", "Geshootet"},
+        {"Idee", "Idee"},
+        {"Geshootet", "Geshootet"},
+        {"Bilder geliefert", "Bilder geliefert"},
     };
     std::vector<std::pair<std::string, std::string>> liste;
     for (const auto& [vorher, nachher] : faelle) liste.push_back({"M " + vorher, vorher});

@@ -14,13 +14,18 @@ struct Ergebnisliste : CullingGui {
     void setzen(std::vector<culling::Bewertung> liste) {
         tab->bewertungen = std::move(liste);
         tab->markiert.clear();
-        for (size_t i = 0; i < tab->bewertungen.size(); ++i) tab->markiert[std::to_string(i)] = tab->bewertungen[i].aussortieren;
+        for (size_t i = 0; i < tab->bewertungen.size(); ++i)
+            tab->markiert[std::to_string(i)] = tab->bewertungen[i].aussortieren;
         tab->ergebnis_fuellen();
     }
     QColor farbe(int zeile) const {
-        return tab->modell->data(tab->modell->index(zeile, 1), Qt::ForegroundRole).value<QBrush>().color();
+        return tab->modell->data(tab->modell->index(zeile, 1), Qt::ForegroundRole)
+            .value<QBrush>()
+            .color();
     }
-    bool hat_farbe(int zeile) const { return tab->modell->data(tab->modell->index(zeile, 1), Qt::ForegroundRole).isValid(); }
+    bool hat_farbe(int zeile) const {
+        return tab->modell->data(tab->modell->index(zeile, 1), Qt::ForegroundRole).isValid();
+    }
 };
 
 TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
@@ -53,7 +58,8 @@ TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
     EXPECT_EQ(farbe(2), QColor("#8a8a8a"));
     EXPECT_EQ(tab->lbl_ergebnis->text(), "3 Aufnahmen - 1 markiert");
     auto ausrichtung = [&](int spalte) {
-        return tab->modell->data(tab->modell->index(0, spalte), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+        return tab->modell->data(tab->modell->index(0, spalte), Qt::TextAlignmentRole)
+                   .value<Qt::Alignment>() &
                Qt::AlignHorizontal_Mask;
     };
     EXPECT_EQ(ausrichtung(ErgebnisModell::MARKE), Qt::AlignHCenter);
@@ -71,9 +77,11 @@ TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
 
 TEST_F(Ergebnisliste, UmschaltenPerLeertasteDoppelklickUndKnopf) {
     // Every refill below, in place or by reset, must keep the model consistent for the view.
-    QAbstractItemModelTester pruefer(tab->modell, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester pruefer(tab->modell,
+                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     std::vector<culling::Bewertung> liste;
-    for (int i = 0; i < 60; ++i) liste.push_back(bewertung("/f/" + std::to_string(i) + ".jpg", 100, 0, i == 40));
+    for (int i = 0; i < 60; ++i)
+        liste.push_back(bewertung("/f/" + std::to_string(i) + ".jpg", 100, 0, i == 40));
     setzen(liste);
     tab->tree_bilder->setFocus();
     tab->tree_bilder->scrollTo(tab->modell->index(45, 0));
@@ -112,7 +120,8 @@ TEST_F(Ergebnisliste, UmschaltenPerLeertasteDoppelklickUndKnopf) {
     tab->tree_bilder->selectionModel()->clearSelection();
     const auto vorher = tab->markiert;
     tab->markierung_umschalten();
-    for (const auto& [schluessel, wert] : vorher) EXPECT_EQ(tab->markiert[schluessel], wert) << schluessel;
+    for (const auto& [schluessel, wert] : vorher)
+        EXPECT_EQ(tab->markiert[schluessel], wert) << schluessel;
     setzen({});
     tab->markierung_umschalten();
     EXPECT_EQ(tab->lbl_ergebnis->text(), "0 Aufnahmen - 0 markiert");
@@ -124,8 +133,9 @@ TEST_F(Ergebnisliste, VorschauAufrechtUndEingepasst) {
     const cv::Mat aufrecht = fx::testbild(600, 400);
     fx::bild_schreiben(o / "quer6.jpg", fx::gespeichert_fuer(aufrecht, 6), 6);
     fx::bild_schreiben(o / "gross.jpg", fx::testbild(3000, 2000));
-    std::vector<culling::Bewertung> liste{bewertung(o / "quer6.jpg", 50), bewertung(o / "gross.jpg", 50),
-                                          bewertung(o / "weg.jpg", 0, 0, false, {}, {}, "Datei fehlt")};
+    std::vector<culling::Bewertung> liste{
+        bewertung(o / "quer6.jpg", 50), bewertung(o / "gross.jpg", 50),
+        bewertung(o / "weg.jpg", 0, 0, false, {}, {}, "Datei fehlt")};
     liste[1].aufnahme.partner = {o / "gross.nef", o / "gross.xmp"};
     liste[1].werte.schaerfe_gesicht = 87.6;
     liste[1].werte.ueberbelichtet = 0.0345;
@@ -154,7 +164,8 @@ TEST_F(Ergebnisliste, VorschauAufrechtUndEingepasst) {
     EXPECT_NEAR(double(tab->_vorschau_bild->width()) / tab->_vorschau_bild->height(), 1.5, 0.02);
     EXPECT_EQ(tab->lbl_bilddetails->text().toStdString(),
               "Datei:    " + texte::pfad_text(o / "gross.jpg") +
-                  "\nSchaerfe: 88 (am Gesicht)\nLichter:  3.5% ohne Zeichnung   Tiefen: 0.0%\ndazu: gross.nef, gross.xmp");
+                  "\nSchaerfe: 88 (am Gesicht)\nLichter:  3.5% ohne Zeichnung   Tiefen: "
+                  "0.0%\ndazu: gross.nef, gross.xmp");
 
     // A file that is gone: details stay, the preview says so.
     zeilen_waehlen({2});

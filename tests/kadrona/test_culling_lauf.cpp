@@ -29,8 +29,10 @@ TEST_F(CullingGui, GanzerLaufVomKnopfBisZurTabelle) {
     for (size_t i = 0; i < tab->bewertungen.size(); ++i) {
         const Bewertung& b = tab->bewertungen[i];
         EXPECT_EQ(tab->markiert.at(std::to_string(i)), b.aussortieren) << i;
-        EXPECT_EQ(zelle(static_cast<int>(i), ErgebnisModell::MARKE), b.aussortieren ? "X" : "") << i;
-        EXPECT_EQ(zelle(static_cast<int>(i), ErgebnisModell::DATEI).toStdString(), b.aufnahme.name());
+        EXPECT_EQ(zelle(static_cast<int>(i), ErgebnisModell::MARKE), b.aussortieren ? "X" : "")
+            << i;
+        EXPECT_EQ(zelle(static_cast<int>(i), ErgebnisModell::DATEI).toStdString(),
+                  b.aufnahme.name());
         raus += b.aussortieren;
     }
     // The two blurred pictures are clear rejects; the broken file is listed, not assessable.
@@ -52,13 +54,16 @@ TEST_F(CullingGui, GanzerLaufVomKnopfBisZurTabelle) {
 
 TEST_F(CullingGui, EchteFotosMitRaw) {
     const fs::path daten = fx::testdaten();
-    if (daten.empty() || !fs::is_directory(daten / "portraits")) GTEST_SKIP() << "real photos not found: " << daten;
+    if (daten.empty() || !fs::is_directory(daten / "portraits"))
+        GTEST_SKIP() << "real photos not found: " << daten;
     const fs::path o = ordner("echt");
-    for (const char* name : {"facerec_obama.jpg", "immich_portrait_curie.jpg", "exifsamples_DudleyLeavittUtah.tiff"})
+    for (const char* name :
+         {"facerec_obama.jpg", "immich_portrait_curie.jpg", "exifsamples_DudleyLeavittUtah.tiff"})
         fs::copy_file(daten / "portraits" / name, o / name);
     fs::copy_file(daten / "raw" / "exiftool_FujiFilm.raf", o / "exiftool_FujiFilm.raf");
     fs::copy_file(daten / "raw" / "exiftool_Nikon.nef", o / "facerec_obama.nef");
-    const size_t dateien = static_cast<size_t>(std::distance(fs::directory_iterator(o), fs::directory_iterator()));
+    const size_t dateien =
+        static_cast<size_t>(std::distance(fs::directory_iterator(o), fs::directory_iterator()));
 
     pruefen(o);
     ASSERT_EQ(tab->bewertungen.size(), dateien - 1);  // the NEF travels with its JPEG
@@ -75,8 +80,9 @@ struct Schranke {
 };
 
 CullingTab::Laeufer gehaltener_laeufer(std::shared_ptr<Schranke> schranke) {
-    return [schranke](const std::vector<culling::Aufnahme>& aufnahmen, const culling::Schwellen& schwellen,
-                      culling::Fortschritt fortschritt, culling::Abbruch abbruch) {
+    return [schranke](const std::vector<culling::Aufnahme>& aufnahmen,
+                      const culling::Schwellen& schwellen, culling::Fortschritt fortschritt,
+                      culling::Abbruch abbruch) {
         ++schranke->laeufe;
         while (!schranke->offen) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return culling::_durchlauf(aufnahmen, schwellen, fortschritt, abbruch, 1,
@@ -113,13 +119,18 @@ TEST_F(CullingGui, AbbruchGleichNachDemStartListetAlleAufnahmen) {
     auto flagge = fenster->abbruch_flagge;
     auto angefangen = std::make_shared<std::atomic<int>>(0);
     // The first shot is measured only once cancel was pressed; the rest must then be skipped.
-    tab->laeufer = [flagge, angefangen](const std::vector<culling::Aufnahme>& aufnahmen, const culling::Schwellen& schwellen,
-                            culling::Fortschritt fortschritt, culling::Abbruch abbruch) {
-        return culling::_durchlauf(aufnahmen, schwellen, fortschritt, abbruch, 1, [flagge, angefangen](const fs::path&, bool) {
-            ++*angefangen;
-            for (int i = 0; i < 10000 && !flagge->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return scharf();
-        });
+    tab->laeufer = [flagge, angefangen](const std::vector<culling::Aufnahme>& aufnahmen,
+                                        const culling::Schwellen& schwellen,
+                                        culling::Fortschritt fortschritt,
+                                        culling::Abbruch abbruch) {
+        return culling::_durchlauf(
+            aufnahmen, schwellen, fortschritt, abbruch, 1,
+            [flagge, angefangen](const fs::path&, bool) {
+                ++*angefangen;
+                for (int i = 0; i < 10000 && !flagge->load(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return scharf();
+            });
     };
     ordner_setzen(o);
     pruefen_klicken();
@@ -145,7 +156,9 @@ TEST_F(CullingGui, FehlgeschlagenerLaufLeertDieTabelleUndMeldetDenFehler) {
     pruefen(o);
     ASSERT_GT(tab->modell->rowCount(), 0);
 
-    tab->laeufer = [](auto&&...) -> std::vector<Bewertung> { throw std::runtime_error("Platte weg"); };
+    tab->laeufer = [](auto&&...) -> std::vector<Bewertung> {
+        throw std::runtime_error("Platte weg");
+    };
     pruefen(o);
     EXPECT_EQ(tab->modell->rowCount(), 0);
     EXPECT_TRUE(tab->bewertungen.empty());
@@ -180,8 +193,10 @@ TEST_F(CullingGui, OrdnerfeldWirdGeprueftUndFruehereErgebnisseBleiben) {
     const Fall faelle[] = {
         {"", "warnung", "Bitte einen gueltigen Ordner waehlen."},
         {"   ", "warnung", "Bitte einen gueltigen Ordner waehlen."},
-        {QString::fromStdString(texte::pfad_text(o / "a_00.jpg")), "warnung", "Bitte einen gueltigen Ordner waehlen."},
-        {QString::fromStdString(texte::pfad_text(o / "fehlt")), "warnung", "Bitte einen gueltigen Ordner waehlen."},
+        {QString::fromStdString(texte::pfad_text(o / "a_00.jpg")), "warnung",
+         "Bitte einen gueltigen Ordner waehlen."},
+        {QString::fromStdString(texte::pfad_text(o / "fehlt")), "warnung",
+         "Bitte einen gueltigen Ordner waehlen."},
         {QString::fromStdString(texte::pfad_text(leer)), "information", "Keine Bilder gefunden."},
     };
     for (const auto& f : faelle) {

@@ -41,7 +41,8 @@ TEST_F(CullingGui, StartzustandUndAufbau) {
     ASSERT_TRUE(warten([&] { return !tab->lbl_opencv->text().isEmpty(); }, 5000));
     auto [aktiv, grund] = culling::erkennung_status();
     if (aktiv) {
-        EXPECT_EQ(tab->lbl_opencv->text(), "Gesichtserkennung aktiv: Schaerfe wird am Gesicht gemessen.");
+        EXPECT_EQ(tab->lbl_opencv->text(),
+                  "Gesichtserkennung aktiv: Schaerfe wird am Gesicht gemessen.");
         EXPECT_TRUE(tab->lbl_opencv->styleSheet().contains("#1b6b1b"));
     } else {
         EXPECT_EQ(tab->lbl_opencv->text().toStdString(),
@@ -133,9 +134,11 @@ TEST_F(CullingGui, SprachwechselBeschriftetDenTabNeu) {
     EXPECT_EQ(zelle(2, ErgebnisModell::GRUND), befund_engine);
     EXPECT_TRUE(tab->lbl_ergebnis->text().endsWith("marked"));
     EXPECT_EQ(tab->lbl_strenge->text(), "0.45  (balanced - recommended)");
-    EXPECT_TRUE(tab->lbl_opencv->text().startsWith("Face detection active") ||
-                tab->lbl_opencv->text().endsWith("Only overall sharpness is measured, no eye check."));
-    // A shown image stays over the caption; the details keep their language until the next selection.
+    EXPECT_TRUE(
+        tab->lbl_opencv->text().startsWith("Face detection active") ||
+        tab->lbl_opencv->text().endsWith("Only overall sharpness is measured, no eye check."));
+    // A shown image stays over the caption; the details keep their language until the next
+    // selection.
     EXPECT_FALSE(tab->lbl_vorschau->pixmap().isNull());
     EXPECT_EQ(tab->lbl_bilddetails->text(), details);
     // The selection survives the refill.

@@ -18,7 +18,7 @@ struct Meldung {
 };
 
 class TestDienste : public Dienste {
-public:
+  public:
     std::vector<Meldung> meldungen;
     std::deque<bool> antworten;  // answers to questions, oldest first; yes when empty
     std::deque<std::optional<QString>> ordner;  // answers to folder choosers; cancel when empty
@@ -27,7 +27,9 @@ public:
     std::vector<std::filesystem::path> geoeffnete_pfade;
     std::string heute = "2026-03-10";
 
-    void information(QWidget*, const QString& t, const QString& x) override { merken("information", t, x); }
+    void information(QWidget*, const QString& t, const QString& x) override {
+        merken("information", t, x);
+    }
     void warnung(QWidget*, const QString& t, const QString& x) override { merken("warnung", t, x); }
     void fehler(QWidget*, const QString& t, const QString& x) override { merken("fehler", t, x); }
     bool frage(QWidget*, const QString& t, const QString& x) override {
@@ -47,9 +49,13 @@ public:
         if (!gewaehlt) return std::nullopt;
         return antwort;
     }
-    void zwischenablage_setzen(const QString& text) override { zwischenablage = text.toStdString(); }
+    void zwischenablage_setzen(const QString& text) override {
+        zwischenablage = text.toStdString();
+    }
     void url_oeffnen(const std::string& adresse) override { geoeffnete_urls.push_back(adresse); }
-    void pfad_oeffnen(const std::filesystem::path& pfad) override { geoeffnete_pfade.push_back(pfad); }
+    void pfad_oeffnen(const std::filesystem::path& pfad) override {
+        geoeffnete_pfade.push_back(pfad);
+    }
     std::string heute_iso() override { return heute; }
 
     // The texts of all messages of one kind, in order.
@@ -60,7 +66,7 @@ public:
         return texte;
     }
 
-private:
+  private:
     void merken(const char* art, const QString& titel, const QString& text) {
         meldungen.push_back({art, titel.toStdString(), text.toStdString()});
     }

@@ -1,19 +1,19 @@
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <set>
 #include <regex>
+#include <set>
 
 #include "culling/sprache.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/konstanten.h"
 #include "kadrona/plattform/plattform.h"
-#include "kadrona/start.h"
 #include "kadrona/selbsttest.h"
+#include "kadrona/start.h"
 #include "kadrona/texte_ui.h"
 #include "test_dienste.h"
 
@@ -159,13 +159,15 @@ TEST(Start, SpracheAusUmgebung) {
 }
 
 TEST(Selbsttest, BerichtMitAusgerichtetenDoppelpunkten) {
-    std::string bericht = selbsttest_bericht("/prog", "/daten", false, "OpenCV ist nicht installiert");
+    std::string bericht =
+        selbsttest_bericht("/prog", "/daten", false, "OpenCV ist nicht installiert");
     EXPECT_EQ(bericht,
               "Ovrenta Kadrona 1.0\n"
               "  Programmordner   : /prog\n"
               "  Datenordner      : /daten\n"
               "  Gesichtserkennung: AUS - OpenCV ist nicht installiert");
-    EXPECT_NE(selbsttest_bericht("/p", "/d", true, "").find("Gesichtserkennung: aktiv"), std::string::npos);
+    EXPECT_NE(selbsttest_bericht("/p", "/d", true, "").find("Gesichtserkennung: aktiv"),
+              std::string::npos);
 }
 
 TEST(Selbsttest, LaeuftOhneFensterAufDeutschUndMeldetDieErkennung) {
@@ -178,13 +180,15 @@ TEST(Selbsttest, LaeuftOhneFensterAufDeutschUndMeldetDieErkennung) {
     programm.setProcessEnvironment(umgebung);
     programm.start(KADRONA_PROGRAMM, {"--en", "--selbsttest"});
     ASSERT_TRUE(programm.waitForFinished(60000));
-    const QStringList zeilen = QString::fromUtf8(programm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList zeilen =
+        QString::fromUtf8(programm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(zeilen.size(), 4) << zeilen.join('|').toStdString();
     EXPECT_EQ(zeilen[0], "Ovrenta Kadrona 1.0");
     EXPECT_TRUE(zeilen[1].startsWith("  Programmordner   : "));
     EXPECT_TRUE(zeilen[2].startsWith("  Datenordner      : "));
     const bool aktiv = zeilen[3] == "  Gesichtserkennung: aktiv";
-    EXPECT_TRUE(aktiv || zeilen[3].startsWith("  Gesichtserkennung: AUS - OpenCV ")) << zeilen[3].toStdString();
+    EXPECT_TRUE(aktiv || zeilen[3].startsWith("  Gesichtserkennung: AUS - OpenCV "))
+        << zeilen[3].toStdString();
     EXPECT_EQ(programm.exitCode(), aktiv ? 0 : 1);
 }
 

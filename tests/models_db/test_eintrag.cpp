@@ -8,177 +8,183 @@ using J = nlohmann::ordered_json;
 namespace {
 
 std::vector<std::string> schluessel_von(const Eintrag& e) {
-  std::vector<std::string> s;
-  for (const auto& [k, v] : e.items()) s.push_back(k);
-  return s;
+    std::vector<std::string> s;
+    for (const auto& [k, v] : e.items()) s.push_back(k);
+    return s;
 }
 
 }  // namespace
 
 TEST(Labels, SprachenUndUnbekannteSchluessel) {
-  EXPECT_EQ(status_label("Zugesagt", "en"), "Agreed");
-  EXPECT_EQ(status_label("Zugesagt"), "Zugesagt");
-  EXPECT_EQ(status_label("Zugesagt", "fr"), "Zugesagt");
-  EXPECT_EQ(status_label("Unbekannt", "en"), "Unbekannt");
-  EXPECT_EQ(art_label("Pay", "en"), "Paid");
-  EXPECT_EQ(bereich_label("Dessous", "en"), "Lingerie");
-  EXPECT_EQ(bereich_label("Teilakt", "en"), "Partial nude");
-  EXPECT_EQ(ALLE_LABELS.at("en"), "(all)");
+    EXPECT_EQ(status_label("Zugesagt", "en"), "Agreed");
+    EXPECT_EQ(status_label("Zugesagt"), "Zugesagt");
+    EXPECT_EQ(status_label("Zugesagt", "fr"), "Zugesagt");
+    EXPECT_EQ(status_label("Unbekannt", "en"), "Unbekannt");
+    EXPECT_EQ(art_label("Pay", "en"), "Paid");
+    EXPECT_EQ(bereich_label("Dessous", "en"), "Lingerie");
+    EXPECT_EQ(bereich_label("Teilakt", "en"), "Partial nude");
+    EXPECT_EQ(ALLE_LABELS.at("en"), "(all)");
 }
 
 TEST(Labels, ListenStehenInKanonischerReihenfolge) {
-  auto en = status_labels("en");
-  ASSERT_EQ(en.size(), STATUS_LISTE.size());
-  EXPECT_EQ(en.front(), "Idea");
-  EXPECT_EQ(en.back(), "Cancelled");
-  EXPECT_EQ(en[6], "Photos delivered");
-  EXPECT_EQ(status_labels("de"), STATUS_LISTE);
-  EXPECT_EQ(art_labels("en"), (std::vector<std::string>{"TFP", "Paid", "TFP or paid", "open"}));
-  EXPECT_EQ(art_labels("xx"), ART_LISTE);
+    auto en = status_labels("en");
+    ASSERT_EQ(en.size(), STATUS_LISTE.size());
+    EXPECT_EQ(en.front(), "Idea");
+    EXPECT_EQ(en.back(), "Cancelled");
+    EXPECT_EQ(en[6], "Photos delivered");
+    EXPECT_EQ(status_labels("de"), STATUS_LISTE);
+    EXPECT_EQ(art_labels("en"), (std::vector<std::string>{"TFP", "Paid", "TFP or paid", "open"}));
+    EXPECT_EQ(art_labels("xx"), ART_LISTE);
 }
 
 TEST(Eintrag, LeererEintragHatSechzehnSchluesselInReihenfolge) {
-  auto e = leerer_eintrag(7);
-  EXPECT_EQ(schluessel_von(e), SCHLUESSEL);
-  EXPECT_EQ(e["id"], 7);
-  EXPECT_EQ(e["art"], "TFP");
-  EXPECT_EQ(e["status"], "Idee");
-  EXPECT_EQ(e["vertrag_ok"], false);
-  EXPECT_TRUE(e["verlauf"].is_array());
+    auto e = leerer_eintrag(7);
+    EXPECT_EQ(schluessel_von(e), SCHLUESSEL);
+    EXPECT_EQ(e["id"], 7);
+    EXPECT_EQ(e["art"], "TFP");
+    EXPECT_EQ(e["status"], "Idee");
+    EXPECT_EQ(e["vertrag_ok"], false);
+    EXPECT_TRUE(e["verlauf"].is_array());
 }
 
 // Each case: raw JSON in, expected values of some keys out; every result also has exactly the
 // sixteen keys in order.
 TEST(Eintrag, Normalisieren) {
-  struct Fall {
-    const char* roh;
-    const char* erwartet;
-  } faelle[] = {
-      {R"({})", R"({"id":0,"name":"","status":"Idee","art":"TFP","bereiche":[],"verlauf":[]})"},
-      {R"([1,2])", R"({"id":0,"name":""})"},
-      {R"("Text")", R"({"id":0})"},
-      {R"(null)", R"({"id":0})"},
-      {R"({"status":"Fertig","art":"Geld"})", R"({"status":"Idee","art":"TFP"})"},
-      {R"({"status":"Zugesagt","art":"TFP oder Pay"})", R"({"status":"Zugesagt","art":"TFP oder Pay"})"},
-      {R"({"status":7})", R"({"status":"Idee"})"},
-      {R"({"id":12.9})", R"({"id":12})"},
-      {R"({"id":-3.7})", R"({"id":-3})"},
-      {R"({"id":"42"})", R"({"id":42})"},
-      {R"({"id":" -5 "})", R"({"id":-5})"},
-      {R"({"id":"4.5"})", R"({"id":0})"},
-      {R"({"id":"x1"})", R"({"id":0})"},
-      {R"({"id":"99999999999999999999"})", R"({"id":0})"},
-      {R"({"id":1e300})", R"({"id":0})"},
-      {R"({"id":true})", R"({"id":0})"},
-      {R"({"id":[1]})", R"({"id":0})"},
-      {R"({"bereiche":["Akt","Yoga","Akt",3,"akt"]})", R"({"bereiche":["Akt","Akt"]})"},
-      {R"({"bereiche":"Akt"})", R"({"bereiche":[]})"},
-      {R"({"verlauf":{"datum":"x"}})", R"({"verlauf":[]})"},
-      {R"({"verlauf":[1,"a",{"datum":"2026-01-02","text":"Hallo","extra":1},{"text":5},{}]})",
-       R"({"verlauf":[{"datum":"2026-01-02","text":"Hallo"},{"datum":"","text":"5"},{"datum":"","text":""}]})"},
-      {R"({"vertrag_ok":1,"alter_geprueft":"ja"})", R"({"vertrag_ok":true,"alter_geprueft":true})"},
-      {R"({"vertrag_ok":0,"alter_geprueft":""})", R"({"vertrag_ok":false,"alter_geprueft":false})"},
-      {R"({"vertrag_ok":null,"alter_geprueft":[1]})", R"({"vertrag_ok":false,"alter_geprueft":false})"},
-      {R"({"erstkontakt":"1.9.26","wiedervorlage":"31.02.2026"})", R"({"erstkontakt":"2026-09-01","wiedervorlage":""})"},
-      {R"({"erstkontakt":"2026-09-01","wiedervorlage":"bald"})", R"({"erstkontakt":"2026-09-01","wiedervorlage":""})"},
-      {R"({"erstkontakt":false,"wiedervorlage":20260901})", R"({"erstkontakt":"","wiedervorlage":""})"},
-      {R"({"name":"Änne","portalname":null,"ort":false,"notizen":12,"portal":2.5})",
-       R"({"name":"Änne","portalname":"","ort":"","notizen":"12","portal":"2.5"})"},
-      {R"({"name":0,"shooting_ordner":{}})", R"({"name":"","shooting_ordner":""})"},
-      {R"({"fremd":1,"Name":"x"})", R"({"name":""})"},
-  };
-  for (const auto& f : faelle) {
-    auto e = normalisieren(J::parse(f.roh));
-    SCOPED_TRACE(f.roh);
-    EXPECT_EQ(schluessel_von(e), SCHLUESSEL);
-    const J erwartet = J::parse(f.erwartet);
-    for (const auto& [k, v] : erwartet.items()) EXPECT_EQ(e[k], v) << k;
-    EXPECT_EQ(normalisieren(J::parse(f.roh)), e) << "taken over from an rvalue";
-  }
+    struct Fall {
+        const char* roh;
+        const char* erwartet;
+    } faelle[] = {
+        {R"({})", R"({"id":0,"name":"","status":"Idee","art":"TFP","bereiche":[],"verlauf":[]})"},
+        {R"([1,2])", R"({"id":0,"name":""})"},
+        {R"("Text")", R"({"id":0})"},
+        {R"(null)", R"({"id":0})"},
+        {R"({"status":"Fertig","art":"Geld"})", R"({"status":"Idee","art":"TFP"})"},
+        {R"({"status":"Zugesagt","art":"TFP oder Pay"})",
+         R"({"status":"Zugesagt","art":"TFP oder Pay"})"},
+        {R"({"status":7})", R"({"status":"Idee"})"},
+        {R"({"id":12.9})", R"({"id":12})"},
+        {R"({"id":-3.7})", R"({"id":-3})"},
+        {R"({"id":"42"})", R"({"id":42})"},
+        {R"({"id":" -5 "})", R"({"id":-5})"},
+        {R"({"id":"4.5"})", R"({"id":0})"},
+        {R"({"id":"x1"})", R"({"id":0})"},
+        {R"({"id":"99999999999999999999"})", R"({"id":0})"},
+        {R"({"id":1e300})", R"({"id":0})"},
+        {R"({"id":true})", R"({"id":0})"},
+        {R"({"id":[1]})", R"({"id":0})"},
+        {R"({"bereiche":["Akt","Yoga","Akt",3,"akt"]})", R"({"bereiche":["Akt","Akt"]})"},
+        {R"({"bereiche":"Akt"})", R"({"bereiche":[]})"},
+        {R"({"verlauf":{"datum":"x"}})", R"({"verlauf":[]})"},
+        {R"({"verlauf":[1,"a",{"datum":"2026-01-02","text":"Hallo","extra":1},{"text":5},{}]})",
+         R"({"verlauf":[{"datum":"2026-01-02","text":"Hallo"},{"datum":"","text":"5"},{"datum":"","text":""}]})"},
+        {R"({"vertrag_ok":1,"alter_geprueft":"ja"})",
+         R"({"vertrag_ok":true,"alter_geprueft":true})"},
+        {R"({"vertrag_ok":0,"alter_geprueft":""})",
+         R"({"vertrag_ok":false,"alter_geprueft":false})"},
+        {R"({"vertrag_ok":null,"alter_geprueft":[1]})",
+         R"({"vertrag_ok":false,"alter_geprueft":false})"},
+        {R"({"erstkontakt":"1.9.26","wiedervorlage":"31.02.2026"})",
+         R"({"erstkontakt":"2026-09-01","wiedervorlage":""})"},
+        {R"({"erstkontakt":"2026-09-01","wiedervorlage":"bald"})",
+         R"({"erstkontakt":"2026-09-01","wiedervorlage":""})"},
+        {R"({"erstkontakt":false,"wiedervorlage":20260901})",
+         R"({"erstkontakt":"","wiedervorlage":""})"},
+        {R"({"name":"Änne","portalname":null,"ort":false,"notizen":12,"portal":2.5})",
+         R"({"name":"Änne","portalname":"","ort":"","notizen":"12","portal":"2.5"})"},
+        {R"({"name":0,"shooting_ordner":{}})", R"({"name":"","shooting_ordner":""})"},
+        {R"({"fremd":1,"Name":"x"})", R"({"name":""})"},
+    };
+    for (const auto& f : faelle) {
+        auto e = normalisieren(J::parse(f.roh));
+        SCOPED_TRACE(f.roh);
+        EXPECT_EQ(schluessel_von(e), SCHLUESSEL);
+        const J erwartet = J::parse(f.erwartet);
+        for (const auto& [k, v] : erwartet.items()) EXPECT_EQ(e[k], v) << k;
+        EXPECT_EQ(normalisieren(J::parse(f.roh)), e) << "taken over from an rvalue";
+    }
 }
 
 // Records that only look normal must not slip through the copy-free path.
 TEST(Eintrag, FastNormaleDatensaetzeWerdenRepariert) {
-  const Eintrag normal = leerer_eintrag(9);
-  struct Fall {
-    const char* schluessel;
-    J wert;
-    J erwartet;
-  } faelle[] = {
-      {"wiedervorlage", "01.09.2026", "2026-09-01"},
-      {"wiedervorlage", "2026-02-30", ""},
-      {"erstkontakt", " 2026-09-01", "2026-09-01"},
-      {"status", "idee", "Idee"},
-      {"bereiche", J::array({"Akt", "Yoga"}), J::array({"Akt"})},
-      {"verlauf", J::parse(R"([{"text": "x", "datum": "y"}])"), J::parse(R"([{"datum": "y", "text": "x"}])")},
-      {"verlauf", J::parse(R"([{"datum": 1, "text": "x"}])"), J::parse(R"([{"datum": "1", "text": "x"}])")},
-      {"vertrag_ok", 1, true},
-      {"id", "9", 9},
-      {"id", 18446744073709551615ULL, 0},
-  };
-  for (const auto& f : faelle) {
-    J roh = normal;
-    roh[f.schluessel] = f.wert;
-    EXPECT_EQ(normalisieren(std::move(roh))[f.schluessel], f.erwartet) << f.schluessel << " " << f.wert;
-  }
-  J mehr = normal;
-  mehr["fremd"] = 1;
-  EXPECT_FALSE(normalisieren(std::move(mehr)).contains("fremd"));
+    const Eintrag normal = leerer_eintrag(9);
+    struct Fall {
+        const char* schluessel;
+        J wert;
+        J erwartet;
+    } faelle[] = {
+        {"wiedervorlage", "01.09.2026", "2026-09-01"},
+        {"wiedervorlage", "2026-02-30", ""},
+        {"erstkontakt", " 2026-09-01", "2026-09-01"},
+        {"status", "idee", "Idee"},
+        {"bereiche", J::array({"Akt", "Yoga"}), J::array({"Akt"})},
+        {"verlauf", J::parse(R"([{"text": "x", "datum": "y"}])"),
+         J::parse(R"([{"datum": "y", "text": "x"}])")},
+        {"verlauf", J::parse(R"([{"datum": 1, "text": "x"}])"),
+         J::parse(R"([{"datum": "1", "text": "x"}])")},
+        {"vertrag_ok", 1, true},
+        {"id", "9", 9},
+        {"id", 18446744073709551615ULL, 0},
+    };
+    for (const auto& f : faelle) {
+        J roh = normal;
+        roh[f.schluessel] = f.wert;
+        EXPECT_EQ(normalisieren(std::move(roh))[f.schluessel], f.erwartet)
+            << f.schluessel << " " << f.wert;
+    }
+    J mehr = normal;
+    mehr["fremd"] = 1;
+    EXPECT_FALSE(normalisieren(std::move(mehr)).contains("fremd"));
 }
 
 TEST(Eintrag, NormalisierenNimmtAuchUngeordnetesJson) {
-  nlohmann::json roh = {{"wiedervorlage", "2.1.2027"}, {"name", "Ida"}, {"id", 3}};
-  auto e = normalisieren(roh);
-  EXPECT_EQ(schluessel_von(e), SCHLUESSEL);
-  EXPECT_EQ(e["wiedervorlage"], "2027-01-02");
-  EXPECT_EQ(e["id"], 3);
+    nlohmann::json roh = {{"wiedervorlage", "2.1.2027"}, {"name", "Ida"}, {"id", 3}};
+    auto e = normalisieren(roh);
+    EXPECT_EQ(schluessel_von(e), SCHLUESSEL);
+    EXPECT_EQ(e["wiedervorlage"], "2027-01-02");
+    EXPECT_EQ(e["id"], 3);
 }
 
 TEST(Eintrag, NormalisierenIstIdempotent) {
-  auto einmal = normalisieren(J::parse(R"({"id":"8","name":"Ørsted","bereiche":["Teilakt"],
+    auto einmal = normalisieren(J::parse(R"({"id":"8","name":"Ørsted","bereiche":["Teilakt"],
       "erstkontakt":"3.4.25","verlauf":[{"datum":"2025-04-03","text":"Hallo"}],"vertrag_ok":1})"));
-  EXPECT_EQ(normalisieren(einmal), einmal);
+    EXPECT_EQ(normalisieren(einmal), einmal);
 }
 
 TEST(Eintrag, Anzeigename) {
-  struct Fall {
-    const char* name;
-    const char* portalname;
-    const char* aus;
-  } faelle[] = {
-      {"Anna", "anna", "Anna"},
-      {"", "Lumi", "Lumi"},
-      {"", "", "(ohne Namen)"},
-      {"  ", " \t", "(ohne Namen)"},
-      {"Anna", "Lumi", "Anna (Lumi)"},
-      {" Anna ", " Lumi ", "Anna (Lumi)"},
-      {"ÄNNE", "änne", "ÄNNE"},
-      {"Élodie", "", "Élodie"},
-  };
-  for (const auto& f : faelle) {
-    Eintrag e = leerer_eintrag(1);
-    e["name"] = f.name;
-    e["portalname"] = f.portalname;
-    EXPECT_EQ(anzeigename(e), f.aus) << f.name << "|" << f.portalname;
-  }
-  EXPECT_EQ(anzeigename(J::object({{"name", "Nur"}})), "Nur");
-  EXPECT_EQ(anzeigename(J::object()), "(ohne Namen)");
+    struct Fall {
+        const char* name;
+        const char* portalname;
+        const char* aus;
+    } faelle[] = {
+        {"Anna", "anna", "Anna"},        {"", "Lumi", "Lumi"},
+        {"", "", "(ohne Namen)"},        {"  ", " \t", "(ohne Namen)"},
+        {"Anna", "Lumi", "Anna (Lumi)"}, {" Anna ", " Lumi ", "Anna (Lumi)"},
+        {"ÄNNE", "änne", "ÄNNE"},        {"Élodie", "", "Élodie"},
+    };
+    for (const auto& f : faelle) {
+        Eintrag e = leerer_eintrag(1);
+        e["name"] = f.name;
+        e["portalname"] = f.portalname;
+        EXPECT_EQ(anzeigename(e), f.aus) << f.name << "|" << f.portalname;
+    }
+    EXPECT_EQ(anzeigename(J::object({{"name", "Nur"}})), "Nur");
+    EXPECT_EQ(anzeigename(J::object()), "(ohne Namen)");
 }
 
 TEST(Eintrag, VerlaufErgaenzen) {
-  Eintrag e = leerer_eintrag(1);
-  verlauf_ergaenzen(e, "  Erste Nachricht  ", "2026-01-01");
-  verlauf_ergaenzen(e, "Antwort", "2026-01-05");
-  ASSERT_EQ(e["verlauf"].size(), 2u);
-  EXPECT_EQ(e["verlauf"][0], J::parse(R"({"datum":"2026-01-05","text":"Antwort"})"));
-  EXPECT_EQ(e["verlauf"][1]["text"], "Erste Nachricht");
+    Eintrag e = leerer_eintrag(1);
+    verlauf_ergaenzen(e, "  Erste Nachricht  ", "2026-01-01");
+    verlauf_ergaenzen(e, "Antwort", "2026-01-05");
+    ASSERT_EQ(e["verlauf"].size(), 2u);
+    EXPECT_EQ(e["verlauf"][0], J::parse(R"({"datum":"2026-01-05","text":"Antwort"})"));
+    EXPECT_EQ(e["verlauf"][1]["text"], "Erste Nachricht");
 
-  Eintrag vorher = e;
-  verlauf_ergaenzen(e, " \t\u00a0 ");
-  EXPECT_EQ(e, vorher);
+    Eintrag vorher = e;
+    verlauf_ergaenzen(e, " \t\u00a0 ");
+    EXPECT_EQ(e, vorher);
 
-  Eintrag ohne = J::object({{"name", "x"}, {"verlauf", "kaputt"}});
-  verlauf_ergaenzen(ohne, "Notiz");
-  ASSERT_EQ(ohne["verlauf"].size(), 1u);
-  EXPECT_EQ(ohne["verlauf"][0]["datum"], heute_iso());
+    Eintrag ohne = J::object({{"name", "x"}, {"verlauf", "kaputt"}});
+    verlauf_ergaenzen(ohne, "Notiz");
+    ASSERT_EQ(ohne["verlauf"].size(), 1u);
+    EXPECT_EQ(ohne["verlauf"][0]["datum"], heute_iso());
 }

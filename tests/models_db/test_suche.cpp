@@ -10,157 +10,163 @@ namespace {
 
 const char* const STICHTAG = "2026-06-15";
 
-Eintrag eintrag(long long id, const char* name, const char* status = "Idee", const char* wiedervorlage = "") {
-  Eintrag e = leerer_eintrag(id);
-  e["name"] = name;
-  e["status"] = status;
-  e["wiedervorlage"] = wiedervorlage;
-  return e;
+Eintrag eintrag(long long id, const char* name, const char* status = "Idee",
+                const char* wiedervorlage = "") {
+    Eintrag e = leerer_eintrag(id);
+    e["name"] = name;
+    e["status"] = status;
+    e["wiedervorlage"] = wiedervorlage;
+    return e;
 }
 
 std::vector<long long> ids(const std::vector<const Eintrag*>& liste) {
-  std::vector<long long> ergebnis;
-  for (const auto* e : liste) ergebnis.push_back((*e)["id"].get<long long>());
-  return ergebnis;
+    std::vector<long long> ergebnis;
+    for (const auto* e : liste) ergebnis.push_back((*e)["id"].get<long long>());
+    return ergebnis;
 }
 
 }  // namespace
 
 TEST(Faellig, TageBis) {
-  EXPECT_EQ(tage_bis("2026-06-15", STICHTAG), 0);
-  EXPECT_EQ(tage_bis("2026-06-14", STICHTAG), -1);
-  EXPECT_EQ(tage_bis("2026-07-15", STICHTAG), 30);
-  EXPECT_EQ(tage_bis("2027-06-15", STICHTAG), 365);
-  EXPECT_EQ(tage_bis("2026-06-16T09:00", STICHTAG), 1);
-  EXPECT_EQ(tage_bis("", STICHTAG), std::nullopt);
-  EXPECT_EQ(tage_bis("16.06.2026", STICHTAG), std::nullopt);
-  EXPECT_EQ(tage_bis("2026-06-16", "kein Tag"), std::nullopt);
-  EXPECT_EQ(tage_bis(heute_iso()), 0);
+    EXPECT_EQ(tage_bis("2026-06-15", STICHTAG), 0);
+    EXPECT_EQ(tage_bis("2026-06-14", STICHTAG), -1);
+    EXPECT_EQ(tage_bis("2026-07-15", STICHTAG), 30);
+    EXPECT_EQ(tage_bis("2027-06-15", STICHTAG), 365);
+    EXPECT_EQ(tage_bis("2026-06-16T09:00", STICHTAG), 1);
+    EXPECT_EQ(tage_bis("", STICHTAG), std::nullopt);
+    EXPECT_EQ(tage_bis("16.06.2026", STICHTAG), std::nullopt);
+    EXPECT_EQ(tage_bis("2026-06-16", "kein Tag"), std::nullopt);
+    EXPECT_EQ(tage_bis(heute_iso()), 0);
 }
 
 TEST(Faellig, HeuteUndFrueherSindFaelligErledigteNie) {
-  struct Fall {
-    const char* status;
-    const char* wiedervorlage;
-    bool faellig;
-  } faelle[] = {
-      {"Angeschrieben", "2026-06-15", true},
-      {"Angeschrieben", "2026-06-14", true},
-      {"Angeschrieben", "2020-01-01", true},
-      {"Angeschrieben", "2026-06-16", false},
-      {"Angeschrieben", "", false},
-      {"Angeschrieben", "naechste Woche", false},
-      {"Abgesagt", "2026-06-01", false},
-      {"Kein Interesse", "2026-06-01", false},
-      {"Bilder geliefert", "2026-06-01", false},
-      {"Geshootet", "2026-06-01", true},
-  };
-  for (const auto& f : faelle)
-    EXPECT_EQ(ist_faellig(eintrag(1, "x", f.status, f.wiedervorlage), STICHTAG), f.faellig)
-        << f.status << " " << f.wiedervorlage;
+    struct Fall {
+        const char* status;
+        const char* wiedervorlage;
+        bool faellig;
+    } faelle[] = {
+        {"Angeschrieben", "2026-06-15", true},
+        {"Angeschrieben", "2026-06-14", true},
+        {"Angeschrieben", "2020-01-01", true},
+        {"Angeschrieben", "2026-06-16", false},
+        {"Angeschrieben", "", false},
+        {"Angeschrieben", "naechste Woche", false},
+        {"Abgesagt", "2026-06-01", false},
+        {"Kein Interesse", "2026-06-01", false},
+        {"Bilder geliefert", "2026-06-01", false},
+        {"Geshootet", "2026-06-01", true},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(ist_faellig(eintrag(1, "x", f.status, f.wiedervorlage), STICHTAG), f.faellig)
+            << f.status << " " << f.wiedervorlage;
 }
 
 TEST(Suche, PasstUeberFelderBereicheUndVerlauf) {
-  Eintrag akt = eintrag(1, "Anna");
-  akt["bereiche"] = {"Portrait", "Akt"};
-  Eintrag teilakt = eintrag(2, "Bea");
-  teilakt["bereiche"] = {"Teilakt"};
-  Eintrag notiz = eintrag(3, "Cleo");
-  notiz["notizen"] = "Erster Kontakt ueber das Portal";
-  Eintrag verlauf = eintrag(4, "Dana");
-  verlauf_ergaenzen(verlauf, "KONTAKT aufgenommen", "2026-01-01");
-  Eintrag nichts = eintrag(5, "Eva");
-  nichts["status"] = "Abgesagt";
-  nichts["shooting_ordner"] = "/fotos/akt";
-  nichts["wiedervorlage"] = "2026-01-01";
+    Eintrag akt = eintrag(1, "Anna");
+    akt["bereiche"] = {"Portrait", "Akt"};
+    Eintrag teilakt = eintrag(2, "Bea");
+    teilakt["bereiche"] = {"Teilakt"};
+    Eintrag notiz = eintrag(3, "Cleo");
+    notiz["notizen"] = "Erster Kontakt ueber das Portal";
+    Eintrag verlauf = eintrag(4, "Dana");
+    verlauf_ergaenzen(verlauf, "KONTAKT aufgenommen", "2026-01-01");
+    Eintrag nichts = eintrag(5, "Eva");
+    nichts["status"] = "Abgesagt";
+    nichts["shooting_ordner"] = "/fotos/akt";
+    nichts["wiedervorlage"] = "2026-01-01";
 
-  for (const auto* e : {&akt, &teilakt, &notiz, &verlauf}) EXPECT_TRUE(_passt(*e, "akt")) << (*e)["name"];
-  EXPECT_FALSE(_passt(nichts, "akt")) << "status, dates and the shoot folder are not searched";
-  EXPECT_FALSE(_passt(nichts, "2026"));
-  EXPECT_FALSE(_passt(nichts, "abgesagt"));
+    for (const auto* e : {&akt, &teilakt, &notiz, &verlauf})
+        EXPECT_TRUE(_passt(*e, "akt")) << (*e)["name"];
+    EXPECT_FALSE(_passt(nichts, "akt")) << "status, dates and the shoot folder are not searched";
+    EXPECT_FALSE(_passt(nichts, "2026"));
+    EXPECT_FALSE(_passt(nichts, "abgesagt"));
 }
 
 TEST(Suche, NadelWirdGetrimmtUndKleinGeschrieben) {
-  Eintrag e = eintrag(1, "Änne Ørsted");
-  e["portalname"] = "lumi_art";
-  e["ort"] = "Köln";
-  e["profil_url"] = "https://example.org/Profil/123";
-  e["bereiche"] = {"Dessous"};
-  struct Fall {
-    const char* suche;
-    bool passt;
-  } faelle[] = {
-      {"", true},
-      {"   \t", true},
-      {"ä", true},
-      {"  ÄNNE  ", true},
-      {"ørsted", true},
-      {"KÖLN", true},
-      {"profil/123", true},
-      {"ørsted lumi", true},   // across the border of two fields
-      {"köln dessous", false}, // notizen and profil_url lie between them
-      {"123 dessous", true},
-      {"lingerie", false},     // areas are searched by their German key only
-      {"dessous", true},
-      {"idee", false},
-      {"annex", false},
-  };
-  for (const auto& f : faelle) EXPECT_EQ(_passt(e, f.suche), f.passt) << f.suche;
+    Eintrag e = eintrag(1, "Änne Ørsted");
+    e["portalname"] = "lumi_art";
+    e["ort"] = "Köln";
+    e["profil_url"] = "https://example.org/Profil/123";
+    e["bereiche"] = {"Dessous"};
+    struct Fall {
+        const char* suche;
+        bool passt;
+    } faelle[] = {
+        {"", true},
+        {"   \t", true},
+        {"ä", true},
+        {"  ÄNNE  ", true},
+        {"ørsted", true},
+        {"KÖLN", true},
+        {"profil/123", true},
+        {"ørsted lumi", true},    // across the border of two fields
+        {"köln dessous", false},  // notizen and profil_url lie between them
+        {"123 dessous", true},
+        {"lingerie", false},  // areas are searched by their German key only
+        {"dessous", true},
+        {"idee", false},
+        {"annex", false},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(_passt(e, f.suche), f.passt) << f.suche;
 }
 
 TEST(Suche, LeereFelderLassenIhreTrennzeichen) {
-  // name "a", portalname "" -> "a  b..." (two spaces): "a b" must not match across the gap.
-  Eintrag e = eintrag(1, "a");
-  e["portal"] = "b";
-  EXPECT_FALSE(_passt(e, "a b"));
-  e["portalname"] = "x";
-  EXPECT_TRUE(_passt(e, "a x b"));
-  // Matches that span the place where the short fields end and the notes begin.
-  e["ort"] = "Köln";
-  e["notizen"] = "Dom";
-  EXPECT_TRUE(_passt(e, "ln do"));
-  EXPECT_TRUE(_passt(e, "köln dom"));
+    // name "a", portalname "" -> "a  b..." (two spaces): "a b" must not match across the gap.
+    Eintrag e = eintrag(1, "a");
+    e["portal"] = "b";
+    EXPECT_FALSE(_passt(e, "a b"));
+    e["portalname"] = "x";
+    EXPECT_TRUE(_passt(e, "a x b"));
+    // Matches that span the place where the short fields end and the notes begin.
+    e["ort"] = "Köln";
+    e["notizen"] = "Dom";
+    EXPECT_TRUE(_passt(e, "ln do"));
+    EXPECT_TRUE(_passt(e, "köln dom"));
 }
 
 TEST(Sortieren, ReihenfolgeDerVierSchluessel) {
-  std::vector<Eintrag> liste = {
-      eintrag(1, "Zora", "Abgesagt", "2020-01-01"),   // finished: last despite old date
-      eintrag(2, "Bea", "Angeschrieben", ""),         // open, no date
-      eintrag(3, "anna", "Angeschrieben", ""),        // open, no date, name ignoring case
-      eintrag(4, "Cleo", "Angeschrieben", "2026-07-01"),
-      eintrag(5, "Dana", "Angeschrieben", "2026-06-20"),
-      eintrag(6, "Eva", "Angeschrieben", "2026-06-15"),  // due today
-      eintrag(7, "Fay", "Angeschrieben", "2026-06-01"),  // overdue
-      eintrag(8, "Abby", "Bilder geliefert", ""),
-      eintrag(9, "Gina", "Zugesagt", "2026-06-15"),
-  };
-  std::vector<const Eintrag*> zeiger;
-  for (const auto& e : liste) zeiger.push_back(&e);
-  EXPECT_EQ(ids(sortieren(zeiger, STICHTAG)), (std::vector<long long>{7, 6, 9, 5, 4, 3, 2, 1, 8}));
+    std::vector<Eintrag> liste = {
+        eintrag(1, "Zora", "Abgesagt", "2020-01-01"),  // finished: last despite old date
+        eintrag(2, "Bea", "Angeschrieben", ""),        // open, no date
+        eintrag(3, "anna", "Angeschrieben", ""),       // open, no date, name ignoring case
+        eintrag(4, "Cleo", "Angeschrieben", "2026-07-01"),
+        eintrag(5, "Dana", "Angeschrieben", "2026-06-20"),
+        eintrag(6, "Eva", "Angeschrieben", "2026-06-15"),  // due today
+        eintrag(7, "Fay", "Angeschrieben", "2026-06-01"),  // overdue
+        eintrag(8, "Abby", "Bilder geliefert", ""),
+        eintrag(9, "Gina", "Zugesagt", "2026-06-15"),
+    };
+    std::vector<const Eintrag*> zeiger;
+    for (const auto& e : liste) zeiger.push_back(&e);
+    EXPECT_EQ(ids(sortieren(zeiger, STICHTAG)),
+              (std::vector<long long>{7, 6, 9, 5, 4, 3, 2, 1, 8}));
 }
 
 TEST(Sortieren, IstStabilUndVergleichtAnzeigenamenOhneGrossschreibung) {
-  std::vector<Eintrag> liste = {eintrag(1, "anna"), eintrag(2, "Änne"), eintrag(3, "ANNA"), eintrag(4, "Anna"),
-                                eintrag(5, "Berta")};
-  liste[4]["portalname"] = "";
-  std::vector<const Eintrag*> zeiger;
-  for (const auto& e : liste) zeiger.push_back(&e);
-  // "änne" sorts after "berta" by character code; equal keys keep input order.
-  EXPECT_EQ(ids(sortieren(zeiger, STICHTAG)), (std::vector<long long>{1, 3, 4, 5, 2}));
-  std::reverse(zeiger.begin(), zeiger.end());
-  EXPECT_EQ(ids(sortieren(zeiger, STICHTAG)), (std::vector<long long>{4, 3, 1, 5, 2}));
+    std::vector<Eintrag> liste = {eintrag(1, "anna"), eintrag(2, "Änne"), eintrag(3, "ANNA"),
+                                  eintrag(4, "Anna"), eintrag(5, "Berta")};
+    liste[4]["portalname"] = "";
+    std::vector<const Eintrag*> zeiger;
+    for (const auto& e : liste) zeiger.push_back(&e);
+    // "änne" sorts after "berta" by character code; equal keys keep input order.
+    EXPECT_EQ(ids(sortieren(zeiger, STICHTAG)), (std::vector<long long>{1, 3, 4, 5, 2}));
+    std::reverse(zeiger.begin(), zeiger.end());
+    EXPECT_EQ(ids(sortieren(zeiger, STICHTAG)), (std::vector<long long>{4, 3, 1, 5, 2}));
 }
 
 TEST(Filtern, StatusSucheUndFaelligWirkenZusammen) {
-  Sammlung s;
-  s.eintraege = {eintrag(1, "Anna", "Angeschrieben", "2026-06-10"), eintrag(2, "Anja", "Zugesagt", "2026-06-30"),
-                 eintrag(3, "Bea", "Angeschrieben", ""), eintrag(4, "Annika", "Abgesagt", "2026-06-01"),
-                 eintrag(5, "Antonia", "Angeschrieben", "2026-06-15")};
-  EXPECT_EQ(ids(s.filtern("", "", false, STICHTAG)), (std::vector<long long>{1, 5, 2, 3, 4}));
-  EXPECT_EQ(ids(s.filtern(" an ", "", false, STICHTAG)), (std::vector<long long>{1, 5, 2, 4}));
-  EXPECT_EQ(ids(s.filtern("an", "Angeschrieben", false, STICHTAG)), (std::vector<long long>{1, 5}));
-  EXPECT_EQ(ids(s.filtern("", "", true, STICHTAG)), (std::vector<long long>{1, 5}));
-  EXPECT_EQ(ids(s.filtern("anja", "", true, STICHTAG)), (std::vector<long long>{}));
-  EXPECT_EQ(ids(s.filtern("", "angeschrieben", false, STICHTAG)), (std::vector<long long>{}))
-      << "the status filter compares the canonical key exactly";
+    Sammlung s;
+    s.eintraege = {eintrag(1, "Anna", "Angeschrieben", "2026-06-10"),
+                   eintrag(2, "Anja", "Zugesagt", "2026-06-30"),
+                   eintrag(3, "Bea", "Angeschrieben", ""),
+                   eintrag(4, "Annika", "Abgesagt", "2026-06-01"),
+                   eintrag(5, "Antonia", "Angeschrieben", "2026-06-15")};
+    EXPECT_EQ(ids(s.filtern("", "", false, STICHTAG)), (std::vector<long long>{1, 5, 2, 3, 4}));
+    EXPECT_EQ(ids(s.filtern(" an ", "", false, STICHTAG)), (std::vector<long long>{1, 5, 2, 4}));
+    EXPECT_EQ(ids(s.filtern("an", "Angeschrieben", false, STICHTAG)),
+              (std::vector<long long>{1, 5}));
+    EXPECT_EQ(ids(s.filtern("", "", true, STICHTAG)), (std::vector<long long>{1, 5}));
+    EXPECT_EQ(ids(s.filtern("anja", "", true, STICHTAG)), (std::vector<long long>{}));
+    EXPECT_EQ(ids(s.filtern("", "angeschrieben", false, STICHTAG)), (std::vector<long long>{}))
+        << "the status filter compares the canonical key exactly";
 }

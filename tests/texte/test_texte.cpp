@@ -22,7 +22,8 @@ TEST(Formatieren, PlatzhalterUndFormate) {
         {"{fehlt} {x}", {{"x", std::string("y")}}, "{fehlt} y"},
         {"ohne }} {{", {{"x", 1LL}}, "ohne } {"},
     };
-    for (const auto& f : faelle) EXPECT_EQ(texte::formatieren(f.text, f.werte), f.erwartet) << f.text;
+    for (const auto& f : faelle)
+        EXPECT_EQ(texte::formatieren(f.text, f.werte), f.erwartet) << f.text;
 }
 
 TEST(Nachschlagen, FaelltAufDeutschUndSchluesselZurueck) {

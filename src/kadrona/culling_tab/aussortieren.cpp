@@ -42,12 +42,14 @@ void CullingTab::aussortieren() {
         return;
     }
     long long dateien = 0;
-    for (size_t i : gewaehlt) dateien += static_cast<long long>(bewertungen[i].aufnahme.alle_dateien().size());
+    for (size_t i : gewaehlt)
+        dateien += static_cast<long long>(bewertungen[i].aufnahme.alle_dateien().size());
     const auto ziel = *basis / culling::ORDNER_AUSSORTIERT;
-    if (!fenster_.dienste.frage(&fenster_, QT("a_raus_titel"),
-                                QT("a_raus_frage", {{"aufnahmen", static_cast<long long>(gewaehlt.size())},
-                                                    {"dateien", dateien},
-                                                    {"ziel", texte::pfad_text(ziel)}})))
+    if (!fenster_.dienste.frage(
+            &fenster_, QT("a_raus_titel"),
+            QT("a_raus_frage", {{"aufnahmen", static_cast<long long>(gewaehlt.size())},
+                                {"dateien", dateien},
+                                {"ziel", texte::pfad_text(ziel)}})))
         return;
 
     // The marks decide, not the engine's verdicts.
@@ -62,12 +64,15 @@ void CullingTab::aussortieren() {
         ergebnis = culling::verschieben(raus, *basis, true);
     } catch (const std::exception& e) {
         // The engine keeps whatever it already moved in a log on disk, so undo still finds it.
-        fenster_.dienste.fehler(&fenster_, QT("m_fehler_titel"), QT("a_raus_fehler", {{"grund", std::string(e.what())}}));
+        fenster_.dienste.fehler(&fenster_, QT("m_fehler_titel"),
+                                QT("a_raus_fehler", {{"grund", std::string(e.what())}}));
         return;
     }
-    std::string text = T("a_raus_ergebnis", {{"anzahl", static_cast<long long>(ergebnis.anzahl)},
-                                             {"protokoll", texte::pfad_text(ergebnis.protokoll.filename())}});
-    if (!ergebnis.probleme.empty()) text += T("a_raus_probleme", {{"probleme", erste_zeilen(ergebnis.probleme)}});
+    std::string text =
+        T("a_raus_ergebnis", {{"anzahl", static_cast<long long>(ergebnis.anzahl)},
+                              {"protokoll", texte::pfad_text(ergebnis.protokoll.filename())}});
+    if (!ergebnis.probleme.empty())
+        text += T("a_raus_probleme", {{"probleme", erste_zeilen(ergebnis.probleme)}});
     fenster_.dienste.information(&fenster_, QT("a_raus_titel"), QString::fromStdString(text));
     pruefung_starten();
 }
@@ -80,8 +85,9 @@ void CullingTab::lauf_zuruecknehmen() {
         fenster_.dienste.information(&fenster_, QT("a_zur_titel"), QT("a_zur_kein"));
         return;
     }
-    if (!fenster_.dienste.frage(&fenster_, QT("a_zur_titel"),
-                                QT("a_zur_frage", {{"name", texte::pfad_text(protokolle.front().filename())}})))
+    if (!fenster_.dienste.frage(
+            &fenster_, QT("a_zur_titel"),
+            QT("a_zur_frage", {{"name", texte::pfad_text(protokolle.front().filename())}})))
         return;
     culling::RuecknahmeErgebnis ergebnis;
     try {
@@ -91,7 +97,8 @@ void CullingTab::lauf_zuruecknehmen() {
         return;
     }
     std::string text = T("a_zur_ergebnis", {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
-    if (!ergebnis.probleme.empty()) text += T("a_zur_probleme", {{"probleme", erste_zeilen(ergebnis.probleme)}});
+    if (!ergebnis.probleme.empty())
+        text += T("a_zur_probleme", {{"probleme", erste_zeilen(ergebnis.probleme)}});
     fenster_.dienste.information(&fenster_, QT("a_zur_titel"), QString::fromStdString(text));
 }
 

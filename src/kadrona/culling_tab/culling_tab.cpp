@@ -53,24 +53,30 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
 
     // Folder row.
     auto* ordner_zeile = new QHBoxLayout;
-    ordner_zeile->addWidget(f._reg(benannt(new QLabel(QT("a_ordner"), this), "lbl_ordner"), "a_ordner"));
+    ordner_zeile->addWidget(
+        f._reg(benannt(new QLabel(QT("a_ordner"), this), "lbl_ordner"), "a_ordner"));
     var_ordner = benannt(new QLineEdit(this), "var_ordner");
     ordner_zeile->addWidget(var_ordner, 1);
-    btn_durchsuchen = f._reg(benannt(new QPushButton(QT("a_durchsuchen"), this), "btn_durchsuchen"), "a_durchsuchen");
+    btn_durchsuchen = f._reg(benannt(new QPushButton(QT("a_durchsuchen"), this), "btn_durchsuchen"),
+                             "a_durchsuchen");
     connect(btn_durchsuchen, &QPushButton::clicked, this, &CullingTab::ordner_waehlen);
     ordner_zeile->addWidget(btn_durchsuchen);
-    var_rekursiv = f._reg(benannt(new QCheckBox(QT("a_unterordner"), this), "var_rekursiv"), "a_unterordner");
+    var_rekursiv =
+        f._reg(benannt(new QCheckBox(QT("a_unterordner"), this), "var_rekursiv"), "a_unterordner");
     ordner_zeile->addWidget(var_rekursiv);
     layout->addLayout(ordner_zeile);
 
     // What counts as a reject.
-    auto* rahmen = f._reg(benannt(new QGroupBox(QT("a_ausschuss"), this), "rahmen_ausschuss"), "a_ausschuss");
+    auto* rahmen =
+        f._reg(benannt(new QGroupBox(QT("a_ausschuss"), this), "rahmen_ausschuss"), "a_ausschuss");
     auto* rahmen_layout = new QVBoxLayout(rahmen);
     auto* zeile1 = new QHBoxLayout;
-    var_schaerfe = f._reg(benannt(new QCheckBox(QT("a_unscharf"), rahmen), "var_schaerfe"), "a_unscharf");
+    var_schaerfe =
+        f._reg(benannt(new QCheckBox(QT("a_unscharf"), rahmen), "var_schaerfe"), "a_unscharf");
     var_schaerfe->setChecked(true);
     zeile1->addWidget(var_schaerfe);
-    zeile1->addWidget(f._reg(benannt(new QLabel(QT("a_strenge"), rahmen), "lbl_strenge_titel"), "a_strenge"));
+    zeile1->addWidget(
+        f._reg(benannt(new QLabel(QT("a_strenge"), rahmen), "lbl_strenge_titel"), "a_strenge"));
     slider_strenge = benannt(new QSlider(Qt::Horizontal, rahmen), "var_strenge");
     slider_strenge->setRange(0, STRENGE_SCHRITTE);
     // Arrow keys and page keys move in useful amounts; the mouse reaches every fine step.
@@ -87,7 +93,8 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
     var_augen = f._reg(benannt(new QCheckBox(QT("a_augen"), rahmen), "var_augen"), "a_augen");
     var_augen->setChecked(true);
     zeile2->addWidget(var_augen);
-    var_belichtung = f._reg(benannt(new QCheckBox(QT("a_belichtung"), rahmen), "var_belichtung"), "a_belichtung");
+    var_belichtung = f._reg(benannt(new QCheckBox(QT("a_belichtung"), rahmen), "var_belichtung"),
+                            "a_belichtung");
     zeile2->addWidget(var_belichtung);
     zeile2->addStretch(1);
     rahmen_layout->addLayout(zeile2);
@@ -103,12 +110,15 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
 
     // Control row.
     auto* steuerung = new QHBoxLayout;
-    btn_pruefen = f._reg(benannt(new QPushButton(QT("a_pruefen"), this), "btn_pruefen"), "a_pruefen");
+    btn_pruefen =
+        f._reg(benannt(new QPushButton(QT("a_pruefen"), this), "btn_pruefen"), "a_pruefen");
     connect(btn_pruefen, &QPushButton::clicked, this, &CullingTab::pruefung_starten);
     steuerung->addWidget(btn_pruefen);
-    btn_abbruch = f._reg(benannt(new QPushButton(QT("a_abbrechen"), this), "btn_abbruch"), "a_abbrechen");
+    btn_abbruch =
+        f._reg(benannt(new QPushButton(QT("a_abbrechen"), this), "btn_abbruch"), "a_abbrechen");
     btn_abbruch->setEnabled(false);
-    connect(btn_abbruch, &QPushButton::clicked, this, [this] { fenster_.abbruch_flagge->store(true); });
+    connect(btn_abbruch, &QPushButton::clicked, this,
+            [this] { fenster_.abbruch_flagge->store(true); });
     steuerung->addWidget(btn_abbruch);
     fortschritt = benannt(new QProgressBar(this), "fortschritt");
     fortschritt->setFixedWidth(320);
@@ -146,7 +156,8 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
     auto* rechts = new QWidget(teiler);
     auto* rechts_layout = new QVBoxLayout(rechts);
     rechts_layout->setContentsMargins(0, 0, 0, 0);
-    lbl_vorschau = f._reg(benannt(new QLabel(QT("a_vorschau"), rechts), "lbl_vorschau"), "a_vorschau");
+    lbl_vorschau =
+        f._reg(benannt(new QLabel(QT("a_vorschau"), rechts), "lbl_vorschau"), "a_vorschau");
     lbl_vorschau->setAlignment(Qt::AlignCenter);
     lbl_vorschau->setStyleSheet("background: #202020; color: #cccccc;");
     // The pixmap must never push the pane wider; the box follows the pane instead.
@@ -165,18 +176,22 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
 
     // Bottom row.
     auto* unten = new QHBoxLayout;
-    btn_umschalten = f._reg(benannt(new QPushButton(QT("a_umschalten"), this), "btn_umschalten"), "a_umschalten");
+    btn_umschalten = f._reg(benannt(new QPushButton(QT("a_umschalten"), this), "btn_umschalten"),
+                            "a_umschalten");
     connect(btn_umschalten, &QPushButton::clicked, this, &CullingTab::markierung_umschalten);
     unten->addWidget(btn_umschalten);
     btn_aussortieren =
-        f._reg(benannt(new QPushButton(QT("a_markierte_raus"), this), "btn_aussortieren"), "a_markierte_raus");
+        f._reg(benannt(new QPushButton(QT("a_markierte_raus"), this), "btn_aussortieren"),
+               "a_markierte_raus");
     connect(btn_aussortieren, &QPushButton::clicked, this, &CullingTab::aussortieren);
     unten->addWidget(btn_aussortieren);
     btn_zuruecknehmen =
-        f._reg(benannt(new QPushButton(QT("a_zuruecknehmen"), this), "btn_zuruecknehmen"), "a_zuruecknehmen");
+        f._reg(benannt(new QPushButton(QT("a_zuruecknehmen"), this), "btn_zuruecknehmen"),
+               "a_zuruecknehmen");
     connect(btn_zuruecknehmen, &QPushButton::clicked, this, &CullingTab::lauf_zuruecknehmen);
     unten->addWidget(btn_zuruecknehmen);
-    btn_vermerken = f._reg(benannt(new QPushButton(QT("a_vermerken"), this), "btn_vermerken"), "a_vermerken");
+    btn_vermerken =
+        f._reg(benannt(new QPushButton(QT("a_vermerken"), this), "btn_vermerken"), "a_vermerken");
     connect(btn_vermerken, &QPushButton::clicked, this, &CullingTab::ordner_vermerken);
     unten->addWidget(btn_vermerken);
     unten->addStretch(1);
@@ -201,7 +216,9 @@ void CullingTab::strenge_setzen(double wert) {
 
 void CullingTab::_strenge_anzeigen() {
     const double v = var_strenge;
-    const char* bedeutung = v < 0.3 ? "a_strenge_nachsichtig" : v < 0.55 ? "a_strenge_ausgewogen" : "a_strenge_streng";
+    const char* bedeutung = v < 0.3    ? "a_strenge_nachsichtig"
+                            : v < 0.55 ? "a_strenge_ausgewogen"
+                                       : "a_strenge_streng";
     lbl_strenge->setText(QT("a_strenge_wert", {{"wert", v}, {"text", T(bedeutung)}}));
 }
 
@@ -252,7 +269,8 @@ void CullingTab::sprache_anwenden_ergebnis() {
 }
 
 void CullingTab::spalten_beschriften() {
-    modell->ueberschriften_setzen({QT("sp_marke"), QT("sp_datei"), QT("sp_schaerfe"), QT("sp_gesicht"), QT("sp_befund")});
+    modell->ueberschriften_setzen(
+        {QT("sp_marke"), QT("sp_datei"), QT("sp_schaerfe"), QT("sp_gesicht"), QT("sp_befund")});
 }
 
 bool CullingTab::eventFilter(QObject* objekt, QEvent* ereignis) {

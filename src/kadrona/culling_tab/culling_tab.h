@@ -30,7 +30,7 @@ class ErgebnisModell;
 
 class CullingTab : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Builds the tab (_bau_culling).
     explicit CullingTab(Kadrona& fenster);
     ~CullingTab() override;
@@ -54,12 +54,14 @@ public:
     void _lauf_beenden(std::vector<culling::Bewertung> ergebnisse);
     // The run itself; replaceable so tests can hold, fail or slow a run.
     using Laeufer = std::function<std::vector<culling::Bewertung>(
-        const std::vector<culling::Aufnahme>&, const culling::Schwellen&, culling::Fortschritt, culling::Abbruch)>;
+        const std::vector<culling::Aufnahme>&, const culling::Schwellen&, culling::Fortschritt,
+        culling::Abbruch)>;
     Laeufer laeufer;
     // Body of the worker thread; touches nothing but what it is handed.
-    static void arbeiten(const std::shared_ptr<LaufQueue>& queue, const std::shared_ptr<std::atomic<bool>>& abbruch,
-                         const std::vector<culling::Aufnahme>& aufnahmen, const culling::Schwellen& schwellen,
-                         const Laeufer& laeufer);
+    static void arbeiten(const std::shared_ptr<LaufQueue>& queue,
+                         const std::shared_ptr<std::atomic<bool>>& abbruch,
+                         const std::vector<culling::Aufnahme>& aufnahmen,
+                         const culling::Schwellen& schwellen, const Laeufer& laeufer);
 
     // Results.
     void ergebnis_fuellen();
@@ -103,10 +105,10 @@ public:
     static constexpr double STRENGE_MIN = 0.15;
     static constexpr double STRENGE_MAX = 0.8;
 
-protected:
+  protected:
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
 
-private:
+  private:
     // The folder field's text without surrounding white space; a warning and no value when it
     // does not name an existing folder.
     std::optional<std::filesystem::path> _ordner_pruefen();

@@ -15,7 +15,8 @@ ErgebnisModell::Zeile ErgebnisModell::zeile_bauen(const culling::Bewertung& b, b
     z.zellen[MARKE] = markiert ? QStringLiteral("X") : QString();
     z.zellen[DATEI] = QString::fromStdString(b.aufnahme.name());
     z.zellen[SCHAERFE] = QString::fromStdString(texte::fest(b.werte.schaerfe(), 0));
-    z.zellen[GESICHT] = b.werte.gesichter == 0 ? QStringLiteral("-") : QString::number(b.werte.gesichter);
+    z.zellen[GESICHT] =
+        b.werte.gesichter == 0 ? QStringLiteral("-") : QString::number(b.werte.gesichter);
     std::string befund;
     for (const auto* liste : {&b.gruende, &b.hinweise})
         for (const auto& teil : *liste) {
@@ -64,30 +65,32 @@ int ErgebnisModell::rowCount(const QModelIndex& eltern) const {
     return eltern.isValid() ? 0 : static_cast<int>(zeilen_.size());
 }
 
-int ErgebnisModell::columnCount(const QModelIndex& eltern) const { return eltern.isValid() ? 0 : SPALTEN; }
+int ErgebnisModell::columnCount(const QModelIndex& eltern) const {
+    return eltern.isValid() ? 0 : SPALTEN;
+}
 
 QVariant ErgebnisModell::data(const QModelIndex& index, int rolle) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= SPALTEN) return {};
     const Zeile& z = zeilen_[static_cast<size_t>(index.row())];
     switch (rolle) {
-    case Qt::DisplayRole:
-        return z.zellen[static_cast<size_t>(index.column())];
-    case Qt::ForegroundRole:
-        if (z.tag == Tag::Fehler) return QBrush(QColor(FARBE_ERLEDIGT));
-        if (z.tag == Tag::Raus) return QBrush(QColor(FARBE_RAUS));
-        return {};
-    case Qt::TextAlignmentRole:
-        switch (index.column()) {
-        case MARKE:
-        case GESICHT:
-            return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
-        case SCHAERFE:
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        case Qt::DisplayRole:
+            return z.zellen[static_cast<size_t>(index.column())];
+        case Qt::ForegroundRole:
+            if (z.tag == Tag::Fehler) return QBrush(QColor(FARBE_ERLEDIGT));
+            if (z.tag == Tag::Raus) return QBrush(QColor(FARBE_RAUS));
+            return {};
+        case Qt::TextAlignmentRole:
+            switch (index.column()) {
+                case MARKE:
+                case GESICHT:
+                    return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
+                case SCHAERFE:
+                    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+                default:
+                    return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+            }
         default:
-            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-        }
-    default:
-        return {};
+            return {};
     }
 }
 

@@ -14,7 +14,7 @@ namespace kadrona {
 
 class ErgebnisModell : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     enum Spalte { MARKE, DATEI, SCHAERFE, GESICHT, GRUND, SPALTEN };
     enum class Tag { Keiner, Raus, Fehler };
 
@@ -27,20 +27,23 @@ public:
 
     // Rebuilds every row. When the number of rows stays the same the view keeps its selection
     // and scroll position (toggling down a long list with the space bar).
-    void fuellen(const std::vector<culling::Bewertung>& bewertungen, const std::map<std::string, bool>& markiert);
+    void fuellen(const std::vector<culling::Bewertung>& bewertungen,
+                 const std::map<std::string, bool>& markiert);
     void leeren();
     void ueberschriften_setzen(std::array<QString, SPALTEN> texte);
 
     // in_ordnung: the finding of a shot without reasons or hints, in the current language.
-    static Zeile zeile_bauen(const culling::Bewertung& bewertung, bool markiert, const QString& in_ordnung);
+    static Zeile zeile_bauen(const culling::Bewertung& bewertung, bool markiert,
+                             const QString& in_ordnung);
     const Zeile& zeile(int index) const { return zeilen_[static_cast<size_t>(index)]; }
 
     int rowCount(const QModelIndex& eltern = {}) const override;
     int columnCount(const QModelIndex& eltern = {}) const override;
     QVariant data(const QModelIndex& index, int rolle = Qt::DisplayRole) const override;
-    QVariant headerData(int abschnitt, Qt::Orientation richtung, int rolle = Qt::DisplayRole) const override;
+    QVariant headerData(int abschnitt, Qt::Orientation richtung,
+                        int rolle = Qt::DisplayRole) const override;
 
-private:
+  private:
     std::vector<Zeile> zeilen_;
     std::array<QString, SPALTEN> ueberschriften_;
 };

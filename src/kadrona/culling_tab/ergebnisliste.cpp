@@ -17,8 +17,10 @@ namespace kadrona {
 
 void CullingTab::ergebnis_fuellen() {
     modell->fuellen(bewertungen, markiert);
-    long long raus = std::count_if(markiert.begin(), markiert.end(), [](const auto& paar) { return paar.second; });
-    lbl_ergebnis->setText(QT("a_ergebnis", {{"gesamt", static_cast<long long>(bewertungen.size())}, {"raus", raus}}));
+    long long raus = std::count_if(markiert.begin(), markiert.end(),
+                                   [](const auto& paar) { return paar.second; });
+    lbl_ergebnis->setText(
+        QT("a_ergebnis", {{"gesamt", static_cast<long long>(bewertungen.size())}, {"raus", raus}}));
 }
 
 void CullingTab::markierung_umschalten() {
@@ -41,8 +43,8 @@ void CullingTab::vorschau_zeigen() {
     // Details first: they stay even when the preview fails.
     QStringList details;
     details << QT("d_datei", {{"pfad", texte::pfad_text(b.aufnahme.bild)}});
-    details << QT("d_schaerfe",
-                  {{"wert", w.schaerfe()}, {"wo", T(w.schaerfe_gesicht ? "d_am_gesicht" : "d_ganzes_bild")}});
+    details << QT("d_schaerfe", {{"wert", w.schaerfe()},
+                                 {"wo", T(w.schaerfe_gesicht ? "d_am_gesicht" : "d_ganzes_bild")}});
     details << QT("d_lichter", {{"ueber", w.ueberbelichtet}, {"unter", w.unterbelichtet}});
     if (!b.aufnahme.partner.empty()) {
         std::string partner;
@@ -62,7 +64,8 @@ void CullingTab::vorschau_zeigen() {
         if (!geladen) throw std::runtime_error(geladen.fehler().detail);
         const cv::Mat& rgb = geladen.wert();
         if (rgb.type() != CV_8UC3 || rgb.empty()) throw std::runtime_error("unexpected image type");
-        QImage bild = QImage(rgb.data, rgb.cols, rgb.rows, static_cast<qsizetype>(rgb.step), QImage::Format_RGB888)
+        QImage bild = QImage(rgb.data, rgb.cols, rgb.rows, static_cast<qsizetype>(rgb.step),
+                             QImage::Format_RGB888)
                           .copy();
         _vorschau_bild = bild;
         lbl_vorschau->clear();

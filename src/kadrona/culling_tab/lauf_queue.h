@@ -23,7 +23,7 @@ struct LaufNachricht {
 
 // FIFO safe between threads; the worker puts, the GUI thread takes without ever waiting.
 class LaufQueue {
-public:
+  public:
     void put(LaufNachricht nachricht) {
         std::lock_guard sperre(mutex_);
         nachrichten_.push_back(std::move(nachricht));
@@ -40,7 +40,7 @@ public:
         return nachrichten_.empty();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<LaufNachricht> nachrichten_;
 };

@@ -36,7 +36,8 @@ ModelWaehlen::ModelWaehlen(Kadrona& eltern_, QString ordner_)
     std::vector<const models_db::Eintrag*> alle;
     alle.reserve(eltern.sammlung.eintraege.size());
     for (const auto& eintrag : eltern.sammlung.eintraege) alle.push_back(&eintrag);
-    for (const models_db::Eintrag* eintrag : models_db::sortieren(std::move(alle), eltern.dienste.heute_iso())) {
+    for (const models_db::Eintrag* eintrag :
+         models_db::sortieren(std::move(alle), eltern.dienste.heute_iso())) {
         ids.push_back(eintrag->value("id", 0LL));
         liste->addItem(QString::fromStdString(models_db::anzeigename(*eintrag)));
     }
@@ -68,7 +69,8 @@ void ModelWaehlen::uebernehmen() {
     models_db::Eintrag eintrag = vorher;
     const std::string text = u8(ordner);
     eintrag["shooting_ordner"] = text;
-    models_db::verlauf_ergaenzen(eintrag, T("log_shooting", {{"ordner", text}}), eltern.dienste.heute_iso());
+    models_db::verlauf_ergaenzen(eintrag, T("log_shooting", {{"ordner", text}}),
+                                 eltern.dienste.heute_iso());
     const std::string status = eintrag.value("status", std::string());
     if (status == "Termin steht" || status == "Zugesagt") eintrag["status"] = "Geshootet";
     eltern.sammlung.ersetzen(eintrag);

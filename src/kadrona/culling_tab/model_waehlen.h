@@ -14,7 +14,7 @@ class Kadrona;
 
 class ModelWaehlen : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Not modal; lists the entries once, as they are now.
     ModelWaehlen(Kadrona& eltern, QString ordner);
 

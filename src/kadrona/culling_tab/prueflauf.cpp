@@ -1,8 +1,8 @@
 // Check run control: start, the worker, polling the queue, ending a run.
+#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QTimer>
 #include <exception>
 #include <thread>
@@ -46,7 +46,8 @@ void CullingTab::pruefung_starten() {
     if (fenster_.laeuft) return;
     auto ordner = _ordner_pruefen();
     if (!ordner) return;
-    std::vector<culling::Aufnahme> aufnahmen = culling::bilder_sammeln(*ordner, var_rekursiv->isChecked());
+    std::vector<culling::Aufnahme> aufnahmen =
+        culling::bilder_sammeln(*ordner, var_rekursiv->isChecked());
     if (aufnahmen.empty()) {
         fenster_.dienste.information(&fenster_, QT("a_ordner_titel"), QT("a_keine_bilder"));
         return;
@@ -69,8 +70,8 @@ void CullingTab::pruefung_starten() {
     lbl_ergebnis->clear();
 
     try {
-        std::thread(&CullingTab::arbeiten, fenster_.lauf_queue, fenster_.abbruch_flagge, std::move(aufnahmen),
-                    schwellen, laeufer)
+        std::thread(&CullingTab::arbeiten, fenster_.lauf_queue, fenster_.abbruch_flagge,
+                    std::move(aufnahmen), schwellen, laeufer)
             .detach();
     } catch (const std::exception& e) {
         // No worker: end the run here, as a failed one.
@@ -82,9 +83,10 @@ void CullingTab::pruefung_starten() {
     QTimer::singleShot(POLL_MS, this, &CullingTab::_queue_pruefen);
 }
 
-void CullingTab::arbeiten(const std::shared_ptr<LaufQueue>& queue, const std::shared_ptr<std::atomic<bool>>& abbruch,
-                          const std::vector<culling::Aufnahme>& aufnahmen, const culling::Schwellen& schwellen,
-                          const Laeufer& laeufer) {
+void CullingTab::arbeiten(const std::shared_ptr<LaufQueue>& queue,
+                          const std::shared_ptr<std::atomic<bool>>& abbruch,
+                          const std::vector<culling::Aufnahme>& aufnahmen,
+                          const culling::Schwellen& schwellen, const Laeufer& laeufer) {
     try {
         culling::Fortschritt melden = [queue](int fertig, int gesamt, const std::string& name) {
             LaufNachricht nachricht;
@@ -118,25 +120,27 @@ void CullingTab::_queue_pruefen() {
         // Only the newest count and name matter; older ones would be overwritten at once.
         if (!letzter_fortschritt) return;
         fortschritt->setValue(letzter_fortschritt->fertig);
-        lbl_fortschritt->setText(QT("a_fortschritt", {{"fertig", static_cast<long long>(letzter_fortschritt->fertig)},
-                                                      {"gesamt", static_cast<long long>(letzter_fortschritt->gesamt)},
-                                                      {"name", letzter_fortschritt->name}}));
+        lbl_fortschritt->setText(
+            QT("a_fortschritt", {{"fertig", static_cast<long long>(letzter_fortschritt->fertig)},
+                                 {"gesamt", static_cast<long long>(letzter_fortschritt->gesamt)},
+                                 {"name", letzter_fortschritt->name}}));
         letzter_fortschritt.reset();
     };
     while (auto nachricht = fenster_.lauf_queue->nehmen()) {
         switch (nachricht->art) {
-        case LaufNachricht::Art::Fortschritt:
-            letzter_fortschritt = std::move(nachricht);
-            break;
-        case LaufNachricht::Art::Fertig:
-            fortschritt_zeigen();
-            _lauf_beenden(std::move(nachricht->ergebnisse));
-            return;
-        case LaufNachricht::Art::Fehler:
-            fortschritt_zeigen();
-            _lauf_beenden({});
-            fenster_.dienste.fehler(&fenster_, QT("a_fehler_titel"), QString::fromStdString(nachricht->text));
-            return;
+            case LaufNachricht::Art::Fortschritt:
+                letzter_fortschritt = std::move(nachricht);
+                break;
+            case LaufNachricht::Art::Fertig:
+                fortschritt_zeigen();
+                _lauf_beenden(std::move(nachricht->ergebnisse));
+                return;
+            case LaufNachricht::Art::Fehler:
+                fortschritt_zeigen();
+                _lauf_beenden({});
+                fenster_.dienste.fehler(&fenster_, QT("a_fehler_titel"),
+                                        QString::fromStdString(nachricht->text));
+                return;
         }
     }
     fortschritt_zeigen();
@@ -149,7 +153,8 @@ void CullingTab::_lauf_beenden(std::vector<culling::Bewertung> ergebnisse) {
     btn_abbruch->setEnabled(false);
     bewertungen = std::move(ergebnisse);
     markiert.clear();
-    for (size_t i = 0; i < bewertungen.size(); ++i) markiert[zeilen_schluessel(i)] = bewertungen[i].aussortieren;
+    for (size_t i = 0; i < bewertungen.size(); ++i)
+        markiert[zeilen_schluessel(i)] = bewertungen[i].aussortieren;
     ergebnis_fuellen();
     lbl_fortschritt->setText(QT("a_fertig"));
 }

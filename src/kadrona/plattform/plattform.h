@@ -16,7 +16,8 @@ std::string os_sprache();
 
 // Linux rule, testable: LANGUAGE, LC_ALL, LC_MESSAGES, LANG in that order; the first one that
 // names a language decides. "C", "POSIX" and empty values name none.
-std::string sprache_aus_umgebung(const std::function<std::optional<std::string>(const char*)>& umgebung);
+std::string sprache_aus_umgebung(
+    const std::function<std::optional<std::string>(const char*)>& umgebung);
 
 // The per-user application data folder (APPDATA on Windows; XDG_DATA_HOME or ~/.local/share on
 // Linux), no value when there is none.

@@ -4,7 +4,8 @@
 
 namespace kadrona::plattform {
 
-std::string sprache_aus_umgebung(const std::function<std::optional<std::string>(const char*)>& umgebung) {
+std::string sprache_aus_umgebung(
+    const std::function<std::optional<std::string>(const char*)>& umgebung) {
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         std::optional<std::string> wert = umgebung(name);
         if (!wert) continue;

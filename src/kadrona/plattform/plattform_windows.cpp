@@ -1,9 +1,9 @@
+#include <windows.h>
 #include <QDesktopServices>
 #include <QDir>
 #include <QProcess>
 #include <QUrl>
 #include <cstdlib>
-#include <windows.h>
 
 #include "kadrona/plattform/plattform.h"
 #include "texte/texte.h"
@@ -23,7 +23,8 @@ std::optional<std::string> appdata() {
 }
 
 fs::path heimordner() {
-    if (const wchar_t* profil = _wgetenv(L"USERPROFILE"); profil && *profil) return fs::path(profil);
+    if (const wchar_t* profil = _wgetenv(L"USERPROFILE"); profil && *profil)
+        return fs::path(profil);
     return {};
 }
 

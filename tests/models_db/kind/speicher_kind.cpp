@@ -7,20 +7,20 @@
 #include "models_db/sammlung.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: speicher_kind <models.json> <first generation>\n";
-    return 2;
-  }
-  models_db::Sammlung s;
-  s.pfad = argv[1];
-  const std::string fuellung(400, 'x');
-  for (long long g = std::atoll(argv[2]);; ++g) {
-    s.eintraege.clear();
-    const long long anzahl = 300 + (g * 37) % 500;
-    for (long long i = 0; i < anzahl; ++i) {
-      auto& e = s.anlegen(nlohmann::ordered_json::object());
-      e["notizen"] = "Stand " + std::to_string(g) + " " + fuellung;
+    if (argc != 3) {
+        std::cerr << "usage: speicher_kind <models.json> <first generation>\n";
+        return 2;
     }
-    s.speichern();
-  }
+    models_db::Sammlung s;
+    s.pfad = argv[1];
+    const std::string fuellung(400, 'x');
+    for (long long g = std::atoll(argv[2]);; ++g) {
+        s.eintraege.clear();
+        const long long anzahl = 300 + (g * 37) % 500;
+        for (long long i = 0; i < anzahl; ++i) {
+            auto& e = s.anlegen(nlohmann::ordered_json::object());
+            e["notizen"] = "Stand " + std::to_string(g) + " " + fuellung;
+        }
+        s.speichern();
+    }
 }
