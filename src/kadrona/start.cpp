@@ -82,6 +82,7 @@ int programm(int argc, char** argv) {
     qt_startet = true;
     QApplication app(argc, argv);
     qt_startet = false;
+    qt_sprache_laden();
 #if defined(Q_OS_WIN)
     for (const char* stil : {"windows11", "windowsvista"}) {
         if (QStyle* s = QStyleFactory::create(stil)) {

@@ -1,17 +1,44 @@
 #include "kadrona/texte_ui.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <memory>
+
 #include "culling/sprache.h"
 
 namespace kadrona {
 
 namespace {
+
 std::string aktuelle_sprache = "de";
+
+// Qt's own texts (the Yes/No of question boxes, the folder chooser) follow our language.
+// English needs no translator: Qt's texts are English.
+void qt_texte_anwenden() {
+    static std::unique_ptr<QTranslator> uebersetzer;
+    if (!QCoreApplication::instance()) return;
+    if (uebersetzer) {
+        QCoreApplication::removeTranslator(uebersetzer.get());
+        uebersetzer.reset();
+    }
+    if (aktuelle_sprache != "de") return;
+    auto neu = std::make_unique<QTranslator>();
+    if (neu->load(QStringLiteral("qtbase_de"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(neu.get()))
+        uebersetzer = std::move(neu);
 }
+
+}  // namespace
 
 void set_sprache(std::string_view code) {
     aktuelle_sprache = code == "en" ? "en" : "de";
     culling::set_sprache(aktuelle_sprache);
+    qt_texte_anwenden();
 }
+
+void qt_sprache_laden() { qt_texte_anwenden(); }
 
 std::string sprache() { return aktuelle_sprache; }
 

@@ -13,6 +13,9 @@ namespace kadrona {
 // "en" if code is exactly "en", otherwise "de".
 void set_sprache(std::string_view code);
 std::string sprache();
+// Loads Qt's own translations for the current language; set_sprache does it once a
+// QApplication exists, the start calls it right after creating one.
+void qt_sprache_laden();
 
 const texte::Tabelle& TEXTE();
 

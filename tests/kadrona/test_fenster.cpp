@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -190,6 +193,22 @@ TEST(Selbsttest, LaeuftOhneFensterAufDeutschUndMeldetDieErkennung) {
     EXPECT_TRUE(aktiv || zeilen[3].startsWith("  Gesichtserkennung: AUS - OpenCV "))
         << zeilen[3].toStdString();
     EXPECT_EQ(programm.exitCode(), aktiv ? 0 : 1);
+}
+
+TEST_F(Fenster, QtsEigeneTexteFolgenDerSprache) {
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+        GTEST_SKIP() << "Qt's German translations (qt6-translations-l10n) are not installed";
+    Kadrona fenster(dienste, ordner.filePath("daten").toStdString());
+    auto ja_text = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text().remove('&');
+    };
+    EXPECT_EQ(ja_text(), "Ja");
+    fenster.sprach_knopf->click();
+    EXPECT_EQ(ja_text(), "Yes");
+    fenster.sprach_knopf->click();
+    EXPECT_EQ(ja_text(), "Ja");
 }
 
 }  // namespace

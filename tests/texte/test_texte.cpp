@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <string>
+
 namespace {
 
 TEST(Formatieren, PlatzhalterUndFormate) {
@@ -35,3 +39,17 @@ TEST(Nachschlagen, FaelltAufDeutschUndSchluesselZurueck) {
 }
 
 }  // namespace
+
+TEST(Formatieren, ZahlenUnabhaengigVomGebietsschema) {
+    // Qt sets the process locale from the environment; a German one writes "0,45" in printf.
+    const char* vorher = std::setlocale(LC_ALL, nullptr);
+    const std::string gemerkt = vorher ? vorher : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not generated here";
+    char printf_text[32];
+    std::snprintf(printf_text, sizeof printf_text, "%.2f", 0.45);
+    EXPECT_STREQ(printf_text, "0,45");  // the locale is really active
+    EXPECT_EQ(texte::formatieren("{wert:.2f}", {{"wert", 0.45}}), "0.45");
+    EXPECT_EQ(texte::formatieren("{pct:.1%}", {{"pct", 0.035}}), "3.5%");
+    EXPECT_EQ(texte::fest(1234.5, 1), "1234.5");
+    std::setlocale(LC_ALL, gemerkt.c_str());
+}
