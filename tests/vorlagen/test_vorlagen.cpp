@@ -2,8 +2,8 @@
 
 #include <regex>
 
-#include "temp_ordner.h"
 #include "models_db/vorlage.h"
+#include "temp_ordner.h"
 #include "vorlagen/vorlagen.h"
 
 using testhilfe::lesen;
