@@ -1,31 +1,19 @@
-// The few operating-system services the program uses, one implementation per platform.
+// The operating-system services of the window; the Qt-free ones live in the plattform library.
 #pragma once
 
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <string>
+
+#include "plattform/system.h"
 
 namespace kadrona::plattform {
 
 namespace fs = std::filesystem;
 
-// "de" when the user's interface language is German (any region), "en" for any other language,
-// "de" when it cannot be found out.
-std::string os_sprache();
-
-// Linux rule, testable: LANGUAGE, LC_ALL, LC_MESSAGES, LANG in that order; the first one that
-// names a language decides. "C", "POSIX" and empty values name none.
-std::string sprache_aus_umgebung(
-    const std::function<std::optional<std::string>(const char*)>& umgebung);
-
-// The per-user application data folder (APPDATA on Windows; XDG_DATA_HOME or ~/.local/share on
-// Linux), no value when there is none.
-std::optional<std::string> appdata();
-fs::path heimordner();
-
-// Path of the running executable; empty when unknown.
-fs::path programmdatei();
+using ::plattform::appdata;
+using ::plattform::heimordner;
+using ::plattform::os_sprache;
+using ::plattform::sprache_aus_umgebung;
 
 // Opens an address in the default web browser. Returns false when nothing could open it.
 bool url_oeffnen(const std::string& adresse);

@@ -1,8 +1,8 @@
-#include "kadrona/plattform/plattform.h"
-
 #include <cctype>
 
-namespace kadrona::plattform {
+#include "plattform/system.h"
+
+namespace plattform {
 
 std::string sprache_aus_umgebung(
     const std::function<std::optional<std::string>(const char*)>& umgebung) {
@@ -22,4 +22,4 @@ std::string sprache_aus_umgebung(
     return "de";
 }
 
-}  // namespace kadrona::plattform
+}  // namespace plattform
