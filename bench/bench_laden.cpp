@@ -18,7 +18,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "culling/bild.h"
-#include "culling/bild_intern.h"
+#include "bild_intern.h"
 
 #if __has_include("fixtures.h")
 #include "fixtures.h"

@@ -23,7 +23,7 @@
 
 #include "culling/aufnahme.h"
 #include "culling/bild.h"
-#include "culling/bild_intern.h"
+#include "bild_intern.h"
 #include "culling/messen.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <thread>
 #include "culling/bild.h"
 
-#include "culling/bild_intern.h"
+#include "bild_intern.h"
 #include "fixtures.h"
 #include "pruefen.h"
 
