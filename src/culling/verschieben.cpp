@@ -39,6 +39,22 @@ bool innerhalb(const fs::path& ordner, const fs::path& pfad) {
     return !rest.empty() && *rest.begin() != "..";
 }
 
+// The folder a file would be restored into, with every link resolved; empty when a link on
+// the way leads nowhere (resolving could not tell where creating the folder would end up).
+fs::path aufgeloester_ordner(const fs::path& ordner) {
+    fs::path teil;
+    for (const fs::path& stueck : ordner) {
+        teil /= stueck;
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(teil, ec);
+        if (!fs::exists(status)) break;
+        if (fs::is_symlink(status) && !fs::exists(teil, ec)) return {};
+    }
+    std::error_code ec;
+    fs::path aufgeloest = fs::weakly_canonical(ordner, ec);
+    return ec ? fs::path{} : aufgeloest;
+}
+
 bool umbenennen_standard(const fs::path& von, const fs::path& nach, std::error_code& fehler) {
     const datei::Status s = datei::umbenennen_ohne_ersetzen(von, nach);
     fehler = s.code();
@@ -398,15 +414,16 @@ RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
                                                                   : j.dump();
             r.probleme.push_back("ungueltiger Eintrag: " + wer);
         };
-        std::error_code ec1, ec2;
+        std::error_code ec1;
         if (!e || fehler || !e->von.is_absolute() || !e->quelle.is_absolute() ||
             !ist_fotodatei(e->von) || !ist_fotodatei(e->quelle) ||
             fs::weakly_canonical(e->quelle.parent_path(), ec1) != ordner || ec1) {
             ungueltig();
             continue;
         }
-        const fs::path ziel_ordner = fs::weakly_canonical(e->von.parent_path(), ec2);
-        if (ec2 || !innerhalb(basis, ziel_ordner) || innerhalb(ordner, ziel_ordner)) {
+        const fs::path ziel_ordner = aufgeloester_ordner(e->von.parent_path());
+        if (ziel_ordner.empty() || !innerhalb(basis, ziel_ordner) ||
+            innerhalb(ordner, ziel_ordner)) {
             ungueltig();
             continue;
         }
