@@ -46,7 +46,13 @@ toff_t suchen(thandle_t h, toff_t versatz, int woher) {
 
 int schliessen(thandle_t) { return 0; }
 toff_t groesse(thandle_t h) { return static_cast<Speicherquelle*>(h)->daten.size(); }
-int nicht_abbilden(thandle_t, void**, toff_t*) { return 0; }
+// The bytes are in memory already: libtiff reads them where they are.
+int abbilden(thandle_t h, void** basis, toff_t* laenge) {
+    auto* q = static_cast<Speicherquelle*>(h);
+    *basis = const_cast<unsigned char*>(q->daten.data());
+    *laenge = q->daten.size();
+    return 1;
+}
 void nicht_freigeben(thandle_t, void*, toff_t) {}
 
 int fehler_merken(TIFF*, void* daten, const char* modul, const char* format, va_list argumente) {
@@ -87,10 +93,9 @@ Ergebnis<cv::Mat> tiff_dekodieren(Bytes daten, Modus modus, std::size_t verfuegb
     TIFFOpenOptionsSetWarningHandlerExtR(optionen.get(), warnung_schlucken, &quelle);
     // No single buffer of libtiff's own may take the whole budget.
     TIFFOpenOptionsSetMaxSingleMemAlloc(optionen.get(), static_cast<tmsize_t>(verfuegbar / 2));
-    // "m": the data is in memory already, no mapping.
     std::unique_ptr<TIFF, TiffSchliessen> tif(
-        TIFFClientOpenExt("bild", "rm", &quelle, lesen, schreiben, suchen, schliessen, groesse,
-                          nicht_abbilden, nicht_freigeben, optionen.get()));
+        TIFFClientOpenExt("bild", "r", &quelle, lesen, schreiben, suchen, schliessen, groesse,
+                          abbilden, nicht_freigeben, optionen.get()));
     if (!tif) return Fehler{Fehlerart::Beschaedigt, quelle.fehler.empty() ? "TIFF not readable" : quelle.fehler};
 
     char grund[1024] = {};

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
 
 #include <exiv2/exiv2.hpp>
+#include <tiffio.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -323,6 +325,58 @@ void dng_schreiben(const fs::path& pfad, const DngOptionen& o) {
     if (vorschau.size() % 2) aus.push_back(0);
     aus.insert(aus.end(), roh.begin(), roh.end());
     bytes_schreiben(pfad, aus);
+}
+
+}  // namespace culling::fixtures
+
+namespace culling::fixtures {
+
+void tiff_schreiben(const fs::path& pfad, const cv::Mat& rgb, int orientation, bool gekachelt) {
+    if (rgb.type() != CV_8UC3) throw std::invalid_argument("tiff_schreiben: RGB expected");
+    TIFF* tif = TIFFOpen(pfad.c_str(), "w");
+    if (!tif) throw std::runtime_error("tiff_schreiben: cannot create " + pfad.string());
+    const auto breite = static_cast<std::uint32_t>(rgb.cols), hoehe = static_cast<std::uint32_t>(rgb.rows);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, breite);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, hoehe);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    if (orientation > 0) TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
+    bool ok = true;
+    if (gekachelt) {
+        constexpr std::uint32_t KACHEL = 16;
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, KACHEL);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, KACHEL);
+        std::vector<unsigned char> kachel(KACHEL * KACHEL * 3);
+        for (std::uint32_t y = 0; y < hoehe; y += KACHEL)
+            for (std::uint32_t x = 0; x < breite; x += KACHEL) {
+                std::fill(kachel.begin(), kachel.end(), 0);
+                for (std::uint32_t ty = 0; ty < KACHEL && y + ty < hoehe; ++ty)
+                    for (std::uint32_t tx = 0; tx < KACHEL && x + tx < breite; ++tx) {
+                        const auto& p = rgb.at<cv::Vec3b>(static_cast<int>(y + ty),
+                                                          static_cast<int>(x + tx));
+                        std::memcpy(&kachel[(ty * KACHEL + tx) * 3], &p[0], 3);
+                    }
+                ok = ok && TIFFWriteTile(tif, kachel.data(), x, y, 0, 0) >= 0;
+            }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+        for (std::uint32_t y = 0; y < hoehe; ++y)
+            ok = ok && TIFFWriteScanline(tif, const_cast<unsigned char*>(rgb.ptr(static_cast<int>(y))),
+                                         y, 0) >= 0;
+    }
+    TIFFClose(tif);
+    if (!ok) throw std::runtime_error("tiff_schreiben: write failed for " + pfad.string());
+}
+
+std::vector<unsigned char> jpeg_progressiv_bytes(const cv::Mat& bild) {
+    cv::Mat bgr;
+    cv::cvtColor(bild, bgr, cv::COLOR_RGB2BGR);
+    std::vector<unsigned char> bytes;
+    cv::imencode(".jpg", bgr, bytes, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
+    return bytes;
 }
 
 }  // namespace culling::fixtures

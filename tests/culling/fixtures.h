@@ -51,6 +51,13 @@ void bild_schreiben(const fs::path& pfad, const cv::Mat& bild, int orientation =
 // Adds an XMP packet (a title) to an existing JPEG, PNG, TIFF or WebP file.
 void xmp_hinzufuegen(const fs::path& pfad);
 
+// RGB, 8 bits, uncompressed, written through libtiff in 16x16 tiles or in strips; orientation
+// 1..8 becomes the Orientation tag (0: none). The pixels are written as given.
+void tiff_schreiben(const fs::path& pfad, const cv::Mat& rgb, int orientation, bool gekachelt);
+
+// A progressive JPEG of an RGB image.
+std::vector<unsigned char> jpeg_progressiv_bytes(const cv::Mat& bild);
+
 void bytes_schreiben(const fs::path& pfad, const std::vector<unsigned char>& bytes);
 void text_schreiben(const fs::path& pfad, const std::string& text);
 std::vector<unsigned char> bytes_lesen(const fs::path& pfad);

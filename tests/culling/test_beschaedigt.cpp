@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <random>
 
 #include "culling/bild.h"
@@ -98,6 +99,46 @@ Bytes webp_riesig() {
     return b;
 }
 
+// A JPEG cut in the middle of its scan and closed with an end marker, as a copy that broke off
+// and a tool that "repaired" it leave it: libjpeg only warns, the lower part is flat grey.
+Bytes jpeg_abgeschnitten_mit_ende() {
+    Bytes b = abgeschnitten(kodiert(".jpg"), 0.6);
+    b.push_back(0xff);
+    b.push_back(0xd9);
+    return b;
+}
+
+// A progressive JPEG of a few kilobytes whose frame claims 14142 x 14142 pixels: decoding it
+// needs the coefficients of the whole picture (about 600 MB) before the first scan is read.
+Bytes jpeg_progressiv_riesig() {
+    Bytes b = jpeg_progressiv_bytes(testbild(320, 240));
+    for (std::size_t i = 2; i + 9 < b.size(); ++i)
+        if (b[i] == 0xff && b[i + 1] == 0xc2) {
+            be16(b, i + 5, 14142);
+            be16(b, i + 7, 14142);
+            break;
+        }
+    return b;
+}
+
+// A PNG whose header claims more than a load may take (120 megapixels, 4 bytes each while
+// decoding) though it stays under the pixel limit.
+Bytes png_ueber_budget() {
+    Bytes b = kodiert(".png");
+    const unsigned char breite[] = {0, 0, 0x2e, 0xe0}, hoehe[] = {0, 0, 0x27, 0x10};  // 12000x10000
+    std::copy(std::begin(breite), std::end(breite), b.begin() + 16);
+    std::copy(std::begin(hoehe), std::end(hoehe), b.begin() + 20);
+    return b;
+}
+
+// A text chunk whose length claims 2 GB in a small PNG.
+Bytes png_chunk_zu_lang() {
+    Bytes b = kodiert(".png");
+    const Bytes chunk{0x7f, 0xff, 0xff, 0xf0, 't', 'E', 'X', 't', 'a', '\0', 'b', 0, 0, 0, 0};
+    b.insert(b.begin() + 33, chunk.begin(), chunk.end());  // right after IHDR
+    return b;
+}
+
 // Bytes that libjpeg skips with a warning ("extraneous bytes before marker"): still a picture.
 Bytes jpeg_mit_fremden_bytes() {
     Bytes b = kodiert(".jpg");
@@ -113,6 +154,8 @@ struct Fall {
     std::function<Bytes()> inhalt;  // empty function: the file does not exist
     Fehlerart erwartet;
 };
+
+void PrintTo(const Fall& f, std::ostream* aus) { *aus << f.name << " (" << f.datei << ")"; }
 
 class KaputteDatei : public ::testing::TestWithParam<Fall> {};
 
@@ -160,6 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"dng_bitmap_halb", "halb.dng",
              [] { return abgeschnitten(dng_bytes(VorschauArt::Bitmap), 0.3); }, RAW_FEHLER},
         Fall{"dng_bitmap_knapp", "knapp.dng", dng_bitmap_knapp_abgeschnitten, RAW_FEHLER},
+        Fall{"jpeg_abgeschnitten_mit_ende", "ende.jpg", jpeg_abgeschnitten_mit_ende,
+             Fehlerart::Beschaedigt},
+        Fall{"jpeg_progressiv_riesig", "progressiv.jpg", jpeg_progressiv_riesig,
+             Fehlerart::ZuGross},
+        Fall{"png_ueber_budget", "budget.png", png_ueber_budget, Fehlerart::ZuGross},
+        Fall{"png_chunk_zu_lang", "chunk.png", png_chunk_zu_lang, Fehlerart::Beschaedigt},
         Fall{"jpeg_riesig", "riesig.jpg", jpeg_riesig, Fehlerart::ZuGross},
         Fall{"png_riesig", "riesig.png", png_riesig, Fehlerart::ZuGross},
         Fall{"tiff_riesig", "riesig.tif", tiff_riesig, Fehlerart::ZuGross},

@@ -87,6 +87,30 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Tiled TIFFs used to come out scrambled for some orientations; every orientation must give the
+// same upright picture as the stripped file of the same pixels, and as the picture itself.
+TEST(Graustufen, GekachelteTiffsJederOrientierungWieGestreifte) {
+    TempOrdner tmp;
+    // Not a multiple of the tile size, and not square, so that edge tiles and turns show.
+    const cv::Mat aufrecht = testbild(90, 60);
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE("orientation " + std::to_string(o));
+        const cv::Mat gespeichert = gespeichert_fuer(aufrecht, o);
+        tiff_schreiben(tmp / "kacheln.tif", gespeichert, o, true);
+        tiff_schreiben(tmp / "streifen.tif", gespeichert, o, false);
+        auto kacheln = vorschau_laden(tmp / "kacheln.tif", 1000, 1000);
+        auto streifen = vorschau_laden(tmp / "streifen.tif", 1000, 1000);
+        ASSERT_TRUE(kacheln.ok()) << kacheln.fehler().detail;
+        ASSERT_TRUE(streifen.ok()) << streifen.fehler().detail;
+        ASSERT_EQ(kacheln.wert().size(), aufrecht.size());
+        EXPECT_EQ(cv::norm(kacheln.wert(), streifen.wert(), cv::NORM_INF), 0.0);
+        EXPECT_EQ(cv::norm(kacheln.wert(), aufrecht, cv::NORM_INF), 0.0) << "lossless, upright";
+        auto grau = _graustufen(tmp / "kacheln.tif");
+        ASSERT_TRUE(grau.ok()) << grau.fehler().detail;
+        erwarte_aufrecht_grau(grau.wert());
+    }
+}
+
 TEST(Graustufen, EchteKameraDateienJederOrientierungSehenGleichAus) {
     if (testdaten().empty())
         GTEST_SKIP() << "test photos not found beside the checkout (../shared/testdata)";
