@@ -21,9 +21,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bild_intern.h"
 #include "culling/aufnahme.h"
 #include "culling/bild.h"
-#include "bild_intern.h"
 #include "culling/messen.h"
 
 namespace fs = std::filesystem;

@@ -35,10 +35,10 @@ enum class Ort : int { Bild = 0, Gesicht = 1 };
 
 struct Befund {
     Befundart art = Befundart::KeinGesicht;
-    double wert = 0.0;    // Unscharf: the sharpness judged
-    double grenze = 0.0;  // Unscharf: the limit it fell below
-    Ort wo = Ort::Bild;   // Unscharf: where the sharpness was measured
-    double anteil = 0.0;  // Lichter, Tiefen, VielWeiss: share of pixels, 0..1
+    double wert = 0.0;                       // Unscharf: the sharpness judged
+    double grenze = 0.0;                     // Unscharf: the limit it fell below
+    Ort wo = Ort::Bild;                      // Unscharf: where the sharpness was measured
+    double anteil = 0.0;                     // Lichter, Tiefen, VielWeiss: share of pixels, 0..1
     Messfehler fehler = Messfehler::Keiner;  // NichtBewertbar
 
     bool operator==(const Befund&) const = default;

@@ -5,8 +5,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "culling/aufnahme.h"
 #include "bild_intern.h"
+#include "culling/aufnahme.h"
 
 namespace culling {
 
@@ -122,8 +122,9 @@ namespace {
 Ergebnis<cv::Mat> vorschau_bauen(const fs::path& pfad, int box_breite, int box_hoehe) {
     box_breite = std::max(1, box_breite);
     box_hoehe = std::max(1, box_hoehe);
-    auto ergebnis = ist_raw(pfad) ? raw_vorschau_laden(pfad, Modus::RGB, std::max(box_breite, box_hoehe))
-                                  : bilddatei_laden(pfad, Modus::RGB, box_breite, box_hoehe);
+    auto ergebnis = ist_raw(pfad)
+                        ? raw_vorschau_laden(pfad, Modus::RGB, std::max(box_breite, box_hoehe))
+                        : bilddatei_laden(pfad, Modus::RGB, box_breite, box_hoehe);
     if (!ergebnis) return ergebnis;
     cv::Mat bild = ergebnis.wert();
     if (bild.channels() == 1) cv::cvtColor(bild, bild, cv::COLOR_GRAY2RGB);

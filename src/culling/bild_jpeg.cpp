@@ -132,9 +132,9 @@ Ende dekodieren(jpeg_decompress_struct& cinfo, Meldungen& m, const Auftrag& a, c
         return Ende::ZuGross;
     }
 
-    const int teiler = teiler_waehlen(static_cast<int>(cinfo.image_width),
-                                      static_cast<int>(cinfo.image_height), a.wunsch_breite,
-                                      a.wunsch_hoehe);
+    const int teiler =
+        teiler_waehlen(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height),
+                       a.wunsch_breite, a.wunsch_hoehe);
     cinfo.scale_num = 1;
     cinfo.scale_denom = static_cast<unsigned>(teiler);
     cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -143,9 +143,10 @@ Ende dekodieren(jpeg_decompress_struct& cinfo, Meldungen& m, const Auftrag& a, c
     jpeg_calc_output_dimensions(&cinfo);
 
     // Everything counted before a byte is decoded: a few kilobytes can claim gigabytes.
-    const std::size_t ausgabe = static_cast<std::size_t>(cinfo.output_width) *
-                                cinfo.output_height * static_cast<std::size_t>(cinfo.out_color_components);
-    const std::size_t koeffizienten = jpeg_has_multiple_scans(&cinfo) ? koeffizienten_bytes(cinfo) : 0;
+    const std::size_t ausgabe = static_cast<std::size_t>(cinfo.output_width) * cinfo.output_height *
+                                static_cast<std::size_t>(cinfo.out_color_components);
+    const std::size_t koeffizienten =
+        jpeg_has_multiple_scans(&cinfo) ? koeffizienten_bytes(cinfo) : 0;
     if (ausgabe + koeffizienten + KLEINKRAM > a.verfuegbar) {
         grund = std::to_string(cinfo.image_width) + "x" + std::to_string(cinfo.image_height) +
                 " needs " + std::to_string((ausgabe + koeffizienten) >> 20) + " MB";

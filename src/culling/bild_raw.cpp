@@ -79,8 +79,8 @@ Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus modus, int kante) {
     // bytes undefined; such a preview would be measured as random pixels.
     const auto anfang = lr.get_internal_data_pointer()->internal_data.toffset;
     if ((t.tformat == LIBRAW_THUMBNAIL_JPEG || t.tformat == LIBRAW_THUMBNAIL_BITMAP) &&
-        (anfang < 0 || static_cast<std::uint64_t>(anfang) + t.tlength >
-                           static_cast<std::uint64_t>(dateigroesse)))
+        (anfang < 0 ||
+         static_cast<std::uint64_t>(anfang) + t.tlength > static_cast<std::uint64_t>(dateigroesse)))
         return Fehler{Fehlerart::RawOhneVorschau, "preview cut off"};
     if (t.tformat == LIBRAW_THUMBNAIL_JPEG) {
         // The JPEG straight from the file: dcraw_make_mem_thumb would put an EXIF block derived
@@ -118,7 +118,8 @@ Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus modus, int kante) {
 
 Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus, int) {
     std::error_code ec;
-    if (!fs::exists(fs::status(pfad, ec))) return Fehler{Fehlerart::DateiFehlt, "no file at the path"};
+    if (!fs::exists(fs::status(pfad, ec)))
+        return Fehler{Fehlerart::DateiFehlt, "no file at the path"};
     return Fehler{Fehlerart::RawNichtVerfuegbar, "built without LibRaw"};
 }
 

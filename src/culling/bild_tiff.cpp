@@ -96,7 +96,9 @@ Ergebnis<cv::Mat> tiff_dekodieren(Bytes daten, Modus modus, std::size_t verfuegb
     std::unique_ptr<TIFF, TiffSchliessen> tif(
         TIFFClientOpenExt("bild", "r", &quelle, lesen, schreiben, suchen, schliessen, groesse,
                           abbilden, nicht_freigeben, optionen.get()));
-    if (!tif) return Fehler{Fehlerart::Beschaedigt, quelle.fehler.empty() ? "TIFF not readable" : quelle.fehler};
+    if (!tif)
+        return Fehler{Fehlerart::Beschaedigt,
+                      quelle.fehler.empty() ? "TIFF not readable" : quelle.fehler};
 
     char grund[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), grund)) return Fehler{Fehlerart::Beschaedigt, grund};

@@ -100,11 +100,10 @@ Urteil urteil_faellen(const Messwerte& werte, const Schwellen& schwellen, double
             std::max(schwellen.schaerfe_boden, median * schwellen.schaerfe_anteil);
         const double wert = werte.schaerfe();
         if (wert < grenze)
-            urteil.gruende.push_back(
-                {.art = Befundart::Unscharf,
-                 .wert = wert,
-                 .grenze = grenze,
-                 .wo = werte.schaerfe_gesicht ? Ort::Gesicht : Ort::Bild});
+            urteil.gruende.push_back({.art = Befundart::Unscharf,
+                                      .wert = wert,
+                                      .grenze = grenze,
+                                      .wo = werte.schaerfe_gesicht ? Ort::Gesicht : Ort::Bild});
     }
     if (schwellen.augen_pruefen && werte.augen_zu.value_or(false))
         urteil.gruende.push_back({.art = Befundart::AugenZu});

@@ -245,8 +245,8 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
         return e;
     }
     if (!datei::ist_utf8(texte::pfad_text(basis))) {
-        e.status = datei::Status::fehler(
-            "Protokoll anlegen", basis, std::make_error_code(std::errc::illegal_byte_sequence));
+        e.status = datei::Status::fehler("Protokoll anlegen", basis,
+                                         std::make_error_code(std::errc::illegal_byte_sequence));
         return e;
     }
     const fs::path ordner = basis / ORDNER_AUSSORTIERT;

@@ -28,7 +28,7 @@ struct [[nodiscard]] VerschiebeErgebnis {
     // moved up to then is counted here and named in the log on disk.
     datei::Status status;
     int anzahl = 0;
-    fs::path protokoll;  // empty when nothing moved: no log is written then
+    fs::path protokoll;                 // empty when nothing moved: no log is written then
     std::vector<std::string> probleme;  // "file name: error text"
 };
 

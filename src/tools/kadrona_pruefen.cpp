@@ -378,8 +378,8 @@ int pruefen(const Optionen& o) {
             } else {
                 std::cout << TT("verschoben",
                                 {{"n", (long long)v.anzahl},
-                                 {"ordner", sicher(texte::pfad_text(
-                                                o.ordner / culling::ORDNER_AUSSORTIERT))},
+                                 {"ordner",
+                                  sicher(texte::pfad_text(o.ordner / culling::ORDNER_AUSSORTIERT))},
                                  {"protokoll", sicher(texte::pfad_text(v.protokoll.filename()))}})
                           << "\n";
                 for (const auto& p : v.probleme) std::cout << "  " << sicher(p) << "\n";

@@ -1,43 +1,21 @@
 #include "fixtures.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
 
-#include <exiv2/exiv2.hpp>
 #include <tiffio.h>
+#include <exiv2/exiv2.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace culling::fixtures {
-
-TempOrdner::TempOrdner() {
-    std::random_device zufall;
-    for (int versuch = 0; versuch < 100; ++versuch) {
-        const fs::path kandidat =
-            fs::temp_directory_path() / ("kadrona_test_" + std::to_string(zufall()));
-        if (fs::create_directory(kandidat)) {
-            pfad_ = kandidat;
-            return;
-        }
-    }
-    throw std::runtime_error("no temporary folder");
-}
-
-TempOrdner::~TempOrdner() {
-    std::error_code ec;
-    // Tests may leave read-only folders behind; make them writable so everything goes.
-    for (auto it = fs::recursive_directory_iterator(pfad_, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(pfad_, ec);
-}
 
 fs::path testdaten() {
     // The environment wins, for checkouts that do not sit beside the shared folder.
@@ -335,7 +313,8 @@ void tiff_schreiben(const fs::path& pfad, const cv::Mat& rgb, int orientation, b
     if (rgb.type() != CV_8UC3) throw std::invalid_argument("tiff_schreiben: RGB expected");
     TIFF* tif = TIFFOpen(pfad.c_str(), "w");
     if (!tif) throw std::runtime_error("tiff_schreiben: cannot create " + pfad.string());
-    const auto breite = static_cast<std::uint32_t>(rgb.cols), hoehe = static_cast<std::uint32_t>(rgb.rows);
+    const auto breite = static_cast<std::uint32_t>(rgb.cols),
+               hoehe = static_cast<std::uint32_t>(rgb.rows);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, breite);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, hoehe);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
@@ -355,8 +334,8 @@ void tiff_schreiben(const fs::path& pfad, const cv::Mat& rgb, int orientation, b
                 std::fill(kachel.begin(), kachel.end(), 0);
                 for (std::uint32_t ty = 0; ty < KACHEL && y + ty < hoehe; ++ty)
                     for (std::uint32_t tx = 0; tx < KACHEL && x + tx < breite; ++tx) {
-                        const auto& p = rgb.at<cv::Vec3b>(static_cast<int>(y + ty),
-                                                          static_cast<int>(x + tx));
+                        const auto& p =
+                            rgb.at<cv::Vec3b>(static_cast<int>(y + ty), static_cast<int>(x + tx));
                         std::memcpy(&kachel[(ty * KACHEL + tx) * 3], &p[0], 3);
                     }
                 ok = ok && TIFFWriteTile(tif, kachel.data(), x, y, 0, 0) >= 0;
@@ -364,8 +343,9 @@ void tiff_schreiben(const fs::path& pfad, const cv::Mat& rgb, int orientation, b
     } else {
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
         for (std::uint32_t y = 0; y < hoehe; ++y)
-            ok = ok && TIFFWriteScanline(tif, const_cast<unsigned char*>(rgb.ptr(static_cast<int>(y))),
-                                         y, 0) >= 0;
+            ok =
+                ok && TIFFWriteScanline(
+                          tif, const_cast<unsigned char*>(rgb.ptr(static_cast<int>(y))), y, 0) >= 0;
     }
     TIFFClose(tif);
     if (!ok) throw std::runtime_error("tiff_schreiben: write failed for " + pfad.string());

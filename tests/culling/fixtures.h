@@ -8,23 +8,14 @@
 
 #include <opencv2/core.hpp>
 
+#include "temp_ordner.h"
+
 namespace culling::fixtures {
 
 namespace fs = std::filesystem;
 
 // A fresh folder under the system temp folder, removed with everything in it at the end.
-class TempOrdner {
-  public:
-    TempOrdner();
-    ~TempOrdner();
-    TempOrdner(const TempOrdner&) = delete;
-    TempOrdner& operator=(const TempOrdner&) = delete;
-    const fs::path& pfad() const { return pfad_; }
-    fs::path operator/(const fs::path& name) const { return pfad_ / name; }
-
-  private:
-    fs::path pfad_;
-};
+using TempOrdner = testhilfe::TempOrdner;
 
 // Folder of the real photos (environment variable KADRONA_TESTDATEN, else the build's
 // ../shared/testdata), empty when it is absent.

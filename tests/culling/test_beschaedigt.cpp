@@ -58,28 +58,29 @@ void be16(Bytes& b, std::size_t o, unsigned v) {
     b[o + 1] = static_cast<unsigned char>(v & 0xff);
 }
 
-// A real JPEG whose frame header claims 65000 x 65000 pixels.
-Bytes jpeg_riesig() {
-    Bytes b = kodiert(".jpg");
+// The frame header (SOF marker rahmen: 0xc0 baseline, 0xc2 progressive) claims this size.
+Bytes jpeg_mit_groesse(Bytes b, unsigned char rahmen, unsigned seite) {
     for (std::size_t i = 2; i + 9 < b.size(); ++i)
-        if (b[i] == 0xff && b[i + 1] == 0xc0) {
-            be16(b, i + 5, 65000);
-            be16(b, i + 7, 65000);
+        if (b[i] == 0xff && b[i + 1] == rahmen) {
+            be16(b, i + 5, seite);
+            be16(b, i + 7, seite);
             break;
         }
     return b;
 }
 
-Bytes png_riesig() {
+// A real JPEG whose frame header claims 65000 x 65000 pixels.
+Bytes jpeg_riesig() { return jpeg_mit_groesse(kodiert(".jpg"), 0xc0, 65000); }
+
+// The IHDR claims this size (the CRC is not fixed: the size check comes first).
+Bytes png_mit_groesse(std::uint32_t breite, std::uint32_t hoehe) {
     Bytes b = kodiert(".png");
-    for (std::size_t o : {16u, 20u}) {  // IHDR width and height: 100000
-        b[o] = 0;
-        b[o + 1] = 0x01;
-        b[o + 2] = 0x86;
-        b[o + 3] = 0xa0;
-    }
+    for (auto [o, wert] : {std::pair{16u, breite}, std::pair{20u, hoehe}})
+        for (int k = 0; k < 4; ++k) b[o + k] = static_cast<unsigned char>(wert >> (24 - 8 * k));
     return b;
 }
+
+Bytes png_riesig() { return png_mit_groesse(100000, 100000); }
 
 Bytes tiff_riesig() {
     // IFD with width and height 100000 as LONG, nothing else.
@@ -111,25 +112,12 @@ Bytes jpeg_abgeschnitten_mit_ende() {
 // A progressive JPEG of a few kilobytes whose frame claims 14142 x 14142 pixels: decoding it
 // needs the coefficients of the whole picture (about 600 MB) before the first scan is read.
 Bytes jpeg_progressiv_riesig() {
-    Bytes b = jpeg_progressiv_bytes(testbild(320, 240));
-    for (std::size_t i = 2; i + 9 < b.size(); ++i)
-        if (b[i] == 0xff && b[i + 1] == 0xc2) {
-            be16(b, i + 5, 14142);
-            be16(b, i + 7, 14142);
-            break;
-        }
-    return b;
+    return jpeg_mit_groesse(jpeg_progressiv_bytes(testbild(320, 240)), 0xc2, 14142);
 }
 
 // A PNG whose header claims more than a load may take (120 megapixels, 4 bytes each while
 // decoding) though it stays under the pixel limit.
-Bytes png_ueber_budget() {
-    Bytes b = kodiert(".png");
-    const unsigned char breite[] = {0, 0, 0x2e, 0xe0}, hoehe[] = {0, 0, 0x27, 0x10};  // 12000x10000
-    std::copy(std::begin(breite), std::end(breite), b.begin() + 16);
-    std::copy(std::begin(hoehe), std::end(hoehe), b.begin() + 20);
-    return b;
-}
+Bytes png_ueber_budget() { return png_mit_groesse(12000, 10000); }
 
 // A text chunk whose length claims 2 GB in a small PNG.
 Bytes png_chunk_zu_lang() {

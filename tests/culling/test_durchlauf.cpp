@@ -33,7 +33,8 @@ std::vector<Aufnahme> aufnahmen(int anzahl) {
 }
 
 // The findings as the user sees them.
-std::vector<std::string> texte(const std::vector<Befund>& befunde, std::string_view sprache = "de") {
+std::vector<std::string> texte(const std::vector<Befund>& befunde,
+                               std::string_view sprache = "de") {
     std::vector<std::string> aus;
     for (const Befund& b : befunde) aus.push_back(befund_text(b, sprache));
     return aus;
@@ -345,12 +346,12 @@ TEST(UrteilFaellen, VerdictTable) {
 
 TEST(UrteilFaellen, FindingsAreDataWithTheirNumbers) {
     const Urteil u = urteil_faellen(belichtet(0.2, 0.9), mit_belichtung(), 2000);
-    EXPECT_EQ(u.gruende, (std::vector<Befund>{
-                             {.art = Befundart::Unscharf, .wert = 500, .grenze = 900,
-                              .wo = Ort::Gesicht},
-                             {.art = Befundart::Lichter, .anteil = 0.2},
-                             {.art = Befundart::Tiefen, .anteil = 0.9},
-                         }));
+    EXPECT_EQ(u.gruende,
+              (std::vector<Befund>{
+                  {.art = Befundart::Unscharf, .wert = 500, .grenze = 900, .wo = Ort::Gesicht},
+                  {.art = Befundart::Lichter, .anteil = 0.2},
+                  {.art = Befundart::Tiefen, .anteil = 0.9},
+              }));
     // The numbers are what the next runs store; they never change meaning.
     EXPECT_EQ(static_cast<int>(Befundart::Unscharf), 1);
     EXPECT_EQ(static_cast<int>(Befundart::NichtBewertbar), 7);

@@ -1,6 +1,7 @@
 // Loading grey images at measuring size: sizes, decoders, orientation.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <thread>
 #include "culling/bild.h"
 
@@ -52,6 +53,10 @@ struct OrientierungsFall {
     const char* datei;
     int orientation;
 };
+
+void PrintTo(const OrientierungsFall& f, std::ostream* aus) {
+    *aus << f.datei << " tagged " << f.orientation;
+}
 
 class Orientierung : public ::testing::TestWithParam<OrientierungsFall> {};
 
@@ -210,9 +215,8 @@ TEST(AufMessgroesse, DreiecksfilterMitVerbreitertemTraeger) {
         {{0, 70, 140, 210}, 2, {50, 160}},
         // 5 -> 2: factor 2.5, weights 7, 9, 5, 1 (/22) and 1, 5, 9, 7 (/22).
         {{0, 22, 44, 66, 88}, 2, {22, 66}},
-        // 3 -> 1: support 3 reaches every pixel, weights 1/4, 2/4, 1/4... of (5/6, 1, 5/6)? no:
-        // centre 1.5, taps at distance 1, 0, 1 scaled by 1/3: 2/3, 1, 2/3 -> 60*2/3+120+180*2/3 =
-        // 120.
+        // 3 -> 1: support 3 reaches every pixel; centre 1.5, taps at distance 1, 0, 1 scaled by
+        // 1/3 give weights 2/3, 1, 2/3: (60 * 2/3 + 120 + 180 * 2/3) / (7/3) = 120.
         {{60, 120, 180}, 1, {120}},
         // 8 -> 4: windows of 3, 4, 4, 3 pixels at the edges and inside: (3,3,1)/7, (1,3,3,1)/8,
         // (1,3,3,1)/8, (1,3,3)/7.

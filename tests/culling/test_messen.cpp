@@ -1,5 +1,6 @@
 #include "culling/messen.h"
 
+#include <ostream>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,11 @@ struct Portrait {
     int min_gesichter;
     std::optional<bool> augen_zu;  // expected eye verdict; nullopt: no verdict expected
 };
+
+void PrintTo(const Portrait& p, std::ostream* aus) {
+    *aus << p.datei << " (at least " << p.min_gesichter << " faces, eyes "
+         << (p.augen_zu ? (*p.augen_zu ? "closed" : "open") : "not judged") << ")";
+}
 
 class RealePortraits : public ::testing::TestWithParam<Portrait> {};
 

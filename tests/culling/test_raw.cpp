@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "culling/aufnahme.h"
@@ -37,6 +38,11 @@ struct RawFall {
     bool hochkant;        // the upright picture is portrait
     int vorschau_exif;    // the JPEG preview's own orientation tag, 0 = none
 };
+
+void PrintTo(const RawFall& f, std::ostream* aus) {
+    *aus << f.name << " (flip tag " << f.tag << ", preview stored as " << f.gespeichert_als
+         << ", preview EXIF " << f.vorschau_exif << ")";
+}
 
 class RawAusrichtung : public ::testing::TestWithParam<RawFall> {};
 

@@ -7,13 +7,14 @@
 #include <csignal>
 #include <fstream>
 #include <map>
-#include <random>
 #include <regex>
 #include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "temp_ordner.h"
 
 namespace {
 
@@ -51,21 +52,16 @@ bool umbenennen_standard_fuer_test(const fs::path& von, const fs::path& nach, st
 class Verschieben : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device zufall;
-        basis = fs::temp_directory_path() / ("kadrona_verschieben_" + std::to_string(zufall()));
+        basis = fs::canonical(tmp.pfad()) / "fotos";
         fs::create_directories(basis);
-        basis = fs::canonical(basis);
         aus = basis / ORDNER_AUSSORTIERT;
     }
-    void TearDown() override {
-        _umbenenner() = standard;
-        std::error_code egal;
-        fs::remove_all(basis, egal);
-    }
+    void TearDown() override { _umbenenner() = standard; }
     fs::path datei(const std::string& name, const std::string& inhalt = "x") {
         schreiben(basis / name, inhalt + name);
         return basis / name;
     }
+    testhilfe::TempOrdner tmp;
     fs::path basis, aus;
     Umbenenner standard = _umbenenner();
 };
@@ -634,7 +630,7 @@ TEST_F(Verschieben, CraftedLogCannotPutFilesAnywhere) {
         {u8(basis / "l.jpg"), u8(aus / "link.jpg")},                   // a link, not a file
         {u8(draussen / "neu" / "y.jpg"), u8(aus / "y.jpg")},           // von outside the base
         {u8(basis / ".." / "y.jpg"), u8(aus / "y.jpg")},               // climbing out of it
-        {u8(basis / "hinaus" / "neu" / "y.jpg"), u8(aus / "y.jpg")},  // out through a link
+        {u8(basis / "hinaus" / "neu" / "y.jpg"), u8(aus / "y.jpg")},   // out through a link
         {"/y.jpg", u8(aus / "y.jpg")},                                 // the root
         {u8(aus / "y2.jpg"), u8(aus / "y.jpg")},                       // into the reject folder
     };

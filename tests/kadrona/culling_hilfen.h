@@ -113,14 +113,14 @@ struct CullingGui : ::testing::Test {
 
 // A result made by hand, for the table and preview tests.
 inline culling::Bewertung bewertung(const fs::path& bild, double schaerfe, int gesichter = 0,
-                                    bool raus = false, std::vector<std::string> gruende = {},
-                                    std::vector<std::string> hinweise = {},
-                                    std::string fehler = {}) {
+                                    bool raus = false, std::vector<culling::Befund> gruende = {},
+                                    std::vector<culling::Befund> hinweise = {},
+                                    culling::Messfehler fehler = culling::Messfehler::Keiner) {
     culling::Bewertung b;
     b.aufnahme.bild = bild;
     b.werte.schaerfe_gesamt = schaerfe;
     b.werte.gesichter = gesichter;
-    b.werte.fehler = std::move(fehler);
+    b.werte.fehler = fehler;
     b.aussortieren = raus;
     b.gruende = std::move(gruende);
     b.hinweise = std::move(hinweise);
