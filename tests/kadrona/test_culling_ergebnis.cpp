@@ -95,7 +95,7 @@ TEST_F(Ergebnisliste, BefundeBleibenInDerSpracheIhresLaufs) {
                   culling::Messfehler::DateiFehlt);
     setzen({bewertung("/f/d.jpg", 12.5, 0, true, {unscharf}), englisch, fehlt});
     fenster->sprach_knopf->click();
-    ASSERT_EQ(culling::sprache(), "en");
+    ASSERT_EQ(sprache(), "en");
     EXPECT_EQ(zelle(0, ErgebnisModell::GRUND), "unscharf (Bild: 12 < 45)");
     EXPECT_EQ(zelle(1, ErgebnisModell::GRUND), "blurry (image: 12 < 45)");
     zeilen_waehlen({2});
