@@ -15,7 +15,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -303,23 +302,37 @@ struct Spitze {
     bool ok = false;
 };
 
+// VmRSS or VmHWM of this process in kilobytes.
+long status_kb(const char* feld) {
+    std::ifstream status("/proc/self/status");
+    std::string schluessel;
+    long wert = -1;
+    while (status >> schluessel) {
+        if (schluessel == feld) {
+            status >> wert;
+            return wert;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return -1;
+}
+
 Spitze spitze(const fs::path& datei, bool vorschau) {
     const pid_t kind = fork();
     if (kind == 0) {
-        rusage vorher{};
-        getrusage(RUSAGE_SELF, &vorher);
+        // The peak starts again from what the child holds now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long vorher = status_kb("VmRSS:");
         auto bild =
             vorschau ? culling::vorschau_laden(datei, 800, 600) : culling::_graustufen(datei);
-        rusage nachher{};
-        getrusage(RUSAGE_SELF, &nachher);
-        const long mb = (nachher.ru_maxrss - vorher.ru_maxrss) / 1024;
-        // The figure travels as the exit code, with the outcome in the lowest bit.
-        _exit(static_cast<int>(std::min<long>(mb, 126)) * 2 + (bild.ok() ? 1 : 0));
+        const long mb = (status_kb("VmHWM:") - vorher) / 1024;
+        // The figure travels as the exit code (in 4 MB steps), with the outcome in the lowest bit.
+        _exit(static_cast<int>(std::clamp<long>(mb / 4, 0, 126)) * 2 + (bild.ok() ? 1 : 0));
     }
     int status = 0;
     waitpid(kind, &status, 0);
     if (!WIFEXITED(status)) return {};
-    return {WEXITSTATUS(status) / 2, WEXITSTATUS(status) % 2 == 1};
+    return {WEXITSTATUS(status) / 2 * 4, WEXITSTATUS(status) % 2 == 1};
 }
 
 void BM_speicher_spitze(benchmark::State& state) {
@@ -345,7 +358,18 @@ void BM_speicher_spitze(benchmark::State& state) {
     const std::vector<unsigned char> chunk{0x7f, 0xff, 0xff, 0xf0, 't', 'E', 'X', 't', 'a', 0};
     png.insert(png.begin() + 33, chunk.begin(), chunk.end());
     culling::fixtures::bytes_schreiben(ordner / "chunk_2gb.png", png);
+    // Near the budget: a 56-megapixel PNG (4 bytes a pixel while decoding), and a tiled TIFF of
+    // 25 megapixels stored uncompressed (75 MB of file in memory beside the picture).
+    {
+        cv::Mat gross(7500, 7500, CV_8UC3, cv::Scalar(90, 120, 150));
+        cv::circle(gross, {3750, 3750}, 2000, cv::Scalar(250, 250, 250), -1);
+        culling::fixtures::bild_schreiben(ordner / "gross.png", gross);
+        culling::fixtures::tiff_schreiben(ordner / "gross.tif", gross(cv::Rect(0, 0, 5000, 5000)),
+                                          6, true);
+    }
     const std::pair<const char*, fs::path> faelle[] = {
+        {"png_56mp", ordner / "gross.png"},
+        {"tiff_25mp", ordner / "gross.tif"},
         {"kamera_jpeg", daten().jpeg},
         {"kamera_dng", daten().dng},
         {"progressiv_14142", ordner / "progressiv_riesig.jpg"},

@@ -1,5 +1,6 @@
 // PNG, TIFF and WebP, with their size and memory checked before anything is decoded.
 #include <string>
+#include <utility>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -10,9 +11,30 @@ namespace culling::detail {
 
 namespace {
 
-// Peak bytes per pixel while OpenCV decodes into BGR, we turn it to RGB in place and make the
-// grey image (WebP with alpha decodes into BGRA first).
-std::size_t bytes_je_pixel(Format format) { return format == Format::Webp ? 8 : 4; }
+// Peak bytes per pixel: OpenCV decodes into BGR (WebP with alpha into BGRA first, then BGR), we
+// make the grey or RGB image from it, and turning it by its orientation makes one more.
+std::size_t bytes_je_pixel(Format format, Modus modus) {
+    if (format == Format::Webp) return 8;
+    return modus == Modus::L ? 5 : 6;
+}
+
+// OpenCV's own conversion copies an image converted in place; these do not.
+cv::Mat bgr_zu_grau(const cv::Mat& bgr) {
+    cv::Mat grau(bgr.rows, bgr.cols, CV_8UC1);
+    for (int y = 0; y < bgr.rows; ++y) {
+        const unsigned char* s = bgr.ptr<unsigned char>(y);
+        unsigned char* d = grau.ptr<unsigned char>(y);
+        for (int x = 0; x < bgr.cols; ++x, s += 3) d[x] = zu_grau_pixel(s[2], s[1], s[0]);
+    }
+    return grau;
+}
+
+void bgr_zu_rgb(cv::Mat& bild) {
+    for (int y = 0; y < bild.rows; ++y) {
+        unsigned char* p = bild.ptr<unsigned char>(y);
+        for (int x = 0; x < bild.cols; ++x, p += 3) std::swap(p[0], p[2]);
+    }
+}
 
 Ergebnis<cv::Mat> opencv_dekodieren(Bytes daten, Modus modus) {
     cv::Mat bild;
@@ -22,9 +44,10 @@ Ergebnis<cv::Mat> opencv_dekodieren(Bytes daten, Modus modus) {
                           const_cast<unsigned char*>(daten.data()));
         // The orientation is applied by us, from the EXIF data read through Exiv2.
         bild = cv::imdecode(roh, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
-        if (bild.empty()) return Fehler{Fehlerart::Beschaedigt, "decoder refused the data"};
-        cv::cvtColor(bild, bild, cv::COLOR_BGR2RGB);
-        if (modus == Modus::L) return zu_grau(bild);
+        if (bild.empty() || bild.type() != CV_8UC3)
+            return Fehler{Fehlerart::Beschaedigt, "decoder refused the data"};
+        if (modus == Modus::L) return bgr_zu_grau(bild);
+        bgr_zu_rgb(bild);
     } catch (const cv::Exception& e) {
         return Fehler{Fehlerart::Beschaedigt, e.what()};
     } catch (const std::bad_alloc&) {
@@ -52,7 +75,7 @@ Ergebnis<cv::Mat> codec_dekodieren(Format format, Bytes daten, Modus modus,
         if (!bereinigt->empty()) daten = Bytes(*bereinigt);
     }
     const std::size_t kopie = bereinigt ? bereinigt->size() : 0;
-    if (static_cast<std::size_t>(pixel) * bytes_je_pixel(format) + kopie > verfuegbar)
+    if (static_cast<std::size_t>(pixel) * bytes_je_pixel(format, modus) + kopie > verfuegbar)
         return Fehler{Fehlerart::ZuGross, masse};
     return opencv_dekodieren(daten, modus);
 }

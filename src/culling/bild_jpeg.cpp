@@ -147,13 +147,14 @@ Ende dekodieren(jpeg_decompress_struct& cinfo, Meldungen& m, const Auftrag& a, c
                                 static_cast<std::size_t>(cinfo.out_color_components);
     const std::size_t koeffizienten =
         jpeg_has_multiple_scans(&cinfo) ? koeffizienten_bytes(cinfo) : 0;
-    if (ausgabe + koeffizienten + KLEINKRAM > a.verfuegbar) {
+    // Twice the picture: turning it by its orientation makes a second one.
+    if (2 * ausgabe + koeffizienten + KLEINKRAM > a.verfuegbar) {
         grund = std::to_string(cinfo.image_width) + "x" + std::to_string(cinfo.image_height) +
                 " needs " + std::to_string((ausgabe + koeffizienten) >> 20) + " MB";
         return Ende::ZuGross;
     }
     // The decoder's own allocations stay within what is left; beyond it, it fails.
-    cinfo.mem->max_memory_to_use = static_cast<long>(a.verfuegbar - ausgabe);
+    cinfo.mem->max_memory_to_use = static_cast<long>(a.verfuegbar - 2 * ausgabe);
 
     jpeg_start_decompress(&cinfo);
     bild.create(static_cast<int>(cinfo.output_height), static_cast<int>(cinfo.output_width),

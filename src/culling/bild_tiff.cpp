@@ -126,7 +126,8 @@ Ergebnis<cv::Mat> tiff_dekodieren(Bytes daten, Modus modus, std::size_t verfuegb
     const int kanaele = modus == Modus::L ? 1 : 3;
     const std::size_t ausgabe = std::size_t{breite} * hoehe * static_cast<std::size_t>(kanaele);
     const std::size_t puffer = std::size_t{breite} * band * 4;
-    if (ausgabe + 2 * puffer > verfuegbar)
+    // Twice the picture: turning it by its orientation makes a second one.
+    if (2 * ausgabe + 2 * puffer > verfuegbar)
         return Fehler{Fehlerart::ZuGross, std::to_string(breite) + "x" + std::to_string(hoehe)};
 
     cv::Mat bild;
