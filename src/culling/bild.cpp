@@ -35,7 +35,7 @@ Ergebnis<cv::Mat> bilddatei_laden(const fs::path& pfad, Modus modus, int wunsch_
                                   int wunsch_hoehe) {
     auto daten = datei_lesen(pfad);
     if (!daten) return daten.fehler();
-    const Bytes bytes(daten.wert());
+    const Bytes bytes = als_bytes(daten.wert());
     const Format format = format_erkennen(bytes);
     if (format == Format::Unbekannt)
         return Fehler{Fehlerart::FormatUnbekannt, "no known image signature"};

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -20,8 +21,11 @@ using Bytes = std::span<const unsigned char>;
 
 // The whole file in memory: every image decoder works from this one read. Files over
 // hoechstens bytes are ZuGross.
-Ergebnis<std::vector<unsigned char>> datei_lesen(const fs::path& pfad,
-                                                 std::uintmax_t hoechstens = MAX_DATEIGROESSE);
+Ergebnis<std::string> datei_lesen(const fs::path& pfad,
+                                  std::uintmax_t hoechstens = MAX_DATEIGROESSE);
+inline Bytes als_bytes(const std::string& daten) {
+    return {reinterpret_cast<const unsigned char*>(daten.data()), daten.size()};
+}
 
 enum class Format { Jpeg, Png, Tiff, Webp, Unbekannt };
 // By the leading bytes, not by the extension.
