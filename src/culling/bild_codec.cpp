@@ -18,17 +18,7 @@ std::size_t bytes_je_pixel(Format format, Modus modus) {
     return modus == Modus::L ? 5 : 6;
 }
 
-// OpenCV's own conversion copies an image converted in place; these do not.
-cv::Mat bgr_zu_grau(const cv::Mat& bgr) {
-    cv::Mat grau(bgr.rows, bgr.cols, CV_8UC1);
-    for (int y = 0; y < bgr.rows; ++y) {
-        const unsigned char* s = bgr.ptr<unsigned char>(y);
-        unsigned char* d = grau.ptr<unsigned char>(y);
-        for (int x = 0; x < bgr.cols; ++x, s += 3) d[x] = zu_grau_pixel(s[2], s[1], s[0]);
-    }
-    return grau;
-}
-
+// OpenCV's own conversion copies an image converted in place; this does not.
 void bgr_zu_rgb(cv::Mat& bild) {
     for (int y = 0; y < bild.rows; ++y) {
         unsigned char* p = bild.ptr<unsigned char>(y);

@@ -61,6 +61,23 @@ unsigned char zu_grau_pixel(unsigned r, unsigned g, unsigned b) {
     return static_cast<unsigned char>((r * 19595u + g * 38470u + b * 7471u + 32768u) >> 16);
 }
 
+namespace {
+
+// rot and blau: where red and blue sit in each 3-byte pixel.
+cv::Mat grau_aus_drei_kanaelen(const cv::Mat& bild, int rot, int blau) {
+    cv::Mat grau(bild.rows, bild.cols, CV_8UC1);
+    for (int y = 0; y < bild.rows; ++y) {
+        const unsigned char* s = bild.ptr<unsigned char>(y);
+        unsigned char* d = grau.ptr<unsigned char>(y);
+        for (int x = 0; x < bild.cols; ++x, s += 3) d[x] = zu_grau_pixel(s[rot], s[1], s[blau]);
+    }
+    return grau;
+}
+
+}  // namespace
+
+cv::Mat bgr_zu_grau(const cv::Mat& bgr) { return grau_aus_drei_kanaelen(bgr, 2, 0); }
+
 cv::Mat zu_grau(const cv::Mat& bild) {
     if (bild.type() == CV_8UC1) return bild;
     cv::Mat rgb = bild;
@@ -71,13 +88,7 @@ cv::Mat zu_grau(const cv::Mat& bild) {
         cv::extractChannel(rgb, grau, 0);
         return grau;
     }
-    cv::Mat grau(rgb.rows, rgb.cols, CV_8UC1);
-    for (int y = 0; y < rgb.rows; ++y) {
-        const unsigned char* s = rgb.ptr<unsigned char>(y);
-        unsigned char* d = grau.ptr<unsigned char>(y);
-        for (int x = 0; x < rgb.cols; ++x, s += 3) d[x] = zu_grau_pixel(s[0], s[1], s[2]);
-    }
-    return grau;
+    return grau_aus_drei_kanaelen(rgb, 0, 2);
 }
 
 namespace {

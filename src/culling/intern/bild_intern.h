@@ -69,6 +69,8 @@ cv::Mat drehen_halb(const cv::Mat& bild);
 // RGB (R,G,B order) to grey with luma 0.299/0.587/0.114, rounded; grey passes through.
 cv::Mat zu_grau(const cv::Mat& bild);
 unsigned char zu_grau_pixel(unsigned r, unsigned g, unsigned b);
+// The same from OpenCV's B,G,R order.
+cv::Mat bgr_zu_grau(const cv::Mat& bgr);
 
 // Triangle-filter resize of a grey image with the support widened by the shrink factor.
 cv::Mat dreieck_verkleinern(const cv::Mat& grau, int breite, int hoehe);
