@@ -1,6 +1,8 @@
 #include "culling/verschieben.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <array>
 #include <chrono>
@@ -397,6 +399,7 @@ TEST_F(Verschieben, TwoRunsAtOnceOnOneFolderLoseNothingAndUndoBringsAllBack) {
     }
 }
 
+#ifndef _WIN32
 // Writes fail past a file size limit, as on a full disk.
 struct DateiGrenze {
     explicit DateiGrenze(rlim_t bytes) {
@@ -464,6 +467,8 @@ TEST_F(Verschieben, FullDiskSplitsNoShotAndLeavesNoTemporaryFile) {
         }
     }
 }
+
+#endif
 
 TEST_F(Verschieben, ProtokolleFinden) {
     EXPECT_TRUE(protokolle_finden(basis).empty()) << "no reject folder";
