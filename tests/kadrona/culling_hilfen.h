@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -32,14 +31,7 @@ namespace fx = culling::fixtures;
 // Runs the event loop until the condition holds; false after the timeout.
 template <class Bedingung>
 bool warten(Bedingung bedingung, int ms = 60000) {
-    QElapsedTimer uhr;
-    uhr.start();
-    while (!bedingung()) {
-        if (uhr.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-    return true;
+    return QTest::qWaitFor(bedingung, ms);
 }
 
 // A picture full of fine detail (sharp) or the same blurred (a clear reject).

@@ -1,4 +1,5 @@
 // Check runs driven through the tab's buttons: start, progress, end, cancel, failure.
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <atomic>
