@@ -80,8 +80,9 @@ culling::Bewertung ergebnis(const fs::path& bild, int i) {
     b.werte.schaerfe_gesamt = 50.0 + i % 300;
     b.werte.gesichter = i % 3;
     b.aussortieren = i % 7 == 0;
-    if (b.aussortieren) b.gruende = {"unscharf (12 < 45)"};
-    if (i % 5 == 0) b.hinweise = {"kein Gesicht gefunden - ganzes Bild gemessen"};
+    if (b.aussortieren)
+        b.gruende = {{.art = culling::Befundart::Unscharf, .wert = 12, .grenze = 45}};
+    if (i % 5 == 0) b.hinweise = {{.art = culling::Befundart::KeinGesicht}};
     return b;
 }
 

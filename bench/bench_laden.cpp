@@ -1,7 +1,9 @@
 // Loading cost per photo: _graustufen against the bare TurboJPEG decode at the same DCT scale
-// and against a full-size decode followed by the resize. Run:
+// and against a full-size decode followed by the resize; a RAW-only folder of large against
+// small RAWs; the peak memory of one load. Run:
 //   build/release/bench/bench_laden --benchmark_repetitions=5
 //   --benchmark_report_aggregates_only=true
+//   build/release/bench/bench_laden --benchmark_filter="raw_ordner|speicher"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,12 +15,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <turbojpeg.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bild_intern.h"
 #include "culling/bild.h"
-#include "culling/bild_intern.h"
 
 #if __has_include("fixtures.h")
 #include "fixtures.h"
@@ -222,6 +227,166 @@ void BM_graustufen_raw_vorschau(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_graustufen_raw_vorschau)->Unit(benchmark::kMillisecond);
+
+// A folder of 16 RAW files without JPEG partners, once as small files (about 40 KB: header,
+// preview and a little raw data) and once the same files filled up to 50 MB of raw data, as a
+// camera writes them. Measuring and previewing read the preview only, so both should cost the
+// same; reading whole files made the large ones many times slower.
+struct RawOrdner {
+    static constexpr int ANZAHL = 16;
+    fs::path ordner = fs::temp_directory_path() / "kadrona_bench_raw_ordner";
+    std::vector<fs::path> klein, gross;
+    RawOrdner() {
+        fs::create_directories(ordner);
+        const cv::Mat vorschau = culling::fixtures::testbild(1620, 1080);
+        const std::string fuellung(1 << 20, '\x33');
+        for (int i = 0; i < ANZAHL; ++i) {
+            culling::fixtures::DngOptionen o;
+            o.vorschau = vorschau;
+            const fs::path k = ordner / ("klein_" + std::to_string(i) + ".dng");
+            const fs::path g = ordner / ("gross_" + std::to_string(i) + ".dng");
+            culling::fixtures::dng_schreiben(k, o);
+            fs::copy_file(k, g, fs::copy_options::overwrite_existing);
+            std::ofstream anhang(g, std::ios::binary | std::ios::app);
+            for (int mb = 0; mb < 50; ++mb) anhang << fuellung;
+            klein.push_back(k);
+            gross.push_back(g);
+        }
+        std::fprintf(stderr, "RAW folder: %d files of %ju bytes and of %ju bytes\n", ANZAHL,
+                     fs::file_size(klein[0]), fs::file_size(gross[0]));
+    }
+    ~RawOrdner() {
+        std::error_code ec;
+        fs::remove_all(ordner, ec);
+    }
+};
+
+void BM_raw_ordner(benchmark::State& state) {
+    static RawOrdner r;
+    std::vector<double> klein_mess, gross_mess, klein_vorschau, gross_vorschau;
+    auto wand_ms = [] {
+        return std::chrono::duration<double, std::milli>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    auto messen = [&](std::vector<double>& ziel, const std::vector<fs::path>& dateien,
+                      bool vorschau) {
+        const double a = wand_ms();
+        for (const auto& d : dateien) {
+            auto bild = vorschau ? culling::vorschau_laden(d, 800, 600) : culling::_graustufen(d);
+            if (!bild.ok()) state.SkipWithError(bild.fehler().detail.c_str());
+            benchmark::DoNotOptimize(bild);
+        }
+        ziel.push_back(wand_ms() - a);
+    };
+    for (auto _ : state) {
+        // Taking turns, so that a busy phase of the shared machine hits both alike.
+        messen(klein_mess, r.klein, false);
+        messen(gross_mess, r.gross, false);
+        messen(klein_vorschau, r.klein, true);
+        messen(gross_vorschau, r.gross, true);
+    }
+    state.counters["klein_messen_ms"] = median(klein_mess);
+    state.counters["gross_messen_ms"] = median(gross_mess);
+    state.counters["gross/klein_messen"] = median(gross_mess) / median(klein_mess);
+    state.counters["klein_vorschau_ms"] = median(klein_vorschau);
+    state.counters["gross_vorschau_ms"] = median(gross_vorschau);
+    state.counters["gross/klein_vorschau"] = median(gross_vorschau) / median(klein_vorschau);
+}
+BENCHMARK(BM_raw_ordner)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// Peak resident memory of one load in a fresh child process (MB above the child's start), for
+// a camera JPEG and for small files that claim huge pictures.
+struct Spitze {
+    long mb = -1;
+    bool ok = false;
+};
+
+// VmRSS or VmHWM of this process in kilobytes.
+long status_kb(const char* feld) {
+    std::ifstream status("/proc/self/status");
+    std::string schluessel;
+    long wert = -1;
+    while (status >> schluessel) {
+        if (schluessel == feld) {
+            status >> wert;
+            return wert;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return -1;
+}
+
+Spitze spitze(const fs::path& datei, bool vorschau) {
+    const pid_t kind = fork();
+    if (kind == 0) {
+        // The peak starts again from what the child holds now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long vorher = status_kb("VmRSS:");
+        auto bild =
+            vorschau ? culling::vorschau_laden(datei, 800, 600) : culling::_graustufen(datei);
+        const long mb = (status_kb("VmHWM:") - vorher) / 1024;
+        // The figure travels as the exit code (in 4 MB steps), with the outcome in the lowest bit.
+        _exit(static_cast<int>(std::clamp<long>(mb / 4, 0, 126)) * 2 + (bild.ok() ? 1 : 0));
+    }
+    int status = 0;
+    waitpid(kind, &status, 0);
+    if (!WIFEXITED(status)) return {};
+    return {WEXITSTATUS(status) / 2 * 4, WEXITSTATUS(status) % 2 == 1};
+}
+
+void BM_speicher_spitze(benchmark::State& state) {
+    const fs::path ordner = fs::temp_directory_path() / "kadrona_bench_speicher";
+    fs::create_directories(ordner);
+    // A progressive JPEG of a few KB claiming 14142 x 14142 pixels.
+    std::vector<unsigned char> riesig =
+        culling::fixtures::jpeg_progressiv_bytes(culling::fixtures::testbild(320, 240));
+    for (std::size_t i = 2; i + 9 < riesig.size(); ++i)
+        if (riesig[i] == 0xff && riesig[i + 1] == 0xc2) {
+            for (std::size_t o : {i + 5, i + 7}) {
+                riesig[o] = 14142 >> 8;
+                riesig[o + 1] = 14142 & 0xff;
+            }
+            break;
+        }
+    culling::fixtures::bytes_schreiben(ordner / "progressiv_riesig.jpg", riesig);
+    // A PNG with a text chunk claiming 2 GB.
+    cv::Mat bild(480, 640, CV_8UC3);
+    cv::randu(bild, 0, 255);
+    culling::fixtures::bild_schreiben(ordner / "klein.png", bild);
+    auto png = culling::fixtures::bytes_lesen(ordner / "klein.png");
+    const std::vector<unsigned char> chunk{0x7f, 0xff, 0xff, 0xf0, 't', 'E', 'X', 't', 'a', 0};
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    culling::fixtures::bytes_schreiben(ordner / "chunk_2gb.png", png);
+    // Near the budget: a 56-megapixel PNG (4 bytes a pixel while decoding), and a tiled TIFF of
+    // 25 megapixels stored uncompressed (75 MB of file in memory beside the picture).
+    {
+        cv::Mat gross(7500, 7500, CV_8UC3, cv::Scalar(90, 120, 150));
+        cv::circle(gross, {3750, 3750}, 2000, cv::Scalar(250, 250, 250), -1);
+        culling::fixtures::bild_schreiben(ordner / "gross.png", gross);
+        culling::fixtures::tiff_schreiben(ordner / "gross.tif", gross(cv::Rect(0, 0, 5000, 5000)),
+                                          6, true);
+    }
+    const std::pair<const char*, fs::path> faelle[] = {
+        {"png_56mp", ordner / "gross.png"},
+        {"tiff_25mp", ordner / "gross.tif"},
+        {"kamera_jpeg", daten().jpeg},
+        {"kamera_dng", daten().dng},
+        {"progressiv_14142", ordner / "progressiv_riesig.jpg"},
+        {"png_chunk_2gb", ordner / "chunk_2gb.png"},
+    };
+    for (auto _ : state) {
+        for (const auto& [name, pfad] : faelle) {
+            const Spitze m = spitze(pfad, false), v = spitze(pfad, true);
+            state.counters[std::string(name) + "_messen_MB"] = static_cast<double>(m.mb);
+            state.counters[std::string(name) + "_vorschau_MB"] = static_cast<double>(v.mb);
+            state.counters[std::string(name) + "_geladen"] = m.ok ? 1 : 0;
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(ordner, ec);
+}
+BENCHMARK(BM_speicher_spitze)->Iterations(1);
 #endif
 
 BENCHMARK(BM_graustufen_jpeg)->Unit(benchmark::kMillisecond);

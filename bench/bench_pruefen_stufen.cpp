@@ -21,9 +21,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bild_intern.h"
 #include "culling/aufnahme.h"
 #include "culling/bild.h"
-#include "culling/bild_intern.h"
 #include "culling/messen.h"
 
 namespace fs = std::filesystem;
@@ -150,7 +150,7 @@ fs::path bench_ordner() {
 // A landscape and an upright (orientation 6) shot, both distinct files.
 struct Probe {
     std::vector<fs::path> dateien;
-    std::vector<std::vector<unsigned char>> bytes;
+    std::vector<std::string> bytes;
     std::vector<cv::Mat> dekodiert;  // grey at the decoder's reduced scale, as stored
     std::vector<int> orientation;
     std::vector<cv::Mat> aufrecht;
@@ -170,9 +170,10 @@ const Probe& probe() {
         for (const auto& d : p.dateien) {
             auto bytes = detail::datei_lesen(d);
             p.bytes.push_back(bytes.wert());
-            auto roh = detail::jpeg_dekodieren(p.bytes.back(), Modus::L, MESSGROESSE, MESSGROESSE);
+            auto roh = detail::jpeg_dekodieren(detail::als_bytes(p.bytes.back()), Modus::L,
+                                               MESSGROESSE, MESSGROESSE);
             p.dekodiert.push_back(roh.wert());
-            p.orientation.push_back(detail::exif_orientation(p.bytes.back()));
+            p.orientation.push_back(detail::exif_orientation(detail::als_bytes(p.bytes.back())));
             p.aufrecht.push_back(
                 detail::orientierung_anwenden(p.dekodiert.back(), p.orientation.back()));
             p.grau.push_back(_auf_messgroesse(p.aufrecht.back(), MESSGROESSE));
@@ -209,13 +210,13 @@ void BM_1_lesen(benchmark::State& state) {
 }
 void BM_2_dekodieren(benchmark::State& state) {
     ueber_probe(state, [](const Probe& p, std::size_t i) {
-        benchmark::DoNotOptimize(
-            detail::jpeg_dekodieren(p.bytes[i], Modus::L, MESSGROESSE, MESSGROESSE));
+        benchmark::DoNotOptimize(detail::jpeg_dekodieren(detail::als_bytes(p.bytes[i]), Modus::L,
+                                                         MESSGROESSE, MESSGROESSE));
     });
 }
 void BM_3_orientierung(benchmark::State& state) {
     ueber_probe(state, [](const Probe& p, std::size_t i) {
-        const int o = detail::exif_orientation(p.bytes[i]);
+        const int o = detail::exif_orientation(detail::als_bytes(p.bytes[i]));
         benchmark::DoNotOptimize(detail::orientierung_anwenden(p.dekodiert[i], o));
     });
 }

@@ -5,8 +5,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "bild_intern.h"
 #include "culling/aufnahme.h"
-#include "culling/bild_intern.h"
 
 namespace culling {
 
@@ -35,24 +35,36 @@ Ergebnis<cv::Mat> bilddatei_laden(const fs::path& pfad, Modus modus, int wunsch_
                                   int wunsch_hoehe) {
     auto daten = datei_lesen(pfad);
     if (!daten) return daten.fehler();
-    const Bytes bytes(daten.wert());
+    const Bytes bytes = als_bytes(daten.wert());
     const Format format = format_erkennen(bytes);
     if (format == Format::Unbekannt)
         return Fehler{Fehlerart::FormatUnbekannt, "no known image signature"};
-    auto bild = format == Format::Jpeg ? jpeg_dekodieren(bytes, modus, wunsch_breite, wunsch_hoehe)
-                                       : codec_dekodieren(format, bytes, modus);
+    // The file's bytes stay in memory while it is decoded.
+    const std::size_t verfuegbar =
+        SPEICHER_BUDGET > bytes.size() ? SPEICHER_BUDGET - bytes.size() : 0;
+    auto bild = format == Format::Jpeg
+                    ? jpeg_dekodieren(bytes, modus, wunsch_breite, wunsch_hoehe, verfuegbar)
+                    : codec_dekodieren(format, bytes, modus, verfuegbar);
     if (!bild) return bild;
-    // OpenCV's TIFF decoder applies the Orientation tag itself, whatever the flags say.
-    if (format == Format::Tiff) return bild;
     return orientierung_anwenden(bild.wert(), exif_orientation(bytes));
 }
 
-}  // namespace
+// The loaders promise not to throw; OpenCV and the allocator may, when memory runs out.
+template <class Laden>
+Ergebnis<cv::Mat> gefangen(Laden&& laden) noexcept {
+    try {
+        return laden();
+    } catch (const std::bad_alloc&) {
+        return Fehler{Fehlerart::ZuGross, "out of memory"};
+    } catch (const std::exception& e) {
+        return Fehler{Fehlerart::Beschaedigt, e.what()};
+    } catch (...) {
+        return Fehler{Fehlerart::Beschaedigt, "unknown failure"};
+    }
+}
 
-Ergebnis<cv::Mat> _raw_vorschau(const fs::path& pfad, Modus modus, int kante) {
-    auto daten = datei_lesen(pfad);
-    if (!daten) return daten.fehler();
-    auto ergebnis = raw_lesen(Bytes(daten.wert()), modus, kante);
+Ergebnis<cv::Mat> raw_vorschau_laden(const fs::path& pfad, Modus modus, int kante) {
+    auto ergebnis = raw_lesen(pfad, modus, kante);
     if (!ergebnis) return ergebnis.fehler();
     RawRoh& roh = ergebnis.wert();
 
@@ -79,6 +91,12 @@ Ergebnis<cv::Mat> _raw_vorschau(const fs::path& pfad, Modus modus, int kante) {
     return bild;
 }
 
+}  // namespace
+
+Ergebnis<cv::Mat> _raw_vorschau(const fs::path& pfad, Modus modus, int kante) {
+    return gefangen([&] { return raw_vorschau_laden(pfad, modus, kante); });
+}
+
 cv::Mat _auf_messgroesse(const cv::Mat& bild, int kante) {
     cv::Mat grau = zu_grau(bild);
     const int laengste = std::max(grau.cols, grau.rows);
@@ -91,17 +109,22 @@ cv::Mat _auf_messgroesse(const cv::Mat& bild, int kante) {
 }
 
 Ergebnis<cv::Mat> _graustufen(const fs::path& pfad, int kante) {
-    auto bild = ist_raw(pfad) ? _raw_vorschau(pfad, Modus::L, kante)
-                              : bilddatei_laden(pfad, Modus::L, kante, kante);
-    if (!bild) return bild;
-    return _auf_messgroesse(bild.wert(), kante);
+    return gefangen([&]() -> Ergebnis<cv::Mat> {
+        auto bild = ist_raw(pfad) ? raw_vorschau_laden(pfad, Modus::L, kante)
+                                  : bilddatei_laden(pfad, Modus::L, kante, kante);
+        if (!bild) return bild;
+        return _auf_messgroesse(bild.wert(), kante);
+    });
 }
 
-Ergebnis<cv::Mat> vorschau_laden(const fs::path& pfad, int box_breite, int box_hoehe) {
+namespace {
+
+Ergebnis<cv::Mat> vorschau_bauen(const fs::path& pfad, int box_breite, int box_hoehe) {
     box_breite = std::max(1, box_breite);
     box_hoehe = std::max(1, box_hoehe);
-    auto ergebnis = ist_raw(pfad) ? _raw_vorschau(pfad, Modus::RGB, std::max(box_breite, box_hoehe))
-                                  : bilddatei_laden(pfad, Modus::RGB, box_breite, box_hoehe);
+    auto ergebnis = ist_raw(pfad)
+                        ? raw_vorschau_laden(pfad, Modus::RGB, std::max(box_breite, box_hoehe))
+                        : bilddatei_laden(pfad, Modus::RGB, box_breite, box_hoehe);
     if (!ergebnis) return ergebnis;
     cv::Mat bild = ergebnis.wert();
     if (bild.channels() == 1) cv::cvtColor(bild, bild, cv::COLOR_GRAY2RGB);
@@ -123,6 +146,12 @@ Ergebnis<cv::Mat> vorschau_laden(const fs::path& pfad, int box_breite, int box_h
     cv::Mat aus;
     cv::resize(bild, aus, neu, 0, 0, cv::INTER_LANCZOS4);
     return aus;
+}
+
+}  // namespace
+
+Ergebnis<cv::Mat> vorschau_laden(const fs::path& pfad, int box_breite, int box_hoehe) {
+    return gefangen([&] { return vorschau_bauen(pfad, box_breite, box_hoehe); });
 }
 
 }  // namespace culling

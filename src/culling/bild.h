@@ -1,6 +1,7 @@
 // Loading photos: upright grey images at measuring size, RAW embedded previews, preview images.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
@@ -16,8 +17,12 @@ inline constexpr int MESSGROESSE = 1600;
 // Images claiming more pixels are refused before anything is allocated (Fehlerart::ZuGross);
 // the largest camera sensors stay well below.
 inline constexpr std::int64_t MAX_PIXEL = 200'000'000;
-// Files larger than this are not read into memory.
-inline constexpr std::uintmax_t MAX_DATEIGROESSE = std::uintmax_t{1} << 30;
+// One load (the file's bytes, the decoder's working memory and the decoded images) stays within
+// this; a measuring thread loads one image at a time, so this is its budget too. A file whose
+// header promises more is refused (ZuGross) before anything large is allocated.
+inline constexpr std::size_t SPEICHER_BUDGET = std::size_t{300} << 20;
+// Image files larger than this are not read into memory (RAW files are not read whole at all).
+inline constexpr std::uintmax_t MAX_DATEIGROESSE = std::uintmax_t{160} << 20;
 
 // LibRaw flip code -> EXIF orientation (0->1, 3->3, 5->8, 6->6, anything else ->1).
 int flip_zu_orientation(int flip);

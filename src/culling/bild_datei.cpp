@@ -1,9 +1,9 @@
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <system_error>
 
-#include "culling/bild_intern.h"
+#include "bild_intern.h"
+#include "datei/datei.h"
 
 namespace culling::detail {
 
@@ -82,23 +82,48 @@ cv::Size tiff_groesse(Bytes d) {
 
 }  // namespace
 
-Ergebnis<std::vector<unsigned char>> datei_lesen(const fs::path& pfad) {
-    std::error_code ec;
-    const auto status = fs::status(pfad, ec);
-    if (!fs::exists(status)) return Fehler{Fehlerart::DateiFehlt, "no file at the path"};
-    if (!fs::is_regular_file(status)) return Fehler{Fehlerart::NichtLesbar, "not a regular file"};
-    std::ifstream f(pfad, std::ios::binary | std::ios::ate);
-    if (!f) return Fehler{Fehlerart::NichtLesbar, "cannot open"};
-    // The size comes from the open handle, so a file that changes meanwhile is read as it is now.
-    const std::streamoff laenge = f.tellg();
-    if (laenge < 0) return Fehler{Fehlerart::NichtLesbar, "size unknown"};
-    if (static_cast<std::uintmax_t>(laenge) > MAX_DATEIGROESSE)
-        return Fehler{Fehlerart::ZuGross, "file of " + std::to_string(laenge) + " bytes"};
-    f.seekg(0);
-    std::vector<unsigned char> daten(static_cast<std::size_t>(laenge));
-    if (!daten.empty() && !f.read(reinterpret_cast<char*>(daten.data()), laenge))
-        return Fehler{Fehlerart::NichtLesbar, "short read"};
-    return daten;
+Ergebnis<std::string> datei_lesen(const fs::path& pfad, std::uintmax_t hoechstens) {
+    std::string daten;
+    const datei::Status s = datei::lesen(pfad, daten, hoechstens);
+    if (s.ok()) return daten;
+    const std::error_code grund = s.code();
+    if (grund == std::errc::no_such_file_or_directory)
+        return Fehler{Fehlerart::DateiFehlt, s.text()};
+    if (grund == std::errc::file_too_large) return Fehler{Fehlerart::ZuGross, s.text()};
+    return Fehler{Fehlerart::NichtLesbar, s.text()};
+}
+
+std::optional<std::vector<unsigned char>> png_bereinigt(Bytes d) {
+    constexpr std::size_t SIGNATUR = 8;
+    if (d.size() < SIGNATUR) return std::nullopt;
+    std::vector<unsigned char> aus;
+    bool weggelassen = false;
+    bool erster = true;
+    std::size_t stelle = SIGNATUR;
+    while (stelle < d.size()) {
+        if (d.size() - stelle < 12) return std::nullopt;
+        const std::uint32_t laenge = be32(d.data() + stelle);
+        // A length beyond the file (or beyond PNG's own limit) is what makes decoders allocate
+        // gigabytes for a small file.
+        if (laenge > 0x7fffffffu || laenge > d.size() - stelle - 12) return std::nullopt;
+        const unsigned char* typ = d.data() + stelle + 4;
+        if (erster && std::memcmp(typ, "IHDR", 4) != 0) return std::nullopt;
+        erster = false;
+        const std::size_t ende = stelle + 12 + laenge;
+        // Critical chunks (upper-case first letter) and transparency; text, profiles and the
+        // like only cost memory here.
+        const bool behalten = (typ[0] & 0x20) == 0 || std::memcmp(typ, "tRNS", 4) == 0;
+        if (behalten) {
+            if (weggelassen) aus.insert(aus.end(), d.begin() + stelle, d.begin() + ende);
+        } else if (!weggelassen) {
+            weggelassen = true;
+            aus.assign(d.begin(), d.begin() + stelle);
+        }
+        stelle = ende;
+        if (std::memcmp(typ, "IEND", 4) == 0) break;
+    }
+    if (!weggelassen) return std::vector<unsigned char>{};
+    return aus;
 }
 
 Format format_erkennen(Bytes d) {

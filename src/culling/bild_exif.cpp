@@ -3,7 +3,7 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include "culling/bild_intern.h"
+#include "bild_intern.h"
 
 namespace culling::detail {
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "culling/bild_intern.h"
+#include "bild_intern.h"
 
 #ifdef KADRONA_MIT_RAW
 #include <libraw/libraw.h>
@@ -48,12 +48,20 @@ Ergebnis<cv::Mat> bitmap_bild(const libraw_processed_image_t& t, Modus modus) {
 
 }  // namespace
 
-Ergebnis<RawRoh> raw_lesen(Bytes daten, Modus modus, int kante) {
-    if (daten.empty()) return Fehler{Fehlerart::RawOhneVorschau, "empty file"};
+Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus modus, int kante) {
+    std::error_code ec;
+    const auto status = fs::status(pfad, ec);
+    if (!fs::exists(status)) return Fehler{Fehlerart::DateiFehlt, "no file at the path"};
+    if (!fs::is_regular_file(status)) return Fehler{Fehlerart::NichtLesbar, "not a regular file"};
     RawDatei raw;
     LibRaw& lr = *raw.lr;
-    int rc = lr.open_buffer(const_cast<unsigned char*>(daten.data()), daten.size());
+    // LibRaw reads through the file itself: the header and the preview, never the raw data, so
+    // a 50 MB RAW costs what a small one does.
+    // (A wide path on Windows, where LibRaw is built with LIBRAW_WIN32_UNICODEPATHS.)
+    int rc = lr.open_file(pfad.c_str());
     if (rc != LIBRAW_SUCCESS) return raw_fehler("open", rc);
+    auto* eingabe = lr.get_internal_data_pointer()->internal_data.input;
+    const std::int64_t dateigroesse = eingabe ? eingabe->size() : 0;
 
     RawRoh roh;
     const auto& s = lr.imgdata.sizes;
@@ -62,14 +70,17 @@ Ergebnis<RawRoh> raw_lesen(Bytes daten, Modus modus, int kante) {
     roh.hoehe = s.iheight != 0 ? s.iheight : s.height;
     roh.thumb_orientation = 1;
 
+    const libraw_thumbnail_t& t = lr.imgdata.thumbnail;
+    // The preview is read into memory whole: it must fit the budget beside its decoded image.
+    if (t.tlength > SPEICHER_BUDGET / 4) return Fehler{Fehlerart::ZuGross, "preview too large"};
     rc = lr.unpack_thumb();
     if (rc != LIBRAW_SUCCESS) return raw_fehler("thumbnail", rc);
-    const libraw_thumbnail_t& t = lr.imgdata.thumbnail;
     // LibRaw reads a preview up to 16 KB past the end of a cut-off file and leaves the missing
     // bytes undefined; such a preview would be measured as random pixels.
     const auto anfang = lr.get_internal_data_pointer()->internal_data.toffset;
     if ((t.tformat == LIBRAW_THUMBNAIL_JPEG || t.tformat == LIBRAW_THUMBNAIL_BITMAP) &&
-        (anfang < 0 || static_cast<std::uint64_t>(anfang) + t.tlength > daten.size()))
+        (anfang < 0 ||
+         static_cast<std::uint64_t>(anfang) + t.tlength > static_cast<std::uint64_t>(dateigroesse)))
         return Fehler{Fehlerart::RawOhneVorschau, "preview cut off"};
     if (t.tformat == LIBRAW_THUMBNAIL_JPEG) {
         // The JPEG straight from the file: dcraw_make_mem_thumb would put an EXIF block derived
@@ -78,7 +89,7 @@ Ergebnis<RawRoh> raw_lesen(Bytes daten, Modus modus, int kante) {
         const Bytes jpeg(reinterpret_cast<const unsigned char*>(t.thumb), t.tlength);
         if (format_erkennen(jpeg) != Format::Jpeg)
             return Fehler{Fehlerart::RawOhneVorschau, "preview is no JPEG"};
-        auto bild = jpeg_dekodieren(jpeg, modus, kante, kante);
+        auto bild = jpeg_dekodieren(jpeg, modus, kante, kante, SPEICHER_BUDGET - t.tlength);
         if (!bild) {
             Fehler f = bild.fehler();
             if (f.art != Fehlerart::ZuGross) f.art = Fehlerart::RawOhneVorschau;
@@ -105,7 +116,10 @@ Ergebnis<RawRoh> raw_lesen(Bytes daten, Modus modus, int kante) {
 
 #else
 
-Ergebnis<RawRoh> raw_lesen(Bytes, Modus, int) {
+Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus, int) {
+    std::error_code ec;
+    if (!fs::exists(fs::status(pfad, ec)))
+        return Fehler{Fehlerart::DateiFehlt, "no file at the path"};
     return Fehler{Fehlerart::RawNichtVerfuegbar, "built without LibRaw"};
 }
 

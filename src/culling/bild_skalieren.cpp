@@ -7,7 +7,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "culling/bild_intern.h"
+#include "bild_intern.h"
 
 namespace culling::detail {
 
@@ -56,6 +56,28 @@ cv::Mat orientierung_anwenden(const cv::Mat& bild, int orientation) {
     }
 }
 
+unsigned char zu_grau_pixel(unsigned r, unsigned g, unsigned b) {
+    // 0.299/0.587/0.114 in 16-bit fixed point (the three weights add up to 65536), rounded.
+    return static_cast<unsigned char>((r * 19595u + g * 38470u + b * 7471u + 32768u) >> 16);
+}
+
+namespace {
+
+// rot and blau: where red and blue sit in each 3-byte pixel.
+cv::Mat grau_aus_drei_kanaelen(const cv::Mat& bild, int rot, int blau) {
+    cv::Mat grau(bild.rows, bild.cols, CV_8UC1);
+    for (int y = 0; y < bild.rows; ++y) {
+        const unsigned char* s = bild.ptr<unsigned char>(y);
+        unsigned char* d = grau.ptr<unsigned char>(y);
+        for (int x = 0; x < bild.cols; ++x, s += 3) d[x] = zu_grau_pixel(s[rot], s[1], s[blau]);
+    }
+    return grau;
+}
+
+}  // namespace
+
+cv::Mat bgr_zu_grau(const cv::Mat& bgr) { return grau_aus_drei_kanaelen(bgr, 2, 0); }
+
 cv::Mat zu_grau(const cv::Mat& bild) {
     if (bild.type() == CV_8UC1) return bild;
     cv::Mat rgb = bild;
@@ -66,16 +88,7 @@ cv::Mat zu_grau(const cv::Mat& bild) {
         cv::extractChannel(rgb, grau, 0);
         return grau;
     }
-    // 0.299/0.587/0.114 in 16-bit fixed point (the three weights add up to 65536), rounded.
-    cv::Mat grau(rgb.rows, rgb.cols, CV_8UC1);
-    for (int y = 0; y < rgb.rows; ++y) {
-        const unsigned char* s = rgb.ptr<unsigned char>(y);
-        unsigned char* d = grau.ptr<unsigned char>(y);
-        for (int x = 0; x < rgb.cols; ++x, s += 3)
-            d[x] = static_cast<unsigned char>(
-                (s[0] * 19595u + s[1] * 38470u + s[2] * 7471u + 32768u) >> 16);
-    }
-    return grau;
+    return grau_aus_drei_kanaelen(rgb, 0, 2);
 }
 
 namespace {

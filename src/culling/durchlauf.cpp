@@ -89,32 +89,35 @@ double median_schaerfe(const std::vector<Messwerte>& werte) {
 
 Urteil urteil_faellen(const Messwerte& werte, const Schwellen& schwellen, double median) {
     Urteil urteil;
-    if (!werte.fehler.empty()) {
-        urteil.hinweise.push_back(T("c_nicht_bewertbar", {{"fehler", werte.fehler}}));
+    if (werte.hat_fehler()) {
+        Befund nicht_bewertbar{.art = Befundart::NichtBewertbar};
+        nicht_bewertbar.fehler = werte.fehler;
+        urteil.hinweise.push_back(nicht_bewertbar);
         return urteil;
     }
     if (schwellen.schaerfe_pruefen) {
         const double grenze =
             std::max(schwellen.schaerfe_boden, median * schwellen.schaerfe_anteil);
         const double wert = werte.schaerfe();
-        if (wert < grenze) {
-            const std::string wo = werte.schaerfe_gesicht ? T("c_gesicht") : T("c_bild");
-            urteil.gruende.push_back(
-                T("c_unscharf", {{"wo", wo}, {"wert", wert}, {"grenze", grenze}}));
-        }
+        if (wert < grenze)
+            urteil.gruende.push_back({.art = Befundart::Unscharf,
+                                      .wert = wert,
+                                      .grenze = grenze,
+                                      .wo = werte.schaerfe_gesicht ? Ort::Gesicht : Ort::Bild});
     }
     if (schwellen.augen_pruefen && werte.augen_zu.value_or(false))
-        urteil.gruende.push_back(T("c_augen_zu"));
+        urteil.gruende.push_back({.art = Befundart::AugenZu});
+    auto anteil = [](Befundart art, double wert) { return Befund{.art = art, .anteil = wert}; };
     if (schwellen.belichtung_pruefen) {
         if (werte.ueberbelichtet > schwellen.max_ueberbelichtet)
-            urteil.gruende.push_back(T("c_lichter", {{"pct", werte.ueberbelichtet}}));
+            urteil.gruende.push_back(anteil(Befundart::Lichter, werte.ueberbelichtet));
         if (werte.unterbelichtet > schwellen.max_unterbelichtet)
-            urteil.gruende.push_back(T("c_tiefen", {{"pct", werte.unterbelichtet}}));
+            urteil.gruende.push_back(anteil(Befundart::Tiefen, werte.unterbelichtet));
     } else if (werte.ueberbelichtet > 0.25) {
-        urteil.hinweise.push_back(T("c_viel_weiss", {{"pct", werte.ueberbelichtet}}));
+        urteil.hinweise.push_back(anteil(Befundart::VielWeiss, werte.ueberbelichtet));
     }
     if (werte.gesichter == 0 && !werte.schaerfe_gesicht)
-        urteil.hinweise.push_back(T("c_kein_gesicht"));
+        urteil.hinweise.push_back({.art = Befundart::KeinGesicht});
     urteil.aussortieren = !urteil.gruende.empty();
     return urteil;
 }
@@ -123,6 +126,7 @@ std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen,
                                   const Schwellen& schwellen, Fortschritt fortschritt,
                                   Abbruch abbruch, int threads, const Messfunktion& messen) {
     if (aufnahmen.empty()) return {};
+    const std::string lauf_sprache = sprache();
     const std::size_t gesamt = aufnahmen.size();
     if (threads <= 0) threads = standard_threads(std::thread::hardware_concurrency());
     threads = int(std::min<std::size_t>(std::size_t(threads), gesamt));
@@ -140,7 +144,7 @@ std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen,
                 try {
                     if (abbruch && abbruch()) {
                         Messwerte abgebrochen;
-                        abgebrochen.fehler = T("c_abgebrochen");
+                        abgebrochen.fehler = Messfehler::Abgebrochen;
                         ergebnisse.ablegen(i, std::move(abgebrochen));
                     } else {
                         ergebnisse.ablegen(i, messen(aufnahmen[i].bild, schwellen.augen_pruefen));
@@ -173,8 +177,9 @@ std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen,
         if (messungen[i]) {
             b.werte = std::move(*messungen[i]);
         } else {
-            b.werte.fehler = T("c_nicht_gemessen");
+            b.werte.fehler = Messfehler::NichtGemessen;
         }
+        b.sprache = lauf_sprache;
         Urteil urteil = urteil_faellen(b.werte, schwellen, median);
         b.aussortieren = urteil.aussortieren;
         b.gruende = std::move(urteil.gruende);

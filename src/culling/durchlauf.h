@@ -24,14 +24,17 @@ struct Bewertung {
     Aufnahme aufnahme;
     Messwerte werte;
     bool aussortieren = false;
-    std::vector<std::string> gruende;
-    std::vector<std::string> hinweise;
+    std::vector<Befund> gruende;   // what makes it a reject
+    std::vector<Befund> hinweise;  // what does not
+    // The language current when the run started: its findings are shown in it, whatever the
+    // interface switches to later.
+    std::string sprache = "de";
 };
 
 struct Urteil {
     bool aussortieren = false;
-    std::vector<std::string> gruende;
-    std::vector<std::string> hinweise;
+    std::vector<Befund> gruende;
+    std::vector<Befund> hinweise;
 };
 
 using Fortschritt = std::function<void(int fertig, int gesamt, const std::string& name)>;
@@ -49,7 +52,7 @@ Urteil urteil_faellen(const Messwerte& werte, const Schwellen& schwellen, double
 
 // One Bewertung per shot, in the order of aufnahmen. fortschritt runs on the calling thread in
 // list order; abbruch runs on the measuring threads. threads <= 0 picks standard_threads.
-// A cancel still returns every shot: the ones not measured carry "abgebrochen".
+// A cancel still returns every shot: the ones not measured carry Messfehler::Abgebrochen.
 std::vector<Bewertung> durchlauf(const std::vector<Aufnahme>& aufnahmen,
                                  const Schwellen& schwellen = {}, Fortschritt fortschritt = {},
                                  Abbruch abbruch = {}, int threads = 0);

@@ -12,15 +12,10 @@
 #include <opencv2/objdetect.hpp>
 #endif
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "culling/aufnahme.h"
 #include "culling/bild.h"
 #include "culling/sprache.h"
+#include "datei/datei.h"
 
 #ifndef KADRONA_HAAR_ORDNER
 #define KADRONA_HAAR_ORDNER ""
@@ -55,20 +50,6 @@ double laplace_varianz_typ(const cv::Mat& grau) {
     // The mean of a Laplacian is close to 0 (its sum telescopes to the border), so this
     // form loses nothing to cancellation.
     return std::max(0.0, double(quadrate) / n - mittel * mittel);
-}
-
-fs::path programm_ordner() {
-#ifdef _WIN32
-    std::wstring puffer(32768, L'\0');
-    const DWORD laenge = GetModuleFileNameW(nullptr, puffer.data(), DWORD(puffer.size()));
-    if (laenge == 0 || laenge >= puffer.size()) return {};
-    puffer.resize(laenge);
-    return fs::path(puffer).parent_path();
-#else
-    std::error_code fehler;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", fehler);
-    return fehler ? fs::path{} : exe.parent_path();
-#endif
 }
 
 #ifdef KADRONA_MIT_ERKENNUNG
@@ -109,26 +90,27 @@ Kaskaden& kaskaden() {
 }
 #endif
 
-std::string fehler_text(const fs::path& pfad, Fehlerart art) {
-    if (art == Fehlerart::RawNichtVerfuegbar) return T("c_raw_bibliothek");
-    if (ist_raw(pfad)) return T("c_raw_vorschau");
+Messfehler messfehler(const fs::path& pfad, Fehlerart art) {
+    if (art == Fehlerart::RawNichtVerfuegbar) return Messfehler::RawBibliothek;
+    // Whatever went wrong with a RAW file, what the user can act on is its preview.
+    if (ist_raw(pfad)) return Messfehler::RawVorschau;
     switch (art) {
         case Fehlerart::DateiFehlt:
-            return T("c_datei_fehlt");
+            return Messfehler::DateiFehlt;
         case Fehlerart::NichtLesbar:
-            return T("c_nicht_lesbar");
+            return Messfehler::NichtLesbar;
         case Fehlerart::FormatUnbekannt:
-            return T("c_format_unbekannt");
+            return Messfehler::FormatUnbekannt;
         case Fehlerart::Beschaedigt:
-            return T("c_beschaedigt");
+            return Messfehler::Beschaedigt;
         case Fehlerart::ZuGross:
-            return T("c_zu_gross");
+            return Messfehler::ZuGross;
         case Fehlerart::RawOhneVorschau:
-            return T("c_raw_vorschau");
+            return Messfehler::RawVorschau;
         case Fehlerart::RawNichtVerfuegbar:
-            return T("c_raw_bibliothek");
+            return Messfehler::RawBibliothek;
     }
-    return T("c_beschaedigt");
+    return Messfehler::Beschaedigt;
 }
 
 }  // namespace
@@ -172,7 +154,7 @@ fs::path _haar_ordner_gebaut() { return fs::path(KADRONA_HAAR_ORDNER); }
 
 std::vector<fs::path> kaskaden_ordner() {
     std::vector<fs::path> ordner;
-    const fs::path programm = programm_ordner();
+    const fs::path programm = datei::programmordner();
     if (!programm.empty()) {
         ordner.push_back(programm / "haarcascades");
         ordner.push_back(programm);
@@ -301,7 +283,7 @@ Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen) noexcept {
     try {
         Ergebnis<cv::Mat> grau = _graustufen(pfad);
         if (!grau) {
-            werte.fehler = fehler_text(pfad, grau.fehler().art);
+            werte.fehler = messfehler(pfad, grau.fehler().art);
             return werte;
         }
         const cv::Mat& bild = grau.wert();
@@ -319,10 +301,11 @@ Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen) noexcept {
         }
     } catch (...) {
         werte = Messwerte{};
+        werte.fehler = Messfehler::Beschaedigt;
         try {
-            werte.fehler = ist_raw(pfad) ? T("c_raw_vorschau") : T("c_beschaedigt");
+            werte.fehler = messfehler(pfad, Fehlerart::Beschaedigt);
         } catch (...) {
-            werte.fehler.assign(1, '?');
+            // Out of memory even for the path: the plain kind must do.
         }
     }
     return werte;

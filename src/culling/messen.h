@@ -9,6 +9,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "culling/befund.h"
+
 namespace culling {
 
 namespace fs = std::filesystem;
@@ -27,8 +29,9 @@ struct Messwerte {
     std::optional<bool> augen_zu;
     double ueberbelichtet = 0.0;
     double unterbelichtet = 0.0;
-    std::string fehler;  // non-empty: not measurable, the reason
+    Messfehler fehler = Messfehler::Keiner;  // why the image could not be measured
 
+    bool hat_fehler() const { return fehler != Messfehler::Keiner; }
     // The value that is judged and shown: the face where one was measured, else the whole image.
     double schaerfe() const { return schaerfe_gesicht.value_or(schaerfe_gesamt); }
 };

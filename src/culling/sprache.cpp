@@ -79,7 +79,12 @@ std::string T(std::string_view schluessel) {
 }
 
 std::string T(std::string_view schluessel, const texte::Werte& werte) {
-    std::string text = T(schluessel);
+    return text_in(sprache(), schluessel, werte);
+}
+
+std::string text_in(std::string_view sprache, std::string_view schluessel,
+                    const texte::Werte& werte) {
+    std::string text = texte::nachschlagen(TEXTE(), sprache, schluessel);
     return werte.empty() ? text : texte::formatieren(text, werte);
 }
 

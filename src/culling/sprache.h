@@ -17,5 +17,8 @@ const texte::Tabelle& TEXTE();
 // Without values the text comes back untouched (doubled braces stay doubled).
 std::string T(std::string_view schluessel);
 std::string T(std::string_view schluessel, const texte::Werte& werte);
+// The same in a given language, for results that keep the language of their run.
+std::string text_in(std::string_view sprache, std::string_view schluessel,
+                    const texte::Werte& werte = {});
 
 }  // namespace culling

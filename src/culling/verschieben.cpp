@@ -1,24 +1,16 @@
 #include "culling/verschieben.h"
-#include "texte/texte.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <stdexcept>
+#include <chrono>
+#include <optional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "datei/json.h"
+#include "datei/text.h"
+#include "datei/zeit.h"
+#include "texte/texte.h"
 
 namespace culling {
 
@@ -26,261 +18,208 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// A log is small; anything near this size is not one of ours.
+constexpr std::uintmax_t PROTOKOLL_HOECHSTENS = std::uintmax_t{16} << 20;
+// Names taken by someone else between choosing and claiming are chosen again this often.
+constexpr int VERSUCHE = 50;
+
 std::string name_von(const fs::path& pfad) { return texte::pfad_text(pfad.filename()); }
-
-bool vorhanden(const fs::path& pfad) {
-    std::error_code fehler;
-    return fs::exists(fs::symlink_status(pfad, fehler));
-}
-
-std::tm lokalzeit(std::time_t t) {
-    std::tm zeit{};
-#ifdef _WIN32
-    localtime_s(&zeit, &t);
-#else
-    localtime_r(&t, &zeit);
-#endif
-    return zeit;
-}
-
-std::string zeit_text(const std::tm& zeit, const char* format) {
-    char puffer[64];
-    const std::size_t n = std::strftime(puffer, sizeof puffer, format, &zeit);
-    return std::string(puffer, n);
-}
-
-// Paths of the file system may be arbitrary bytes on POSIX; the log is UTF-8 JSON, so a name
-// that is not valid UTF-8 could not be written and later found again.
-bool gueltiges_utf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        int folge;
-        unsigned minimum;
-        unsigned wert;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0) {
-            folge = 1;
-            wert = c & 0x1F;
-            minimum = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            folge = 2;
-            wert = c & 0x0F;
-            minimum = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            folge = 3;
-            wert = c & 0x07;
-            minimum = 0x10000;
-        } else
-            return false;
-        if (i + std::size_t(folge) >= text.size()) return false;
-        for (int k = 1; k <= folge; ++k) {
-            const unsigned char f = static_cast<unsigned char>(text[i + std::size_t(k)]);
-            if ((f & 0xC0) != 0x80) return false;
-            wert = (wert << 6) | (f & 0x3F);
-        }
-        if (wert < minimum || wert > 0x10FFFF || (wert >= 0xD800 && wert <= 0xDFFF)) return false;
-        i += std::size_t(folge) + 1;
-    }
-    return true;
-}
-
-bool ist_fotodatei(const fs::path& pfad) { return ist_bild(pfad) || ist_raw(pfad); }
-
-// Writes the whole file; sync flushes it to the disk before returning.
-void datei_schreiben(const fs::path& pfad, const std::string& inhalt, bool sync) {
-#ifdef _WIN32
-    HANDLE h = CreateFileW(pfad.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        throw fs::filesystem_error("Datei nicht schreibbar", pfad,
-                                   std::error_code(int(GetLastError()), std::system_category()));
-    DWORD geschrieben = 0;
-    const bool ok = WriteFile(h, inhalt.data(), DWORD(inhalt.size()), &geschrieben, nullptr) &&
-                    geschrieben == inhalt.size() && (!sync || FlushFileBuffers(h));
-    const DWORD code = GetLastError();
-    CloseHandle(h);
-    if (!ok)
-        throw fs::filesystem_error("Datei nicht schreibbar", pfad,
-                                   std::error_code(int(code), std::system_category()));
-#else
-    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw fs::filesystem_error("Datei nicht schreibbar", pfad,
-                                   std::error_code(errno, std::generic_category()));
-    std::size_t fertig = 0;
-    while (fertig < inhalt.size()) {
-        const ssize_t n = ::write(fd, inhalt.data() + fertig, inhalt.size() - fertig);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int code = n < 0 ? errno : EIO;
-            ::close(fd);
-            throw fs::filesystem_error("Datei nicht schreibbar", pfad,
-                                       std::error_code(code, std::generic_category()));
-        }
-        fertig += std::size_t(n);
-    }
-    if (sync && ::fsync(fd) != 0) {
-        const int code = errno;
-        ::close(fd);
-        throw fs::filesystem_error("Datei nicht schreibbar", pfad,
-                                   std::error_code(code, std::generic_category()));
-    }
-    if (::close(fd) != 0)
-        throw fs::filesystem_error("Datei nicht schreibbar", pfad,
-                                   std::error_code(errno, std::generic_category()));
-#endif
-}
-
-bool datei_synchronisieren(const fs::path& pfad, std::error_code& fehler) {
-#ifdef _WIN32
-    HANDLE h = CreateFileW(pfad.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        fehler = std::error_code(int(GetLastError()), std::system_category());
-        return false;
-    }
-    const bool ok = FlushFileBuffers(h);
-    if (!ok) fehler = std::error_code(int(GetLastError()), std::system_category());
-    CloseHandle(h);
-    return ok;
-#else
-    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        fehler = std::error_code(errno, std::generic_category());
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    if (!ok) fehler = std::error_code(errno, std::generic_category());
-    ::close(fd);
-    return ok;
-#endif
-}
-
-// So that a rename into the folder survives a power cut (no-op where folders cannot be synced).
-void ordner_synchronisieren([[maybe_unused]] const fs::path& ordner) {
-#ifndef _WIN32
-    const int fd = ::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#endif
-}
-
-// Temp file beside the target, then rename over it: a reader never sees half a log.
-void protokoll_ersetzen(const fs::path& protokoll, const std::string& inhalt, bool sync) {
-    fs::path temp = protokoll;
-    temp += ".tmp";
-    datei_schreiben(temp, inhalt, sync);
-    std::error_code fehler;
-    fs::rename(temp, protokoll, fehler);
-    if (fehler) {
-        fs::remove(temp, fehler);
-        throw fs::filesystem_error("Protokoll nicht schreibbar", protokoll, fehler);
-    }
-    if (sync) ordner_synchronisieren(protokoll.parent_path());
-}
-
-bool umbenennen_standard(const fs::path& von, const fs::path& nach, std::error_code& fehler);
-
-// Writes the first version of a new log without ever replacing an existing file, so two runs
-// in the same second (even from two processes) get two logs.
-fs::path protokoll_anlegen(const fs::path& ordner, const std::string& stempel,
-                           const std::string& inhalt) {
-    for (int versuch = 0; versuch < 100; ++versuch) {
-        const fs::path protokoll =
-            _freier_name(ordner / (std::string(PROTOKOLL_PRAEFIX) + stempel + ".json"));
-        fs::path temp = protokoll;
-        temp += ".tmp";
-        datei_schreiben(temp, inhalt, true);
-        std::error_code fehler;
-        // Same folder, so never a cross-device case: no replaceable hook, no copy fallback.
-        if (umbenennen_standard(temp, protokoll, fehler)) {
-            ordner_synchronisieren(ordner);
-            return protokoll;
-        }
-        std::error_code egal;
-        fs::remove(temp, egal);
-        if (fehler != std::errc::file_exists)
-            throw fs::filesystem_error("Protokoll nicht schreibbar", protokoll, fehler);
-    }
-    throw std::runtime_error("Protokoll nicht schreibbar: kein freier Name in " +
-                             texte::pfad_text(ordner));
-}
-
-std::string protokoll_text(const json& protokoll) { return protokoll.dump(2) + "\n"; }
-
-bool kopieren_und_loeschen(const fs::path& von, const fs::path& nach, std::error_code& fehler) {
-    fehler.clear();
-    if (!fs::copy_file(von, nach, fs::copy_options::none, fehler)) {
-        // A target that already existed is not ours to remove.
-        if (fehler != std::errc::file_exists) {
-            std::error_code egal;
-            fs::remove(nach, egal);
-        }
-        return false;
-    }
-    auto verwerfen = [&](std::error_code grund) {
-        std::error_code egal;
-        fs::remove(nach, egal);
-        fehler = grund;
-        return false;
-    };
-    std::error_code e1, e2;
-    const auto groesse_von = fs::file_size(von, e1);
-    const auto groesse_nach = fs::file_size(nach, e2);
-    if (e1 || e2 || groesse_von != groesse_nach)
-        return verwerfen(e1 ? e1 : e2 ? e2 : std::make_error_code(std::errc::io_error));
-    // Photo tools sort by file date; a move must not look like a new picture.
-    std::error_code zeit_fehler;
-    const auto zeit = fs::last_write_time(von, zeit_fehler);
-    if (!zeit_fehler) fs::last_write_time(nach, zeit, zeit_fehler);
-    std::error_code sync_fehler;
-    if (!datei_synchronisieren(nach, sync_fehler)) return verwerfen(sync_fehler);
-    std::error_code loesch_fehler;
-    if (!fs::remove(von, loesch_fehler)) {
-        // The source vanished meanwhile: our copy is now the only one and must stay.
-        if (!loesch_fehler && !vorhanden(von)) return true;
-        // Keeping both copies would leave the shot half moved; the source stays authoritative.
-        return verwerfen(loesch_fehler ? loesch_fehler : std::make_error_code(std::errc::io_error));
-    }
-    return true;
-}
-
-bool umbenennen_standard(const fs::path& von, const fs::path& nach, std::error_code& fehler) {
-    fehler.clear();
-#ifdef _WIN32
-    if (MoveFileExW(von.c_str(), nach.c_str(), 0)) return true;
-    fehler = std::error_code(int(GetLastError()), std::system_category());
-    if (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS)
-        fehler = std::make_error_code(std::errc::file_exists);
-    return false;
-#else
-#if defined(__linux__) && defined(RENAME_NOREPLACE)
-    if (::renameat2(AT_FDCWD, von.c_str(), AT_FDCWD, nach.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        fehler = std::error_code(errno, std::generic_category());
-        return false;
-    }
-#endif
-    // The file system cannot refuse to replace; check first (a narrow race remains).
-    if (vorhanden(nach)) {
-        fehler = std::make_error_code(std::errc::file_exists);
-        return false;
-    }
-    if (std::rename(von.c_str(), nach.c_str()) == 0) return true;
-    fehler = std::error_code(errno, std::generic_category());
-    return false;
-#endif
-}
 
 std::string problem(const fs::path& datei, const std::error_code& fehler) {
     return name_von(datei) + ": " + fehler.message();
+}
+
+std::string fehlt_bereits(const fs::path& datei) { return "fehlt bereits: " + name_von(datei); }
+
+bool ist_fotodatei(const fs::path& pfad) { return ist_bild(pfad) || ist_raw(pfad); }
+
+// pfad is ordner itself or lies below it (both already resolved).
+bool innerhalb(const fs::path& ordner, const fs::path& pfad) {
+    const fs::path rest = pfad.lexically_relative(ordner);
+    return !rest.empty() && *rest.begin() != "..";
+}
+
+// The folder a file would be restored into, with every link resolved; empty when a link on
+// the way leads nowhere (resolving could not tell where creating the folder would end up).
+fs::path aufgeloester_ordner(const fs::path& ordner) {
+    fs::path teil;
+    for (const fs::path& stueck : ordner) {
+        teil /= stueck;
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(teil, ec);
+        if (!fs::exists(status)) break;
+        if (fs::is_symlink(status) && !fs::exists(teil, ec)) return {};
+    }
+    std::error_code ec;
+    fs::path aufgeloest = fs::weakly_canonical(ordner, ec);
+    return ec ? fs::path{} : aufgeloest;
+}
+
+bool umbenennen_standard(const fs::path& von, const fs::path& nach, std::error_code& fehler) {
+    const datei::Status s = datei::umbenennen_ohne_ersetzen(von, nach);
+    fehler = s.code();
+    return s.ok();
+}
+
+enum class Ausgang { Bewegt, Fehlt, Fehler };
+
+struct Verlegt {
+    Ausgang ausgang = Ausgang::Fehler;
+    fs::path nach;
+    std::error_code fehler;
+};
+
+// Moves von to wunsch or, when that is taken, to the next free numbered name. The name is
+// claimed by the rename itself (never replacing) or by creating the copy exclusively, so a
+// concurrent run can never own the same name; a failed copy removes only what it created.
+Verlegt verlegen(const fs::path& von, const fs::path& wunsch) {
+    Verlegt v;
+    for (int versuch = 0; versuch < VERSUCHE; ++versuch) {
+        const fs::path ziel = datei::freier_name(wunsch);
+        if (_umbenennen(von, ziel, v.fehler)) {
+            v.ausgang = Ausgang::Bewegt;
+            v.nach = ziel;
+            return v;
+        }
+        if (v.fehler == std::errc::file_exists) continue;
+        // Gone meanwhile (another run moved it): nothing to copy, and nothing of ours to remove.
+        if (!datei::vorhanden(von)) {
+            v.ausgang = Ausgang::Fehlt;
+            return v;
+        }
+        // Another file system: copy, then remove the source.
+        const datei::Status kopie = datei::kopieren(von, ziel);
+        if (!kopie.ok()) {
+            v.fehler = kopie.code();
+            if (v.fehler == std::errc::file_exists) continue;
+            v.ausgang = datei::vorhanden(von) ? Ausgang::Fehler : Ausgang::Fehlt;
+            return v;
+        }
+        std::error_code weg;
+        if (fs::remove(von, weg) || (!weg && !datei::vorhanden(von))) {
+            // Removed, or vanished after the copy was complete: the copy is the photo now.
+            v.ausgang = Ausgang::Bewegt;
+            v.nach = ziel;
+            return v;
+        }
+        // The source cannot go: it stays the one copy, ours is removed again.
+        std::error_code egal;
+        fs::remove(ziel, egal);
+        v.fehler = weg ? weg : std::make_error_code(std::errc::io_error);
+        return v;
+    }
+    v.fehler = std::make_error_code(std::errc::file_exists);
+    return v;
+}
+
+// The undo log of one move run: created exclusively before the first move, rewritten atomically
+// after each one.
+class Protokoll {
+  public:
+    Protokoll(fs::path ordner, const fs::path& basis) : ordner_(std::move(ordner)) {
+        const auto jetzt = std::chrono::system_clock::now();
+        stempel_ = datei::zeit_stempel(jetzt);
+        inhalt_["version"] = 1;
+        inhalt_["zeitpunkt"] = datei::zeit_iso(jetzt);
+        inhalt_["ordner"] = texte::pfad_text(basis);
+        inhalt_["bewegungen"] = json::array();
+    }
+
+    bool angelegt() const { return !pfad_.empty(); }
+    const fs::path& pfad() const { return pfad_; }
+    std::size_t anzahl() const { return inhalt_["bewegungen"].size(); }
+
+    datei::Status anlegen() {
+        const std::string text = als_text();
+        datei::Status s;
+        for (int versuch = 0; versuch < VERSUCHE; ++versuch) {
+            const fs::path pfad =
+                datei::freier_name(ordner_ / (std::string(PROTOKOLL_PRAEFIX) + stempel_ + ".json"));
+            datei::Fd fd;
+            s = datei::exklusiv_anlegen(pfad, fd);
+            if (s.code() == std::errc::file_exists) continue;
+            if (!s.ok()) return s;
+            s = datei::alles_schreiben(fd, text, pfad);
+            if (s.ok()) s = datei::sync(fd, pfad);
+            if (datei::Status z = fd.schliessen(pfad); s.ok()) s = z;
+            if (!s.ok()) {
+                std::error_code egal;
+                fs::remove(pfad, egal);  // created just now by this call
+                return s;
+            }
+            pfad_ = pfad;
+            (void)datei::ordner_sync(ordner_);
+            return {};
+        }
+        return s;
+    }
+
+    void hinzufuegen(const fs::path& von, const fs::path& nach) {
+        inhalt_["bewegungen"].push_back(
+            json{{"von", texte::pfad_text(von)}, {"nach", texte::pfad_text(nach)}});
+    }
+    void entfernen(std::size_t index) {
+        inhalt_["bewegungen"].erase(static_cast<json::size_type>(index));
+    }
+
+    // Synced at every step: after a power cut the log still names every moved file.
+    datei::Status schreiben() const { return datei::atomar_schreiben(pfad_, als_text()); }
+
+  private:
+    std::string als_text() const { return inhalt_.dump(2) + "\n"; }
+
+    fs::path ordner_;
+    std::string stempel_;
+    json inhalt_ = json::object();
+    fs::path pfad_;
+};
+
+struct Bewegung {
+    fs::path von, nach;
+    std::size_t index;  // in the log
+};
+
+// Puts back what one shot already moved, newest first; what cannot go back stays logged.
+void zuruecklegen(std::vector<Bewegung>& bewegt, Protokoll& protokoll, VerschiebeErgebnis& e) {
+    for (auto it = bewegt.rbegin(); it != bewegt.rend(); ++it) {
+        const Verlegt z = verlegen(it->nach, it->von);
+        if (z.ausgang == Ausgang::Fehler) {
+            e.probleme.push_back(problem(it->nach, z.fehler));
+            continue;
+        }
+        protokoll.entfernen(it->index);
+        --e.anzahl;
+    }
+    bewegt.clear();
+}
+
+// The shot's files that exist now; empty when the shot must stay where it is.
+std::vector<fs::path> dateien_der_aufnahme(const Aufnahme& aufnahme,
+                                           std::vector<std::string>& probleme) {
+    std::vector<fs::path> dateien;
+    bool bleibt = false;
+    for (const fs::path& roh : aufnahme.alle_dateien()) {
+        std::error_code ec;
+        const fs::path datei = fs::absolute(roh, ec).lexically_normal();
+        const fs::file_status status = fs::symlink_status(datei, ec);
+        if (!fs::exists(status)) continue;  // removed by hand before: skipped without a word
+        if (fs::is_symlink(status)) {
+            probleme.push_back(name_von(datei) +
+                               ": symbolische Verknuepfung - die Aufnahme bleibt liegen");
+            bleibt = true;
+            continue;
+        }
+        // The log is UTF-8 JSON: a name that is not UTF-8 could not be found again.
+        if (!datei::ist_utf8(texte::pfad_text(datei))) {
+            probleme.push_back(
+                problem(datei, std::make_error_code(std::errc::illegal_byte_sequence)));
+            bleibt = true;
+            continue;
+        }
+        dateien.push_back(datei);
+    }
+    if (bleibt) dateien.clear();
+    return dateien;
 }
 
 }  // namespace
@@ -291,106 +230,92 @@ Umbenenner& _umbenenner() {
 }
 
 bool _umbenennen(const fs::path& von, const fs::path& nach, std::error_code& fehler) {
+    fehler.clear();
     return _umbenenner()(von, nach, fehler);
-}
-
-fs::path _freier_name(const fs::path& ziel) {
-    if (!vorhanden(ziel)) return ziel;
-    const fs::path ordner = ziel.parent_path();
-    const fs::path stamm = ziel.stem();
-    const fs::path endung = ziel.extension();
-    for (int n = 1; n <= 999; ++n) {
-        fs::path kandidat = ordner / stamm;
-        kandidat += "_";
-        kandidat += std::to_string(n);
-        kandidat += endung;
-        if (!vorhanden(kandidat)) return kandidat;
-    }
-    fs::path letzter = ordner / stamm;
-    letzter += "_";
-    letzter += zeit_text(lokalzeit(std::time(nullptr)), "%H%M%S");
-    letzter += endung;
-    return letzter;
 }
 
 VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
                                const fs::path& basisordner, bool nur_markierte) {
+    VerschiebeErgebnis e;
+    std::error_code ec;
     // Absolute paths keep the log valid whatever the working folder is at undo time.
-    const fs::path basis = fs::absolute(basisordner).lexically_normal();
+    const fs::path basis = fs::absolute(basisordner, ec).lexically_normal();
+    if (ec) {
+        e.status = datei::Status::fehler("Ordner pruefen", basisordner, ec);
+        return e;
+    }
+    if (!datei::ist_utf8(texte::pfad_text(basis))) {
+        e.status = datei::Status::fehler("Protokoll anlegen", basis,
+                                         std::make_error_code(std::errc::illegal_byte_sequence));
+        return e;
+    }
     const fs::path ordner = basis / ORDNER_AUSSORTIERT;
-    fs::create_directories(ordner);
-    if (!fs::is_directory(ordner))
-        throw std::runtime_error("Ordner " + texte::pfad_text(ordner) +
-                                 " kann nicht angelegt werden: dort liegt eine Datei");
+    Protokoll protokoll(ordner, basis);
 
-    const std::tm zeit = lokalzeit(std::time(nullptr));
-    json protokoll = json::object();
-    protokoll["version"] = 1;
-    protokoll["zeitpunkt"] = zeit_text(zeit, "%Y-%m-%dT%H:%M:%S");
-    protokoll["ordner"] = texte::pfad_text(basis);
-    protokoll["bewegungen"] = json::array();
-
-    VerschiebeErgebnis ergebnis;
-    if (!gueltiges_utf8(texte::pfad_text(basis)))
-        throw std::runtime_error(
-            "Protokoll nicht schreibbar: der Ordnername ist kein gueltiges UTF-8");
-    // The log exists before the first file moves.
-    ergebnis.protokoll =
-        protokoll_anlegen(ordner, zeit_text(zeit, "%Y%m%d_%H%M%S"), protokoll_text(protokoll));
+    auto abschliessen = [&]() -> VerschiebeErgebnis {
+        if (protokoll.angelegt() && protokoll.anzahl() == 0) {
+            // Made by this call and naming nothing: an empty log would only hide older ones.
+            std::error_code egal;
+            fs::remove(protokoll.pfad(), egal);
+            e.protokoll.clear();
+        }
+        return std::move(e);
+    };
 
     for (const Bewertung& b : bewertungen) {
         if (nur_markierte && !b.aussortieren) continue;
-        for (const fs::path& datei_roh : b.aufnahme.alle_dateien()) {
-            const fs::path datei = fs::absolute(datei_roh).lexically_normal();
-            if (!vorhanden(datei)) continue;
-            if (!gueltiges_utf8(texte::pfad_text(datei))) {
-                ergebnis.probleme.push_back(
-                    name_von(datei) + ": " +
-                    std::make_error_code(std::errc::illegal_byte_sequence).message());
+        const std::vector<fs::path> dateien = dateien_der_aufnahme(b.aufnahme, e.probleme);
+        if (dateien.empty()) continue;
+        if (!protokoll.angelegt()) {
+            fs::create_directories(ordner, ec);
+            if (ec || !fs::is_directory(ordner, ec)) {
+                e.status = datei::Status::fehler(
+                    "Ordner anlegen", ordner,
+                    ec ? ec : std::make_error_code(std::errc::not_a_directory));
+                return abschliessen();
+            }
+            // The log exists before the first file moves.
+            if (datei::Status s = protokoll.anlegen(); !s.ok()) {
+                e.status = std::move(s);
+                return abschliessen();
+            }
+            e.protokoll = protokoll.pfad();
+        }
+
+        std::vector<Bewegung> bewegt;
+        bool gescheitert = false;
+        for (const fs::path& datei : dateien) {
+            const Verlegt v = verlegen(datei, ordner / datei.filename());
+            if (v.ausgang == Ausgang::Fehlt) {
+                e.probleme.push_back(fehlt_bereits(datei));
                 continue;
             }
-            fs::path ziel;
-            std::error_code fehler;
-            bool bewegt = false;
-            // A name taken between choosing and renaming is simply chosen again.
-            for (int versuch = 0; versuch < 3 && !bewegt; ++versuch) {
-                ziel = _freier_name(ordner / datei.filename());
-                bewegt = _umbenennen(datei, ziel, fehler);
-                if (!bewegt && fehler != std::errc::file_exists)
-                    bewegt = kopieren_und_loeschen(datei, ziel, fehler);
-                if (!bewegt && fehler != std::errc::file_exists) break;
+            if (v.ausgang == Ausgang::Fehler) {
+                e.probleme.push_back(problem(datei, v.fehler));
+                gescheitert = true;
+                break;
             }
-            if (!bewegt) {
-                ergebnis.probleme.push_back(problem(datei, fehler));
-                continue;
+            protokoll.hinzufuegen(datei, v.nach);
+            bewegt.push_back({datei, v.nach, protokoll.anzahl() - 1});
+            ++e.anzahl;
+            if (datei::Status s = protokoll.schreiben(); !s.ok()) {
+                // The log on disk does not name this shot's moves yet: put them back.
+                zuruecklegen(bewegt, protokoll, e);
+                e.status = std::move(s);
+                return abschliessen();
             }
-            protokoll["bewegungen"].push_back(
-                json{{"von", texte::pfad_text(datei)}, {"nach", texte::pfad_text(ziel)}});
-            try {
-                // Synced at every step: after a power cut the log still names every moved file.
-                protokoll_ersetzen(ergebnis.protokoll, protokoll_text(protokoll), true);
-            } catch (const std::exception& e) {
-                // A file in the reject folder that no log names could never be brought back:
-                // put it back where it was before reporting the failure.
-                std::error_code zurueck;
-                const bool zurueckgelegt = _umbenennen(ziel, datei, zurueck) ||
-                                           kopieren_und_loeschen(ziel, datei, zurueck);
-                std::string text = std::string("Protokoll nicht schreibbar: ") + e.what();
-                if (!zurueckgelegt)
-                    text += "; " + texte::pfad_text(ziel) + " liegt ohne Protokolleintrag in " +
-                            texte::pfad_text(ordner);
-                throw std::runtime_error(text);
+        }
+        // A shot moves all or none: a RAW without its JPEG would be judged again on its own.
+        if (gescheitert && !bewegt.empty()) {
+            zuruecklegen(bewegt, protokoll, e);
+            if (datei::Status s = protokoll.schreiben(); !s.ok()) {
+                e.status = std::move(s);
+                return abschliessen();
             }
-            ++ergebnis.anzahl;
         }
     }
-    if (ergebnis.anzahl > 0) {
-        std::error_code fehler;
-        if (!datei_synchronisieren(ergebnis.protokoll, fehler))
-            throw fs::filesystem_error("Protokoll nicht schreibbar", ergebnis.protokoll, fehler);
-        ordner_synchronisieren(ordner);
-    }
-    return ergebnis;
+    if (protokoll.angelegt() && protokoll.anzahl() > 0) (void)datei::ordner_sync(ordner);
+    return abschliessen();
 }
 
 std::vector<fs::path> protokolle_finden(const fs::path& basisordner) {
@@ -407,7 +332,7 @@ std::vector<fs::path> protokolle_finden(const fs::path& basisordner) {
             !name.ends_with(endung))
             continue;
         std::error_code status_fehler;
-        if (!it->is_regular_file(status_fehler)) continue;
+        if (!fs::is_regular_file(it->symlink_status(status_fehler))) continue;
         protokolle.push_back(it->path());
     }
     std::sort(protokolle.begin(), protokolle.end(), [](const fs::path& a, const fs::path& b) {
@@ -416,86 +341,119 @@ std::vector<fs::path> protokolle_finden(const fs::path& basisordner) {
     return protokolle;
 }
 
-RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
-    RuecknahmeErgebnis ergebnis;
-    json inhalt;
-    try {
-        std::ifstream datei(protokoll, std::ios::binary);
-        if (!datei) {
-            const std::error_code grund =
-                vorhanden(protokoll) ? std::make_error_code(std::errc::permission_denied)
-                                     : std::make_error_code(std::errc::no_such_file_or_directory);
-            throw std::runtime_error(grund.message());
+namespace {
+
+// Renames the log so that it is no longer offered; it stays on disk.
+void ablegen(const fs::path& protokoll, RuecknahmeErgebnis& r) {
+    const fs::path wunsch = protokoll.parent_path() / (std::string(ERLEDIGT_PRAEFIX) +
+                                                       texte::pfad_text(protokoll.filename()));
+    datei::Status s;
+    for (int versuch = 0; versuch < VERSUCHE; ++versuch) {
+        const fs::path ziel = datei::freier_name(wunsch);
+        s = datei::umbenennen_ohne_ersetzen(protokoll, ziel);
+        if (s.ok()) {
+            r.erledigt = ziel;
+            (void)datei::ordner_sync(protokoll.parent_path());
+            return;
         }
-        const std::string text{std::istreambuf_iterator<char>(datei),
-                               std::istreambuf_iterator<char>()};
-        if (datei.bad())
-            throw std::runtime_error(std::make_error_code(std::errc::io_error).message());
-        inhalt = json::parse(text);
-        if (!inhalt.is_object()) throw std::runtime_error("kein JSON-Objekt");
-        if (inhalt.contains("bewegungen") && !inhalt["bewegungen"].is_array())
-            throw std::runtime_error("bewegungen ist keine Liste");
-    } catch (const std::exception& e) {
-        ergebnis.probleme.push_back(std::string("Protokoll nicht lesbar: ") + e.what());
-        return ergebnis;
+        if (s.code() != std::errc::file_exists) break;
+    }
+    r.probleme.push_back(problem(protokoll, s.code()));
+}
+
+struct Eintrag {
+    fs::path von, quelle;
+    std::string wer;  // for the problem line
+};
+
+std::optional<Eintrag> eintrag_lesen(const json& j) {
+    if (!j.is_object() || !j.contains("von") || !j["von"].is_string() || !j.contains("nach") ||
+        !j["nach"].is_string())
+        return std::nullopt;
+    Eintrag e;
+    e.von = texte::pfad_aus(j["von"].get<std::string>()).lexically_normal();
+    e.quelle = texte::pfad_aus(j["nach"].get<std::string>()).lexically_normal();
+    return e;
+}
+
+}  // namespace
+
+RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
+    RuecknahmeErgebnis r;
+    std::string text;
+    if (const datei::Status s = datei::lesen(protokoll, text, PROTOKOLL_HOECHSTENS); !s.ok()) {
+        // Not read at all (gone, no permission, too large): left exactly as it is.
+        r.probleme.push_back("Protokoll nicht lesbar: " + s.code().message());
+        return r;
+    }
+    std::string grund;
+    const std::optional<json> inhalt = datei::json_lesen(text, &grund);
+    if (inhalt && !inhalt->is_object()) grund = "kein JSON-Objekt";
+    if (inhalt && inhalt->is_object() && inhalt->contains("bewegungen") &&
+        !(*inhalt)["bewegungen"].is_array())
+        grund = "bewegungen ist keine Liste";
+    if (!inhalt || !grund.empty()) {
+        // Its content can never restore anything; it must not hide the older logs.
+        r.probleme.push_back("Protokoll nicht lesbar: " + grund);
+        ablegen(protokoll, r);
+        return r;
     }
 
     std::error_code fehler;
-    const fs::path ordner = fs::weakly_canonical(fs::absolute(protokoll).parent_path(), fehler);
-    const json bewegungen = inhalt.contains("bewegungen") ? inhalt["bewegungen"] : json::array();
-    for (const json& eintrag : bewegungen) {
-        const bool texte = eintrag.is_object() && eintrag.contains("von") &&
-                           eintrag["von"].is_string() && eintrag.contains("nach") &&
-                           eintrag["nach"].is_string();
-        const fs::path von =
-            texte ? texte::pfad_aus(eintrag["von"].get<std::string>()).lexically_normal()
-                  : fs::path{};
-        const fs::path quelle =
-            texte ? texte::pfad_aus(eintrag["nach"].get<std::string>()).lexically_normal()
-                  : fs::path{};
+    const fs::path ordner = fs::canonical(fs::absolute(protokoll, fehler).parent_path(), fehler);
+    // Files come back only inside the folder that holds the reject folder.
+    const fs::path basis = ordner.parent_path();
+    int offen = 0;  // items that failed and can be tried again
+    const json leer = json::array();
+    const json& bewegungen = inhalt->contains("bewegungen") ? (*inhalt)["bewegungen"] : leer;
+    for (const json& j : bewegungen) {
+        const std::optional<Eintrag> e = eintrag_lesen(j);
         auto ungueltig = [&] {
-            const std::string wer = quelle.has_filename() ? name_von(quelle)
-                                    : texte               ? eintrag["nach"].get<std::string>()
-                                                          : eintrag.dump();
-            ergebnis.probleme.push_back("ungueltiger Eintrag: " + wer);
+            const std::string wer = e && e->quelle.has_filename() ? name_von(e->quelle)
+                                    : e                           ? j["nach"].get<std::string>()
+                                                                  : j.dump();
+            r.probleme.push_back("ungueltiger Eintrag: " + wer);
         };
-        // A log can come from anyone: restore only photos that sit directly in this log's folder.
-        std::error_code e;
-        if (!texte || !von.is_absolute() || !quelle.is_absolute() || !ist_fotodatei(von) ||
-            !ist_fotodatei(quelle) || fehler ||
-            fs::weakly_canonical(quelle.parent_path(), e) != ordner || e) {
+        std::error_code ec1;
+        if (!e || fehler || !e->von.is_absolute() || !e->quelle.is_absolute() ||
+            !ist_fotodatei(e->von) || !ist_fotodatei(e->quelle) ||
+            fs::weakly_canonical(e->quelle.parent_path(), ec1) != ordner || ec1) {
             ungueltig();
             continue;
         }
-        const fs::file_status status = fs::symlink_status(quelle, e);
+        const fs::path ziel_ordner = aufgeloester_ordner(e->von.parent_path());
+        if (ziel_ordner.empty() || !innerhalb(basis, ziel_ordner) ||
+            innerhalb(ordner, ziel_ordner)) {
+            ungueltig();
+            continue;
+        }
+        const fs::file_status status = fs::symlink_status(e->quelle, ec1);
         if (!fs::exists(status)) {
-            ergebnis.probleme.push_back("fehlt bereits: " + name_von(quelle));
+            r.probleme.push_back(fehlt_bereits(e->quelle));
             continue;
         }
         if (!fs::is_regular_file(status)) {
             ungueltig();
             continue;
         }
-        std::error_code fehler_zurueck;
-        fs::create_directories(von.parent_path(), fehler_zurueck);
-        bool zurueck = false;
-        if (!fehler_zurueck) {
-            for (int versuch = 0; versuch < 3; ++versuch) {
-                zurueck = _umbenennen(quelle, _freier_name(von), fehler_zurueck);
-                if (zurueck || fehler_zurueck != std::errc::file_exists) break;
-            }
-        }
-        if (!zurueck) {
-            ergebnis.probleme.push_back(problem(quelle, fehler_zurueck));
+        fs::create_directories(e->von.parent_path(), ec1);
+        if (ec1) {
+            r.probleme.push_back(problem(e->quelle, ec1));
+            ++offen;
             continue;
         }
-        ++ergebnis.anzahl;
+        const Verlegt v = verlegen(e->quelle, e->von);
+        if (v.ausgang == Ausgang::Fehlt) {
+            r.probleme.push_back(fehlt_bereits(e->quelle));
+        } else if (v.ausgang == Ausgang::Fehler) {
+            r.probleme.push_back(problem(e->quelle, v.fehler));
+            ++offen;
+        } else {
+            ++r.anzahl;
+        }
     }
-    if (ergebnis.anzahl > 0 && ergebnis.probleme.empty()) {
-        std::error_code egal;
-        fs::remove(protokoll, egal);
-    }
-    return ergebnis;
+    if (offen == 0) ablegen(protokoll, r);
+    return r;
 }
 
 }  // namespace culling

@@ -30,6 +30,7 @@
 #include "culling/messen.h"
 #include "culling/sprache.h"
 #include "culling/verschieben.h"
+#include "datei/text.h"
 #include "texte/texte.h"
 
 namespace fs = std::filesystem;
@@ -200,10 +201,62 @@ Optionen lesen(const std::vector<std::string>& argumente) {
     return o;
 }
 
-std::string verbinden(const std::vector<std::string>& teile) {
+// File names may hold any byte: control characters and broken UTF-8 are shown escaped, so a
+// name can neither forge an output line nor send sequences to the terminal.
+std::string sicher(std::string_view text) {
+    std::string aus;
+    aus.reserve(text.size());
+    auto hex = [&](unsigned char c) {
+        static constexpr char ziffern[] = "0123456789abcdef";
+        aus += "\\x";
+        aus += ziffern[c >> 4];
+        aus += ziffern[c & 15];
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c == '\n')
+                aus += "\\n";
+            else if (c == '\t')
+                aus += "\\t";
+            else if (c == '\r')
+                aus += "\\r";
+            else if (c < 0x20 || c == 0x7f)
+                hex(c);
+            else
+                aus += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const std::size_t laenge = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+        const std::string_view zeichen = text.substr(i, laenge);
+        // C1 controls (U+0080..U+009F) act on terminals like ESC sequences.
+        const bool c1 = laenge == 2 && c == 0xc2 && zeichen.size() == 2 &&
+                        static_cast<unsigned char>(zeichen[1]) < 0xa0;
+        if (laenge == 1 || zeichen.size() != laenge || c1 || !datei::ist_utf8(zeichen)) {
+            hex(c);
+            ++i;
+            continue;
+        }
+        aus += zeichen;
+        i += laenge;
+    }
+    return aus;
+}
+
+std::string verbinden(const culling::Bewertung& b) {
     std::string text;
-    for (const auto& t : teile) text += (text.empty() ? "" : "; ") + t;
+    for (const auto* liste : {&b.gruende, &b.hinweise})
+        for (const auto& befund : *liste)
+            text += (text.empty() ? "" : "; ") + culling::befund_text(befund, b.sprache);
     return text;
+}
+
+json texte_von(const std::vector<culling::Befund>& befunde, const std::string& sprache) {
+    json liste = json::array();
+    for (const auto& befund : befunde) liste.push_back(culling::befund_text(befund, sprache));
+    return liste;
 }
 
 json als_json(const culling::Bewertung& b) {
@@ -219,10 +272,10 @@ json als_json(const culling::Bewertung& b) {
     eintrag["augen_zu"] = w.augen_zu ? json(*w.augen_zu) : json(nullptr);
     eintrag["ueberbelichtet"] = w.ueberbelichtet;
     eintrag["unterbelichtet"] = w.unterbelichtet;
-    eintrag["fehler"] = w.fehler;
+    eintrag["fehler"] = culling::messfehler_text(w.fehler, b.sprache);
     eintrag["aussortieren"] = b.aussortieren;
-    eintrag["gruende"] = b.gruende;
-    eintrag["hinweise"] = b.hinweise;
+    eintrag["gruende"] = texte_von(b.gruende, b.sprache);
+    eintrag["hinweise"] = texte_von(b.hinweise, b.sprache);
     return eintrag;
 }
 
@@ -241,7 +294,7 @@ int zuruecknehmen(const Optionen& o) {
                           {"zurueckgenommen", 0},
                           {"probleme", json::array()}});
         } else {
-            std::cout << TT("kein_protokoll", {{"ordner", texte::pfad_text(aus)}}) << "\n";
+            std::cout << TT("kein_protokoll", {{"ordner", sicher(texte::pfad_text(aus))}}) << "\n";
         }
         return PROBLEME;
     }
@@ -253,9 +306,9 @@ int zuruecknehmen(const Optionen& o) {
                       {"probleme", r.probleme}});
     } else {
         std::cout << TT("zurueck", {{"n", (long long)r.anzahl},
-                                    {"protokoll", texte::pfad_text(protokolle.front())}})
+                                    {"protokoll", sicher(texte::pfad_text(protokolle.front()))}})
                   << "\n";
-        for (const auto& p : r.probleme) std::cout << "  " << p << "\n";
+        for (const auto& p : r.probleme) std::cout << "  " << sicher(p) << "\n";
     }
     return r.probleme.empty() && r.anzahl > 0 ? OK : PROBLEME;
 }
@@ -266,7 +319,7 @@ int pruefen(const Optionen& o) {
     culling::Fortschritt fortschritt;
     if (terminal) {
         fortschritt = [](int fertig, int gesamt, const std::string& name) {
-            std::fprintf(stderr, "\r%d/%d %s\x1b[K", fertig, gesamt, name.c_str());
+            std::fprintf(stderr, "\r%d/%d %s\x1b[K", fertig, gesamt, sicher(name).c_str());
             std::fflush(stderr);
         };
     }
@@ -280,7 +333,7 @@ int pruefen(const Optionen& o) {
     int aus = 0, nicht_bewertbar = 0;
     for (const auto& b : bewertungen) {
         aus += b.aussortieren;
-        nicht_bewertbar += !b.werte.fehler.empty();
+        nicht_bewertbar += b.werte.hat_fehler();
     }
 
     json ergebnis;
@@ -293,14 +346,12 @@ int pruefen(const Optionen& o) {
         const auto [erkennung, grund] = culling::erkennung_status();
         if (!erkennung) std::cout << TT("erkennung_aus", {{"grund", grund}}) << "\n";
         for (const auto& b : bewertungen) {
-            const std::string urteil = b.aussortieren           ? TT("aussortieren")
-                                       : b.werte.fehler.empty() ? TT("behalten")
-                                                                : TT("nicht_bewertbar");
-            std::vector<std::string> alles = b.gruende;
-            alles.insert(alles.end(), b.hinweise.begin(), b.hinweise.end());
-            std::cout << texte::pfad_text(b.aufnahme.bild.lexically_relative(o.ordner)) << "\t"
-                      << urteil << "\t" << texte::fest(b.werte.schaerfe(), 0) << "\t"
-                      << verbinden(alles) << "\n";
+            const std::string urteil = b.aussortieren          ? TT("aussortieren")
+                                       : !b.werte.hat_fehler() ? TT("behalten")
+                                                               : TT("nicht_bewertbar");
+            std::cout << sicher(texte::pfad_text(b.aufnahme.bild.lexically_relative(o.ordner)))
+                      << "\t" << urteil << "\t" << texte::fest(b.werte.schaerfe(), 0) << "\t"
+                      << verbinden(b) << "\n";
         }
         std::cout << TT("summe", {{"n", (long long)bewertungen.size()},
                                   {"aus", (long long)aus},
@@ -315,6 +366,11 @@ int pruefen(const Optionen& o) {
             std::cerr << TT("abgebrochen") << "\n";
         } else {
             const auto v = culling::verschieben(bewertungen, o.ordner);
+            if (!v.status.ok()) {
+                // What moved before the failure is named in the log on disk.
+                std::cerr << TT("fehler", {{"text", sicher(v.status.text())}}) << "\n";
+                return PROBLEME;
+            }
             if (o.json) {
                 ergebnis["verschoben"] = json{{"anzahl", v.anzahl},
                                               {"protokoll", texte::pfad_text(v.protokoll)},
@@ -323,10 +379,10 @@ int pruefen(const Optionen& o) {
                 std::cout << TT("verschoben",
                                 {{"n", (long long)v.anzahl},
                                  {"ordner",
-                                  texte::pfad_text(o.ordner / culling::ORDNER_AUSSORTIERT)},
-                                 {"protokoll", texte::pfad_text(v.protokoll.filename())}})
+                                  sicher(texte::pfad_text(o.ordner / culling::ORDNER_AUSSORTIERT))},
+                                 {"protokoll", sicher(texte::pfad_text(v.protokoll.filename()))}})
                           << "\n";
-                for (const auto& p : v.probleme) std::cout << "  " << p << "\n";
+                for (const auto& p : v.probleme) std::cout << "  " << sicher(p) << "\n";
             }
             if (!v.probleme.empty()) code = PROBLEME;
         }
@@ -356,14 +412,14 @@ int main(int argc, char** argv) {
     }
     std::error_code fehler;
     if (!fs::is_directory(o.ordner, fehler)) {
-        std::cerr << TT("nicht_ordner", {{"pfad", texte::pfad_text(o.ordner)}}) << "\n";
+        std::cerr << TT("nicht_ordner", {{"pfad", sicher(texte::pfad_text(o.ordner))}}) << "\n";
         return FALSCHER_AUFRUF;
     }
     std::signal(SIGINT, bei_signal);
     try {
         return o.zuruecknehmen ? zuruecknehmen(o) : pruefen(o);
     } catch (const std::exception& e) {
-        std::cerr << TT("fehler", {{"text", e.what()}}) << "\n";
+        std::cerr << TT("fehler", {{"text", sicher(e.what())}}) << "\n";
         return PROBLEME;
     }
 }

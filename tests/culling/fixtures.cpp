@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -9,33 +10,12 @@
 #include <stdexcept>
 #include <string>
 
+#include <tiffio.h>
 #include <exiv2/exiv2.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace culling::fixtures {
-
-TempOrdner::TempOrdner() {
-    std::random_device zufall;
-    for (int versuch = 0; versuch < 100; ++versuch) {
-        const fs::path kandidat =
-            fs::temp_directory_path() / ("kadrona_test_" + std::to_string(zufall()));
-        if (fs::create_directory(kandidat)) {
-            pfad_ = kandidat;
-            return;
-        }
-    }
-    throw std::runtime_error("no temporary folder");
-}
-
-TempOrdner::~TempOrdner() {
-    std::error_code ec;
-    // Tests may leave read-only folders behind; make them writable so everything goes.
-    for (auto it = fs::recursive_directory_iterator(pfad_, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(pfad_, ec);
-}
 
 fs::path testdaten() {
     // The environment wins, for checkouts that do not sit beside the shared folder.
@@ -323,6 +303,60 @@ void dng_schreiben(const fs::path& pfad, const DngOptionen& o) {
     if (vorschau.size() % 2) aus.push_back(0);
     aus.insert(aus.end(), roh.begin(), roh.end());
     bytes_schreiben(pfad, aus);
+}
+
+}  // namespace culling::fixtures
+
+namespace culling::fixtures {
+
+void tiff_schreiben(const fs::path& pfad, const cv::Mat& rgb, int orientation, bool gekachelt) {
+    if (rgb.type() != CV_8UC3) throw std::invalid_argument("tiff_schreiben: RGB expected");
+    TIFF* tif = TIFFOpen(pfad.c_str(), "w");
+    if (!tif) throw std::runtime_error("tiff_schreiben: cannot create " + pfad.string());
+    const auto breite = static_cast<std::uint32_t>(rgb.cols),
+               hoehe = static_cast<std::uint32_t>(rgb.rows);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, breite);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, hoehe);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    if (orientation > 0) TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
+    bool ok = true;
+    if (gekachelt) {
+        constexpr std::uint32_t KACHEL = 16;
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, KACHEL);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, KACHEL);
+        std::vector<unsigned char> kachel(KACHEL * KACHEL * 3);
+        for (std::uint32_t y = 0; y < hoehe; y += KACHEL)
+            for (std::uint32_t x = 0; x < breite; x += KACHEL) {
+                std::fill(kachel.begin(), kachel.end(), 0);
+                for (std::uint32_t ty = 0; ty < KACHEL && y + ty < hoehe; ++ty)
+                    for (std::uint32_t tx = 0; tx < KACHEL && x + tx < breite; ++tx) {
+                        const auto& p =
+                            rgb.at<cv::Vec3b>(static_cast<int>(y + ty), static_cast<int>(x + tx));
+                        std::memcpy(&kachel[(ty * KACHEL + tx) * 3], &p[0], 3);
+                    }
+                ok = ok && TIFFWriteTile(tif, kachel.data(), x, y, 0, 0) >= 0;
+            }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+        for (std::uint32_t y = 0; y < hoehe; ++y)
+            ok =
+                ok && TIFFWriteScanline(
+                          tif, const_cast<unsigned char*>(rgb.ptr(static_cast<int>(y))), y, 0) >= 0;
+    }
+    TIFFClose(tif);
+    if (!ok) throw std::runtime_error("tiff_schreiben: write failed for " + pfad.string());
+}
+
+std::vector<unsigned char> jpeg_progressiv_bytes(const cv::Mat& bild) {
+    cv::Mat bgr;
+    cv::cvtColor(bild, bgr, cv::COLOR_RGB2BGR);
+    std::vector<unsigned char> bytes;
+    cv::imencode(".jpg", bgr, bytes, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
+    return bytes;
 }
 
 }  // namespace culling::fixtures

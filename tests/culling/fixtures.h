@@ -8,23 +8,14 @@
 
 #include <opencv2/core.hpp>
 
+#include "temp_ordner.h"
+
 namespace culling::fixtures {
 
 namespace fs = std::filesystem;
 
 // A fresh folder under the system temp folder, removed with everything in it at the end.
-class TempOrdner {
-  public:
-    TempOrdner();
-    ~TempOrdner();
-    TempOrdner(const TempOrdner&) = delete;
-    TempOrdner& operator=(const TempOrdner&) = delete;
-    const fs::path& pfad() const { return pfad_; }
-    fs::path operator/(const fs::path& name) const { return pfad_ / name; }
-
-  private:
-    fs::path pfad_;
-};
+using TempOrdner = testhilfe::TempOrdner;
 
 // Folder of the real photos (environment variable KADRONA_TESTDATEN, else the build's
 // ../shared/testdata), empty when it is absent.
@@ -50,6 +41,13 @@ void bild_schreiben(const fs::path& pfad, const cv::Mat& bild, int orientation =
 
 // Adds an XMP packet (a title) to an existing JPEG, PNG, TIFF or WebP file.
 void xmp_hinzufuegen(const fs::path& pfad);
+
+// RGB, 8 bits, uncompressed, written through libtiff in 16x16 tiles or in strips; orientation
+// 1..8 becomes the Orientation tag (0: none). The pixels are written as given.
+void tiff_schreiben(const fs::path& pfad, const cv::Mat& rgb, int orientation, bool gekachelt);
+
+// A progressive JPEG of an RGB image.
+std::vector<unsigned char> jpeg_progressiv_bytes(const cv::Mat& bild);
 
 void bytes_schreiben(const fs::path& pfad, const std::vector<unsigned char>& bytes);
 void text_schreiben(const fs::path& pfad, const std::string& text);

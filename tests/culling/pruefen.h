@@ -2,9 +2,12 @@
 #pragma once
 
 #include <algorithm>
+#include <ostream>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+
+#include "culling/befund.h"
 
 namespace culling::fixtures {
 
@@ -39,3 +42,12 @@ inline void erwarte_aufrecht_rgb(const cv::Mat& rgb, double toleranz = 12) {
 }
 
 }  // namespace culling::fixtures
+
+namespace culling {
+
+// Readable findings in failure messages.
+inline void PrintTo(const Befund& b, std::ostream* aus) {
+    *aus << "{art " << static_cast<int>(b.art) << " \"" << befund_text(b, "de") << "\"}";
+}
+
+}  // namespace culling

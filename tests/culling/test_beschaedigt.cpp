@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <random>
 
 #include "culling/bild.h"
@@ -57,28 +58,29 @@ void be16(Bytes& b, std::size_t o, unsigned v) {
     b[o + 1] = static_cast<unsigned char>(v & 0xff);
 }
 
-// A real JPEG whose frame header claims 65000 x 65000 pixels.
-Bytes jpeg_riesig() {
-    Bytes b = kodiert(".jpg");
+// The frame header (SOF marker rahmen: 0xc0 baseline, 0xc2 progressive) claims this size.
+Bytes jpeg_mit_groesse(Bytes b, unsigned char rahmen, unsigned seite) {
     for (std::size_t i = 2; i + 9 < b.size(); ++i)
-        if (b[i] == 0xff && b[i + 1] == 0xc0) {
-            be16(b, i + 5, 65000);
-            be16(b, i + 7, 65000);
+        if (b[i] == 0xff && b[i + 1] == rahmen) {
+            be16(b, i + 5, seite);
+            be16(b, i + 7, seite);
             break;
         }
     return b;
 }
 
-Bytes png_riesig() {
+// A real JPEG whose frame header claims 65000 x 65000 pixels.
+Bytes jpeg_riesig() { return jpeg_mit_groesse(kodiert(".jpg"), 0xc0, 65000); }
+
+// The IHDR claims this size (the CRC is not fixed: the size check comes first).
+Bytes png_mit_groesse(std::uint32_t breite, std::uint32_t hoehe) {
     Bytes b = kodiert(".png");
-    for (std::size_t o : {16u, 20u}) {  // IHDR width and height: 100000
-        b[o] = 0;
-        b[o + 1] = 0x01;
-        b[o + 2] = 0x86;
-        b[o + 3] = 0xa0;
-    }
+    for (auto [o, wert] : {std::pair{16u, breite}, std::pair{20u, hoehe}})
+        for (int k = 0; k < 4; ++k) b[o + k] = static_cast<unsigned char>(wert >> (24 - 8 * k));
     return b;
 }
+
+Bytes png_riesig() { return png_mit_groesse(100000, 100000); }
 
 Bytes tiff_riesig() {
     // IFD with width and height 100000 as LONG, nothing else.
@@ -98,6 +100,33 @@ Bytes webp_riesig() {
     return b;
 }
 
+// A JPEG cut in the middle of its scan and closed with an end marker, as a copy that broke off
+// and a tool that "repaired" it leave it: libjpeg only warns, the lower part is flat grey.
+Bytes jpeg_abgeschnitten_mit_ende() {
+    Bytes b = abgeschnitten(kodiert(".jpg"), 0.6);
+    b.push_back(0xff);
+    b.push_back(0xd9);
+    return b;
+}
+
+// A progressive JPEG of a few kilobytes whose frame claims 14142 x 14142 pixels: decoding it
+// needs the coefficients of the whole picture (about 600 MB) before the first scan is read.
+Bytes jpeg_progressiv_riesig() {
+    return jpeg_mit_groesse(jpeg_progressiv_bytes(testbild(320, 240)), 0xc2, 14142);
+}
+
+// A PNG whose header claims more than a load may take (120 megapixels, 4 bytes each while
+// decoding) though it stays under the pixel limit.
+Bytes png_ueber_budget() { return png_mit_groesse(12000, 10000); }
+
+// A text chunk whose length claims 2 GB in a small PNG.
+Bytes png_chunk_zu_lang() {
+    Bytes b = kodiert(".png");
+    const Bytes chunk{0x7f, 0xff, 0xff, 0xf0, 't', 'E', 'X', 't', 'a', '\0', 'b', 0, 0, 0, 0};
+    b.insert(b.begin() + 33, chunk.begin(), chunk.end());  // right after IHDR
+    return b;
+}
+
 // Bytes that libjpeg skips with a warning ("extraneous bytes before marker"): still a picture.
 Bytes jpeg_mit_fremden_bytes() {
     Bytes b = kodiert(".jpg");
@@ -113,6 +142,8 @@ struct Fall {
     std::function<Bytes()> inhalt;  // empty function: the file does not exist
     Fehlerart erwartet;
 };
+
+void PrintTo(const Fall& f, std::ostream* aus) { *aus << f.name << " (" << f.datei << ")"; }
 
 class KaputteDatei : public ::testing::TestWithParam<Fall> {};
 
@@ -160,6 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"dng_bitmap_halb", "halb.dng",
              [] { return abgeschnitten(dng_bytes(VorschauArt::Bitmap), 0.3); }, RAW_FEHLER},
         Fall{"dng_bitmap_knapp", "knapp.dng", dng_bitmap_knapp_abgeschnitten, RAW_FEHLER},
+        Fall{"jpeg_abgeschnitten_mit_ende", "ende.jpg", jpeg_abgeschnitten_mit_ende,
+             Fehlerart::Beschaedigt},
+        Fall{"jpeg_progressiv_riesig", "progressiv.jpg", jpeg_progressiv_riesig,
+             Fehlerart::ZuGross},
+        Fall{"png_ueber_budget", "budget.png", png_ueber_budget, Fehlerart::ZuGross},
+        Fall{"png_chunk_zu_lang", "chunk.png", png_chunk_zu_lang, Fehlerart::Beschaedigt},
         Fall{"jpeg_riesig", "riesig.jpg", jpeg_riesig, Fehlerart::ZuGross},
         Fall{"png_riesig", "riesig.png", png_riesig, Fehlerart::ZuGross},
         Fall{"tiff_riesig", "riesig.tif", tiff_riesig, Fehlerart::ZuGross},

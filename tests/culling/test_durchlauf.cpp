@@ -14,6 +14,7 @@
 
 #include "culling/sprache.h"
 #include "fixtures.h"
+#include "pruefen.h"
 
 namespace {
 
@@ -29,6 +30,14 @@ std::vector<Aufnahme> aufnahmen(int anzahl) {
     for (int i = 0; i < anzahl; ++i)
         liste.push_back({fs::path("/fotos") / ("bild" + std::to_string(i) + ".jpg"), {}});
     return liste;
+}
+
+// The findings as the user sees them.
+std::vector<std::string> texte(const std::vector<Befund>& befunde,
+                               std::string_view sprache = "de") {
+    std::vector<std::string> aus;
+    for (const Befund& b : befunde) aus.push_back(befund_text(b, sprache));
+    return aus;
 }
 
 int nummer(const fs::path& bild) { return std::stoi(bild.stem().string().substr(4)); }
@@ -126,10 +135,14 @@ TEST(Durchlauf, CancelStillReturnsEveryShot) {
         ASSERT_EQ(ergebnis.size(), 100u);
         int abgebrochen = 0;
         for (const Bewertung& b : ergebnis) {
-            if (b.werte.fehler == "abgebrochen") {
+            if (b.werte.fehler == Messfehler::Abgebrochen) {
                 ++abgebrochen;
                 EXPECT_FALSE(b.aussortieren);
-                EXPECT_EQ(b.hinweise, std::vector<std::string>{"nicht bewertbar: abgebrochen"});
+                const Befund abgebrochen_befund{.art = Befundart::NichtBewertbar,
+                                                .fehler = Messfehler::Abgebrochen};
+                EXPECT_EQ(b.hinweise, std::vector<Befund>{abgebrochen_befund});
+                EXPECT_EQ(texte(b.hinweise),
+                          std::vector<std::string>{"nicht bewertbar: abgebrochen"});
             } else {
                 EXPECT_TRUE(b.gruende.empty())
                     << "judged against the median of the measured shots only";
@@ -146,7 +159,7 @@ TEST(Durchlauf, FailingImagesAreHintsNeverRejects) {
     const auto ergebnis = _durchlauf(aufnahmen(5), {}, {}, {}, 2, [](const fs::path& bild, bool) {
         if (nummer(bild) % 2 == 1) {
             Messwerte w;
-            w.fehler = "Datei beschaedigt";
+            w.fehler = Messfehler::Beschaedigt;
             return w;
         }
         return mit_schaerfe(200.0, 200.0);
@@ -154,8 +167,9 @@ TEST(Durchlauf, FailingImagesAreHintsNeverRejects) {
     for (const Bewertung& b : ergebnis) {
         EXPECT_FALSE(b.aussortieren);
         EXPECT_TRUE(b.gruende.empty());
-        if (!b.werte.fehler.empty()) {
-            EXPECT_EQ(b.hinweise, std::vector<std::string>{"nicht bewertbar: Datei beschaedigt"});
+        if (b.werte.hat_fehler()) {
+            EXPECT_EQ(texte(b.hinweise),
+                      std::vector<std::string>{"nicht bewertbar: Datei beschaedigt"});
         }
     }
 }
@@ -217,7 +231,7 @@ Messwerte belichtet(double ueber, double unter) {
 
 Messwerte fehlerhaft() {
     Messwerte w = gesicht_mit_augen(1.0, true);
-    w.fehler = "Format unbekannt";
+    w.fehler = Messfehler::FormatUnbekannt;
     return w;
 }
 
@@ -325,20 +339,40 @@ TEST(UrteilFaellen, VerdictTable) {
     for (const Fall& f : faelle) {
         const Urteil u = urteil_faellen(f.werte, f.schwellen, f.median);
         EXPECT_EQ(u.aussortieren, f.aussortieren) << f.name;
-        EXPECT_EQ(u.gruende, f.gruende) << f.name;
-        EXPECT_EQ(u.hinweise, f.hinweise) << f.name;
+        EXPECT_EQ(texte(u.gruende), f.gruende) << f.name;
+        EXPECT_EQ(texte(u.hinweise), f.hinweise) << f.name;
     }
 }
 
-TEST(UrteilFaellen, TextsInTheLanguageCurrentAtTheRun) {
+TEST(UrteilFaellen, FindingsAreDataWithTheirNumbers) {
+    const Urteil u = urteil_faellen(belichtet(0.2, 0.9), mit_belichtung(), 2000);
+    EXPECT_EQ(u.gruende,
+              (std::vector<Befund>{
+                  {.art = Befundart::Unscharf, .wert = 500, .grenze = 900, .wo = Ort::Gesicht},
+                  {.art = Befundart::Lichter, .anteil = 0.2},
+                  {.art = Befundart::Tiefen, .anteil = 0.9},
+              }));
+    // The numbers are what the next runs store; they never change meaning.
+    EXPECT_EQ(static_cast<int>(Befundart::Unscharf), 1);
+    EXPECT_EQ(static_cast<int>(Befundart::NichtBewertbar), 7);
+    EXPECT_EQ(static_cast<int>(Messfehler::Abgebrochen), 8);
+    EXPECT_EQ(static_cast<int>(Messfehler::NichtGemessen), 9);
+}
+
+TEST(UrteilFaellen, FindingsKeepTheLanguageOfTheirRun) {
     SpracheZurueck zurueck;
     set_sprache("en");
     const auto ergebnis = _durchlauf(aufnahmen(3), {}, {}, {}, 1, [](const fs::path& bild, bool) {
         return nummer(bild) == 0 ? mit_schaerfe(500, 10) : mit_schaerfe(500, 200);
     });
-    EXPECT_EQ(ergebnis[0].gruende, std::vector<std::string>{"blurry (face: 10 < 90)"});
-    const Urteil u = urteil_faellen(mit_schaerfe(0), {}, 0);
-    EXPECT_EQ(u.hinweise, std::vector<std::string>{"no face found - whole image measured"});
+    set_sprache("de");
+    ASSERT_EQ(ergebnis[0].sprache, "en");
+    EXPECT_EQ(texte(ergebnis[0].gruende, ergebnis[0].sprache),
+              std::vector<std::string>{"blurry (face: 10 < 90)"});
+    Befund fehlt{.art = Befundart::NichtBewertbar, .fehler = Messfehler::NichtGemessen};
+    EXPECT_EQ(befund_text(fehlt, "en"), "cannot be assessed: not measured");
+    EXPECT_EQ(befund_text({.art = Befundart::KeinGesicht}, "en"),
+              "no face found - whole image measured");
 }
 
 TEST(Durchlauf, RealFolderGivesTheSameResultWithOneOrManyThreads) {
@@ -369,7 +403,7 @@ TEST(Durchlauf, RealFolderGivesTheSameResultWithOneOrManyThreads) {
         aussortiert += eins[i].aussortieren;
         if (erkennung_status().first &&
             eins[i].aufnahme.name() == "max_emotion_angry_eyes-closed.jpg") {
-            EXPECT_EQ(eins[i].gruende.back(), "Augen vermutlich geschlossen");
+            EXPECT_EQ(eins[i].gruende.back().art, Befundart::AugenZu);
         }
     }
     EXPECT_GE(aussortiert, 1);

@@ -1,10 +1,11 @@
 // Loading grey images at measuring size: sizes, decoders, orientation.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <thread>
 #include "culling/bild.h"
 
-#include "culling/bild_intern.h"
+#include "bild_intern.h"
 #include "fixtures.h"
 #include "pruefen.h"
 
@@ -53,6 +54,10 @@ struct OrientierungsFall {
     int orientation;
 };
 
+void PrintTo(const OrientierungsFall& f, std::ostream* aus) {
+    *aus << f.datei << " tagged " << f.orientation;
+}
+
 class Orientierung : public ::testing::TestWithParam<OrientierungsFall> {};
 
 // The file stores the picture as a camera would under the tag; loading must undo it.
@@ -86,6 +91,30 @@ INSTANTIATE_TEST_SUITE_P(
             if (c == '.') c = '_';
         return n;
     });
+
+// Tiled TIFFs used to come out scrambled for some orientations; every orientation must give the
+// same upright picture as the stripped file of the same pixels, and as the picture itself.
+TEST(Graustufen, GekachelteTiffsJederOrientierungWieGestreifte) {
+    TempOrdner tmp;
+    // Not a multiple of the tile size, and not square, so that edge tiles and turns show.
+    const cv::Mat aufrecht = testbild(90, 60);
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE("orientation " + std::to_string(o));
+        const cv::Mat gespeichert = gespeichert_fuer(aufrecht, o);
+        tiff_schreiben(tmp / "kacheln.tif", gespeichert, o, true);
+        tiff_schreiben(tmp / "streifen.tif", gespeichert, o, false);
+        auto kacheln = vorschau_laden(tmp / "kacheln.tif", 1000, 1000);
+        auto streifen = vorschau_laden(tmp / "streifen.tif", 1000, 1000);
+        ASSERT_TRUE(kacheln.ok()) << kacheln.fehler().detail;
+        ASSERT_TRUE(streifen.ok()) << streifen.fehler().detail;
+        ASSERT_EQ(kacheln.wert().size(), aufrecht.size());
+        EXPECT_EQ(cv::norm(kacheln.wert(), streifen.wert(), cv::NORM_INF), 0.0);
+        EXPECT_EQ(cv::norm(kacheln.wert(), aufrecht, cv::NORM_INF), 0.0) << "lossless, upright";
+        auto grau = _graustufen(tmp / "kacheln.tif");
+        ASSERT_TRUE(grau.ok()) << grau.fehler().detail;
+        erwarte_aufrecht_grau(grau.wert());
+    }
+}
 
 TEST(Graustufen, EchteKameraDateienJederOrientierungSehenGleichAus) {
     if (testdaten().empty())
@@ -186,9 +215,8 @@ TEST(AufMessgroesse, DreiecksfilterMitVerbreitertemTraeger) {
         {{0, 70, 140, 210}, 2, {50, 160}},
         // 5 -> 2: factor 2.5, weights 7, 9, 5, 1 (/22) and 1, 5, 9, 7 (/22).
         {{0, 22, 44, 66, 88}, 2, {22, 66}},
-        // 3 -> 1: support 3 reaches every pixel, weights 1/4, 2/4, 1/4... of (5/6, 1, 5/6)? no:
-        // centre 1.5, taps at distance 1, 0, 1 scaled by 1/3: 2/3, 1, 2/3 -> 60*2/3+120+180*2/3 =
-        // 120.
+        // 3 -> 1: support 3 reaches every pixel; centre 1.5, taps at distance 1, 0, 1 scaled by
+        // 1/3 give weights 2/3, 1, 2/3: (60 * 2/3 + 120 + 180 * 2/3) / (7/3) = 120.
         {{60, 120, 180}, 1, {120}},
         // 8 -> 4: windows of 3, 4, 4, 3 pixels at the edges and inside: (3,3,1)/7, (1,3,3,1)/8,
         // (1,3,3,1)/8, (1,3,3)/7.

@@ -1,5 +1,6 @@
 #include "culling/messen.h"
 
+#include <ostream>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,11 @@ struct Portrait {
     std::optional<bool> augen_zu;  // expected eye verdict; nullopt: no verdict expected
 };
 
+void PrintTo(const Portrait& p, std::ostream* aus) {
+    *aus << p.datei << " (at least " << p.min_gesichter << " faces, eyes "
+         << (p.augen_zu ? (*p.augen_zu ? "closed" : "open") : "not judged") << ")";
+}
+
 class RealePortraits : public ::testing::TestWithParam<Portrait> {};
 
 TEST_P(RealePortraits, FacesAndEyes) {
@@ -164,7 +170,7 @@ TEST_P(RealePortraits, FacesAndEyes) {
     if (!erkennung_status().first) GTEST_SKIP() << "face detection not available";
     const Portrait p = GetParam();
     const Messwerte werte = bild_messen(daten / "portraits" / p.datei);
-    ASSERT_EQ(werte.fehler, "");
+    ASSERT_EQ(werte.fehler, Messfehler::Keiner);
     EXPECT_GE(werte.gesichter, p.min_gesichter);
     EXPECT_EQ(werte.schaerfe_gesicht.has_value(), p.min_gesichter > 0);
     EXPECT_EQ(werte.augen_zu, p.augen_zu);
@@ -188,9 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(BildMessen, FailuresBecomeShortNamesInTheCurrentLanguage) {
+TEST(BildMessen, FailuresBecomeKindsWithShortNamesInBothLanguages) {
     fx::TempOrdner ordner;
-    SpracheZurueck zurueck;
     fx::text_schreiben(ordner / "text.jpg", "kein Bild");
     fx::bytes_schreiben(ordner / "halb.jpg", [] {
         auto bytes = fx::jpeg_bytes(fx::testbild(64, 48));
@@ -200,18 +205,31 @@ TEST(BildMessen, FailuresBecomeShortNamesInTheCurrentLanguage) {
     fx::text_schreiben(ordner / "kaputt.nef", "kein RAW");
 
     const Messwerte fehlt = bild_messen(ordner / "gibtsnicht.jpg");
-    EXPECT_EQ(fehlt.fehler, "Datei fehlt");
+    EXPECT_EQ(fehlt.fehler, Messfehler::DateiFehlt);
     EXPECT_DOUBLE_EQ(fehlt.schaerfe(), 0.0);
-    EXPECT_EQ(bild_messen(ordner / "text.jpg").fehler, "Format unbekannt");
-    EXPECT_FALSE(bild_messen(ordner / "halb.jpg").fehler.empty());
+    EXPECT_EQ(bild_messen(ordner / "text.jpg").fehler, Messfehler::FormatUnbekannt);
+    EXPECT_EQ(bild_messen(ordner / "halb.jpg").fehler, Messfehler::Beschaedigt);
 #ifdef KADRONA_MIT_RAW
-    EXPECT_EQ(bild_messen(ordner / "kaputt.nef").fehler, "RAW-Vorschau nicht lesbar");
-    EXPECT_EQ(bild_messen(ordner / "fehlt.nef").fehler, "RAW-Vorschau nicht lesbar");
+    // Whatever is wrong with a RAW file, it is its preview that cannot be read.
+    EXPECT_EQ(bild_messen(ordner / "kaputt.nef").fehler, Messfehler::RawVorschau);
+    EXPECT_EQ(bild_messen(ordner / "fehlt.nef").fehler, Messfehler::RawVorschau);
 #else
-    EXPECT_EQ(bild_messen(ordner / "kaputt.nef").fehler, T("c_raw_bibliothek"));
+    EXPECT_EQ(bild_messen(ordner / "kaputt.nef").fehler, Messfehler::RawBibliothek);
 #endif
-    set_sprache("en");
-    EXPECT_EQ(bild_messen(ordner / "gibtsnicht.jpg").fehler, "file missing");
+    const std::pair<Messfehler, std::pair<const char*, const char*>> texte[] = {
+        {Messfehler::Keiner, {"", ""}},
+        {Messfehler::DateiFehlt, {"Datei fehlt", "file missing"}},
+        {Messfehler::FormatUnbekannt, {"Format unbekannt", "unknown format"}},
+        {Messfehler::Beschaedigt, {"Datei beschaedigt", "file damaged"}},
+        {Messfehler::ZuGross, {"Bild zu gross", "image too large"}},
+        {Messfehler::RawVorschau, {"RAW-Vorschau nicht lesbar", "RAW preview not readable"}},
+        {Messfehler::Abgebrochen, {"abgebrochen", "cancelled"}},
+        {Messfehler::NichtGemessen, {"nicht gemessen", "not measured"}},
+    };
+    for (const auto& [fehler, text] : texte) {
+        EXPECT_EQ(messfehler_text(fehler, "de"), text.first);
+        EXPECT_EQ(messfehler_text(fehler, "en"), text.second);
+    }
 }
 
 TEST(BildMessen, MeasuresAGeneratedImageWithoutFaces) {
@@ -220,7 +238,7 @@ TEST(BildMessen, MeasuresAGeneratedImageWithoutFaces) {
     bild(cv::Rect(0, 0, 400, 150)).setTo(cv::Scalar(0, 0, 0));
     fx::bild_schreiben(ordner / "halb.png", bild);
     const Messwerte werte = bild_messen(ordner / "halb.png");
-    EXPECT_EQ(werte.fehler, "");
+    EXPECT_EQ(werte.fehler, Messfehler::Keiner);
     EXPECT_DOUBLE_EQ(werte.ueberbelichtet, 0.5);
     EXPECT_DOUBLE_EQ(werte.unterbelichtet, 0.5);
     EXPECT_GT(werte.schaerfe_gesamt, 0.0) << "one hard edge";

@@ -1,6 +1,10 @@
 // RAW previews: LibRaw's flip, the preview's own EXIF orientation and the cross-check.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <ostream>
+#include <string>
+
 #include "culling/aufnahme.h"
 #include "culling/bild.h"
 #include "fixtures.h"
@@ -34,6 +38,11 @@ struct RawFall {
     bool hochkant;        // the upright picture is portrait
     int vorschau_exif;    // the JPEG preview's own orientation tag, 0 = none
 };
+
+void PrintTo(const RawFall& f, std::ostream* aus) {
+    *aus << f.name << " (flip tag " << f.tag << ", preview stored as " << f.gespeichert_als
+         << ", preview EXIF " << f.vorschau_exif << ")";
+}
 
 class RawAusrichtung : public ::testing::TestWithParam<RawFall> {};
 
@@ -101,6 +110,42 @@ TEST(RawVorschau, GraustufenNimmtDieVorschauEinerRawOhnePartner) {
     EXPECT_EQ(grau.wert().size(), cv::Size(1066, 1600));
     erwarte_aufrecht_grau(grau.wert());
 }
+
+#ifdef __linux__
+// Bytes this process has read from files so far.
+long long gelesene_bytes() {
+    std::ifstream io("/proc/self/io");
+    std::string schluessel;
+    long long wert = 0;
+    while (io >> schluessel >> wert)
+        if (schluessel == "rchar:") return wert;
+    return -1;
+}
+
+TEST(RawVorschau, LiestNurWasDieVorschauBraucht) {
+    // A RAW is mostly its raw data; the preview sits near the start. Reading the whole file for
+    // every measurement and every preview click made large RAWs many times slower.
+    TempOrdner tmp;
+    DngOptionen o;
+    o.vorschau = testbild(600, 400);
+    dng_schreiben(tmp / "gross.dng", o);
+    {
+        std::ofstream anhang(tmp / "gross.dng", std::ios::binary | std::ios::app);
+        const std::string block(1 << 20, '\x5a');
+        for (int i = 0; i < 40; ++i) anhang << block;
+    }
+    ASSERT_GT(fs::file_size(tmp / "gross.dng"), 40u << 20);
+    const long long vorher = gelesene_bytes();
+    ASSERT_GE(vorher, 0);
+    auto grau = _graustufen(tmp / "gross.dng");
+    auto rgb = vorschau_laden(tmp / "gross.dng", 400, 300);
+    const long long gelesen = gelesene_bytes() - vorher;
+    ASSERT_TRUE(grau.ok()) << grau.fehler().detail;
+    ASSERT_TRUE(rgb.ok()) << rgb.fehler().detail;
+    erwarte_aufrecht_grau(grau.wert());
+    EXPECT_LT(gelesen, 4 << 20) << "bytes read for two loads of a 40 MB RAW";
+}
+#endif
 
 // Real camera files, mostly cut down to their headers.
 TEST(RawVorschau, EchteDateien) {

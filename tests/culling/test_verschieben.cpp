@@ -1,12 +1,22 @@
 #include "culling/verschieben.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include <array>
 #include <chrono>
+#include <csignal>
 #include <fstream>
-#include <random>
+#include <map>
 #include <regex>
+#include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "temp_ordner.h"
 
 namespace {
 
@@ -44,21 +54,16 @@ bool umbenennen_standard_fuer_test(const fs::path& von, const fs::path& nach, st
 class Verschieben : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device zufall;
-        basis = fs::temp_directory_path() / ("kadrona_verschieben_" + std::to_string(zufall()));
+        basis = fs::canonical(tmp.pfad()) / "fotos";
         fs::create_directories(basis);
-        basis = fs::canonical(basis);
         aus = basis / ORDNER_AUSSORTIERT;
     }
-    void TearDown() override {
-        _umbenenner() = standard;
-        std::error_code egal;
-        fs::remove_all(basis, egal);
-    }
+    void TearDown() override { _umbenenner() = standard; }
     fs::path datei(const std::string& name, const std::string& inhalt = "x") {
         schreiben(basis / name, inhalt + name);
         return basis / name;
     }
+    testhilfe::TempOrdner tmp;
     fs::path basis, aus;
     Umbenenner standard = _umbenenner();
 };
@@ -195,11 +200,24 @@ TEST_F(Verschieben, FailedMoveIsAProblemLineAndTheRestGoesOn) {
     EXPECT_TRUE(fs::exists(aus / "d.jpg"));
 }
 
-TEST_F(Verschieben, RejectFolderThatCannotBeCreatedThrowsAndMovesNothing) {
+TEST_F(Verschieben, RejectFolderThatCannotBeCreatedIsAFailureAndMovesNothing) {
     const auto a = datei("a.jpg");
     schreiben(aus, "eine Datei");
-    EXPECT_ANY_THROW(verschieben({markiert(a)}, basis));
+    const auto ergebnis = verschieben({markiert(a)}, basis);
+    EXPECT_FALSE(ergebnis.status.ok());
+    EXPECT_NE(ergebnis.status.text().find("aussortiert"), std::string::npos)
+        << ergebnis.status.text();
+    EXPECT_EQ(ergebnis.anzahl, 0);
     EXPECT_TRUE(fs::exists(a));
+}
+
+TEST_F(Verschieben, NothingMovedWritesNoLog) {
+    const auto ergebnis =
+        verschieben({markiert(datei("a.jpg"), {}, false), markiert(basis / "weg.jpg")}, basis);
+    EXPECT_TRUE(ergebnis.status.ok());
+    EXPECT_EQ(ergebnis.anzahl, 0);
+    EXPECT_TRUE(ergebnis.protokoll.empty());
+    EXPECT_TRUE(protokolle_finden(basis).empty());
 }
 
 // Set by the test below: the hook sabotages the log after the n-th move.
@@ -213,25 +231,244 @@ TEST_F(Verschieben, LogFailureMidRunKeepsEveryMovedFileRecorded) {
     _umbenenner() = [](const fs::path& von, const fs::path& nach, std::error_code& f) {
         const bool ok = umbenennen_standard_fuer_test(von, nach, f);
         if (ok && --sabotage_nach == 0) {
-            // A folder where the log's temp file goes makes the next log write fail.
+            // The log as it is now goes aside; a folder in its place makes the next write fail.
             const auto log = protokolle_finden(sabotage_basis).front();
-            fs::create_directory(fs::path(log.string() + ".tmp"));
+            fs::rename(log, sabotage_basis / "log_davor.json");
+            fs::create_directory(log);
         }
         return ok;
     };
-    EXPECT_THROW(verschieben({markiert(a), markiert(b), markiert(c)}, basis), std::runtime_error);
+    const auto ergebnis = verschieben({markiert(a), markiert(b), markiert(c)}, basis);
     _umbenenner() = standard;
 
+    EXPECT_FALSE(ergebnis.status.ok());
+    EXPECT_EQ(ergebnis.anzahl, 1);
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(fs::exists(aus / "a.jpg"));
     EXPECT_TRUE(fs::exists(b)) << "the file whose log entry failed is put back";
     EXPECT_TRUE(fs::exists(c)) << "nothing after the failure moves";
-    const auto logs = protokolle_finden(basis);
-    ASSERT_EQ(logs.size(), 1u);
-    const json log = log_lesen(logs.front());
+    const json log = log_lesen(basis / "log_davor.json");
     ASSERT_EQ(log["bewegungen"].size(), 1u);
     EXPECT_EQ(log["bewegungen"][0]["nach"], u8(aus / "a.jpg"));
+    for (const auto& eintrag : fs::directory_iterator(aus))
+        EXPECT_EQ(eintrag.path().extension(), eintrag.is_directory() ? ".json" : ".jpg")
+            << "no temporary file left: " << eintrag.path();
 }
+
+TEST_F(Verschieben, ShotMovesAllOrNone) {
+    // The RAW partner cannot be moved (rename refused, and a folder cannot be copied): the
+    // JPEG that already went must come back, or the RAW would be judged alone next time.
+    const auto jpg = datei("a.jpg", std::string(5000, 'j'));
+    fs::create_directories(basis / "a.nef");
+    const auto b = datei("b.jpg");
+    _umbenenner() = [](const fs::path&, const fs::path&, std::error_code& f) {
+        f = std::make_error_code(std::errc::cross_device_link);
+        return false;
+    };
+    const auto ergebnis = verschieben({markiert(jpg, {basis / "a.nef"}), markiert(b)}, basis);
+    _umbenenner() = standard;
+    EXPECT_TRUE(ergebnis.status.ok());
+    EXPECT_EQ(ergebnis.anzahl, 1);
+    ASSERT_EQ(ergebnis.probleme.size(), 1u);
+    EXPECT_EQ(ergebnis.probleme[0].rfind("a.nef: ", 0), 0u) << ergebnis.probleme[0];
+    EXPECT_EQ(lesen(jpg), std::string(5000, 'j') + "a.jpg");
+    EXPECT_FALSE(fs::exists(aus / "a.jpg"));
+    EXPECT_TRUE(fs::exists(aus / "b.jpg"));
+    const json log = log_lesen(ergebnis.protokoll);
+    ASSERT_EQ(log["bewegungen"].size(), 1u);
+    EXPECT_EQ(log["bewegungen"][0]["von"], u8(b));
+}
+
+TEST_F(Verschieben, SymlinkedShotStaysInPlaceWithAProblemLine) {
+    // A moved relative link would point nowhere; the whole shot stays, the rest goes.
+    const auto echt = datei("echt.jpg");
+    fs::create_directories(basis / "anderswo");
+    schreiben(basis / "anderswo" / "ziel.nef", "raw");
+    fs::create_symlink("anderswo/ziel.nef", basis / "echt.nef");
+    fs::create_symlink("echt.jpg", basis / "link.jpg");
+    const auto b = datei("b.jpg");
+    const auto ergebnis = verschieben(
+        {markiert(echt, {basis / "echt.nef"}), markiert(basis / "link.jpg"), markiert(b)}, basis);
+    EXPECT_EQ(ergebnis.anzahl, 1);
+    EXPECT_EQ(ergebnis.probleme,
+              (std::vector<std::string>{
+                  "echt.nef: symbolische Verknuepfung - die Aufnahme bleibt liegen",
+                  "link.jpg: symbolische Verknuepfung - die Aufnahme bleibt liegen"}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(echt)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(basis / "echt.nef")));
+    EXPECT_EQ(lesen(basis / "echt.nef"), "raw") << "the link still leads to its file";
+    EXPECT_TRUE(fs::exists(aus / "b.jpg"));
+}
+
+// Run B's rename, with run A moving the very same file to the very same name just before it:
+// B must see a vanished source, never copy, and never remove A's moved photo.
+fs::path rennen_quelle;
+TEST_F(Verschieben, SourceTakenByAnotherRunInBetweenIsMissingNotRemoved) {
+    const auto x = datei("X.jpg", "foto");
+    const auto y = datei("Y.jpg");
+    rennen_quelle = x;
+    _umbenenner() = [](const fs::path& von, const fs::path& nach, std::error_code& f) {
+        if (von == rennen_quelle) {
+            std::error_code egal;
+            umbenennen_standard_fuer_test(von, nach, egal);  // run A, in between
+        }
+        return umbenennen_standard_fuer_test(von, nach, f);
+    };
+    const auto ergebnis = verschieben({markiert(x), markiert(y)}, basis);
+    _umbenenner() = standard;
+    EXPECT_TRUE(ergebnis.status.ok());
+    EXPECT_EQ(ergebnis.probleme, std::vector<std::string>{"fehlt bereits: X.jpg"});
+    EXPECT_EQ(lesen(aus / "X.jpg"), "fotoX.jpg") << "run A's moved photo survives";
+    EXPECT_EQ(ergebnis.anzahl, 1);
+    const json log = log_lesen(ergebnis.protokoll);
+    ASSERT_EQ(log["bewegungen"].size(), 1u);
+    EXPECT_EQ(log["bewegungen"][0]["von"], u8(y));
+}
+
+// The same race on the copy path (the reject folder on another drive): B's copy fallback must
+// not touch the name A filled.
+TEST_F(Verschieben, SourceTakenInBetweenOnTheCopyPathIsMissingNotRemoved) {
+    const auto x = datei("X.jpg", "foto");
+    rennen_quelle = x;
+    _umbenenner() = [](const fs::path& von, const fs::path& nach, std::error_code& f) {
+        if (von == rennen_quelle) {
+            std::error_code egal;
+            umbenennen_standard_fuer_test(von, nach, egal);
+        }
+        f = std::make_error_code(std::errc::cross_device_link);
+        return false;
+    };
+    const auto ergebnis = verschieben({markiert(x)}, basis);
+    _umbenenner() = standard;
+    EXPECT_EQ(ergebnis.probleme, std::vector<std::string>{"fehlt bereits: X.jpg"});
+    EXPECT_EQ(lesen(aus / "X.jpg"), "fotoX.jpg");
+    EXPECT_TRUE(protokolle_finden(basis).empty()) << "nothing moved, no log";
+}
+
+// Another run puts a different photo at the chosen name between choosing and renaming: the
+// rename must not replace it, and the next free name is taken.
+TEST_F(Verschieben, NameTakenInBetweenIsChosenAgain) {
+    const auto x = datei("X.jpg", "meins");
+    rennen_quelle = x;
+    _umbenenner() = [](const fs::path& von, const fs::path& nach, std::error_code& f) {
+        if (von == rennen_quelle) {
+            schreiben(nach, "fremd");
+            rennen_quelle.clear();
+        }
+        return umbenennen_standard_fuer_test(von, nach, f);
+    };
+    const auto ergebnis = verschieben({markiert(x)}, basis);
+    _umbenenner() = standard;
+    EXPECT_TRUE(ergebnis.probleme.empty());
+    EXPECT_EQ(lesen(aus / "X.jpg"), "fremd");
+    EXPECT_EQ(lesen(aus / "X_1.jpg"), "meinsX.jpg");
+    EXPECT_EQ(log_lesen(ergebnis.protokoll)["bewegungen"][0]["nach"], u8(aus / "X_1.jpg"));
+}
+
+// What is in the base folder and the reject folder: content -> how often.
+std::map<std::string, int> fotos(const fs::path& basis) {
+    std::map<std::string, int> inhalt;
+    for (const auto& e : fs::recursive_directory_iterator(basis))
+        if (e.is_regular_file() && e.path().extension() == ".jpg") ++inhalt[lesen(e.path())];
+    return inhalt;
+}
+
+TEST_F(Verschieben, TwoRunsAtOnceOnOneFolderLoseNothingAndUndoBringsAllBack) {
+    std::vector<Bewertung> alle;
+    std::map<std::string, int> vorher;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "DSC_" + std::to_string(i) + ".jpg";
+        alle.push_back(markiert(datei(name, "foto ")));
+        vorher["foto " + name] = 1;
+    }
+    for (int runde = 0; runde < 5; ++runde) {
+        std::array<VerschiebeErgebnis, 2> ergebnisse;
+        std::thread a([&] { ergebnisse[0] = verschieben(alle, basis); });
+        std::thread b([&] { ergebnisse[1] = verschieben(alle, basis); });
+        a.join();
+        b.join();
+        ASSERT_EQ(fotos(basis), vorher) << "round " << runde;
+        EXPECT_EQ(ergebnisse[0].anzahl + ergebnisse[1].anzahl, 40);
+        std::thread za([&] { (void)zuruecknehmen(ergebnisse[0].protokoll); });
+        std::thread zb([&] { (void)zuruecknehmen(ergebnisse[1].protokoll); });
+        za.join();
+        zb.join();
+        ASSERT_EQ(fotos(basis), vorher) << "round " << runde;
+        for (const auto& b : alle) ASSERT_TRUE(fs::exists(b.aufnahme.bild));
+        EXPECT_TRUE(protokolle_finden(basis).empty());
+    }
+}
+
+#ifndef _WIN32
+// Writes fail past a file size limit, as on a full disk.
+struct DateiGrenze {
+    explicit DateiGrenze(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &vorher);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit neu = vorher;
+        neu.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &neu);
+    }
+    ~DateiGrenze() {
+        setrlimit(RLIMIT_FSIZE, &vorher);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    rlimit vorher{};
+};
+
+TEST_F(Verschieben, FullDiskSplitsNoShotAndLeavesNoTemporaryFile) {
+    // The copy path (another drive) needs room for each photo, the log for each entry.
+    for (const rlim_t grenze : {rlim_t{60}, rlim_t{300}, rlim_t{600}, rlim_t{3000}}) {
+        SCOPED_TRACE("limit " + std::to_string(grenze));
+        fs::remove_all(aus);
+        std::vector<Bewertung> aufnahmen;
+        std::map<std::string, int> vorher;
+        for (int i = 0; i < 4; ++i) {
+            const std::string stamm = std::string(1, 'S').append(std::to_string(i));
+            // The RAW is larger than the JPEG: on a full disk it is the one that fails.
+            const auto jpg = datei(stamm + ".jpg", std::string(100, 'j'));
+            const auto nef = datei(stamm + ".nef", std::string(900, 'r'));
+            aufnahmen.push_back(markiert(jpg, {nef}));
+            ++vorher[lesen(jpg)];
+        }
+        _umbenenner() = [](const fs::path&, const fs::path&, std::error_code& f) {
+            f = std::make_error_code(std::errc::cross_device_link);
+            return false;
+        };
+        VerschiebeErgebnis ergebnis;
+        {
+            DateiGrenze grenze_setzen(grenze);
+            ergebnis = verschieben(aufnahmen, basis);
+        }
+        _umbenenner() = standard;
+        EXPECT_EQ(fotos(basis), vorher);
+        for (const auto& b : aufnahmen)
+            EXPECT_EQ(fs::exists(b.aufnahme.bild), fs::exists(b.aufnahme.partner[0]))
+                << b.aufnahme.name() << " is split";
+        std::set<std::string> im_log, im_ordner;
+        if (!ergebnis.protokoll.empty()) {
+            const json log = log_lesen(ergebnis.protokoll);
+            for (const auto& e : log["bewegungen"]) im_log.insert(e["nach"].get<std::string>());
+        }
+        if (fs::exists(aus))
+            for (const auto& e : fs::directory_iterator(aus)) {
+                const std::string name = e.path().filename().string();
+                EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+                if (!name.starts_with(PROTOKOLL_PRAEFIX)) im_ordner.insert(u8(e.path()));
+            }
+        EXPECT_EQ(im_log, im_ordner) << "every moved file is in the log, and only those";
+        EXPECT_EQ(ergebnis.anzahl, static_cast<int>(im_log.size()));
+        // Put everything back for the next limit.
+        if (!ergebnis.protokoll.empty()) (void)zuruecknehmen(ergebnis.protokoll);
+        for (const auto& b : aufnahmen) {
+            ASSERT_TRUE(fs::exists(b.aufnahme.bild));
+            fs::remove(b.aufnahme.bild);
+            fs::remove(b.aufnahme.partner[0]);
+        }
+    }
+}
+
+#endif
 
 TEST_F(Verschieben, ProtokolleFinden) {
     EXPECT_TRUE(protokolle_finden(basis).empty()) << "no reject folder";
@@ -239,9 +476,11 @@ TEST_F(Verschieben, ProtokolleFinden) {
     schreiben(aus / "_protokoll_20260101_120000_1.json", "{}");
     schreiben(aus / "_protokoll_20251231_235959.json", "{}");
     schreiben(aus / "_protokoll_20260101_120000.json.tmp", "{}");
+    schreiben(aus / "_erledigt_protokoll_20270101_000000.json", "{}");
     schreiben(aus / "protokoll_20270101_000000.json", "{}");
     schreiben(aus / "a.jpg", "");
     fs::create_directories(aus / "_protokoll_ordner.json");
+    fs::create_symlink(aus / "_protokoll_20251231_235959.json", aus / "_protokoll_link.json");
     std::vector<std::string> namen;
     for (const auto& p : protokolle_finden(basis)) namen.push_back(p.filename().string());
     EXPECT_EQ(namen, (std::vector<std::string>{"_protokoll_20260101_120000_1.json",
@@ -251,8 +490,8 @@ TEST_F(Verschieben, ProtokolleFinden) {
 
 TEST_F(Verschieben, TwoRunsInOneSecondGiveTwoLogsNewestFirst) {
     for (int versuch = 0; versuch < 5; ++versuch) {
-        const auto erstes = verschieben({}, basis);
-        const auto zweites = verschieben({}, basis);
+        const auto erstes = verschieben({markiert(datei("a.jpg"))}, basis);
+        const auto zweites = verschieben({markiert(datei("b.jpg"))}, basis);
         const std::string stamm = erstes.protokoll.stem().string();
         if (zweites.protokoll.filename().string() != stamm + "_1.json") {
             fs::remove_all(aus);  // crossed a second boundary; try again
@@ -265,10 +504,11 @@ TEST_F(Verschieben, TwoRunsInOneSecondGiveTwoLogsNewestFirst) {
     FAIL() << "two runs never fell into the same second";
 }
 
-TEST_F(Verschieben, UndoBringsEverythingBackAndDeletesTheLog) {
+TEST_F(Verschieben, UndoBringsEverythingBackAndRetiresTheLog) {
     const auto jpg = datei("DSC_0042.JPG"), nef = datei("DSC_0042.NEF"), b = datei("b.png");
     const auto lauf = verschieben({markiert(jpg, {nef}), markiert(b)}, basis);
     ASSERT_EQ(lauf.anzahl, 3);
+    const std::string log_text = lesen(lauf.protokoll);
     const auto r = zuruecknehmen(lauf.protokoll);
     EXPECT_EQ(r.anzahl, 3);
     EXPECT_TRUE(r.probleme.empty());
@@ -277,6 +517,8 @@ TEST_F(Verschieben, UndoBringsEverythingBackAndDeletesTheLog) {
     EXPECT_TRUE(fs::exists(b));
     EXPECT_FALSE(fs::exists(lauf.protokoll));
     EXPECT_TRUE(protokolle_finden(basis).empty());
+    EXPECT_EQ(r.erledigt, aus / ("_erledigt" + lauf.protokoll.filename().string()));
+    EXPECT_EQ(lesen(r.erledigt), log_text) << "kept, never deleted";
 }
 
 TEST_F(Verschieben, UndoBesideANewFileAtTheFormerPlace) {
@@ -290,48 +532,98 @@ TEST_F(Verschieben, UndoBesideANewFileAtTheFormerPlace) {
     EXPECT_FALSE(fs::exists(lauf.protokoll));
 }
 
-TEST_F(Verschieben, UndoWithAFileGoneFromTheRejectFolderKeepsTheLog) {
-    const auto a = datei("a.jpg"), b = datei("b.jpg");
-    const auto lauf = verschieben({markiert(a), markiert(b)}, basis);
-    fs::remove(aus / "a.jpg");
+TEST_F(Verschieben, UndoAcrossDrivesCopiesBack) {
+    const auto a = datei("a.jpg", std::string(70000, 'a'));
+    const auto aufnahmezeit = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(a, aufnahmezeit);
+    const auto lauf = verschieben({markiert(a)}, basis);
+    _umbenenner() = [](const fs::path&, const fs::path&, std::error_code& f) {
+        f = std::make_error_code(std::errc::cross_device_link);
+        return false;
+    };
     const auto r = zuruecknehmen(lauf.protokoll);
+    _umbenenner() = standard;
+    EXPECT_EQ(r.anzahl, 1);
+    EXPECT_TRUE(r.probleme.empty());
+    EXPECT_EQ(lesen(a), std::string(70000, 'a') + "a.jpg");
+    EXPECT_EQ(fs::last_write_time(a), aufnahmezeit);
+    EXPECT_FALSE(fs::exists(aus / "a.jpg"));
+}
+
+TEST_F(Verschieben, LogWithNothingLeftToRestoreIsRetiredAndTheOlderOneOffered) {
+    const auto alt = verschieben({markiert(datei("alt.jpg"))}, basis);
+    ASSERT_EQ(alt.anzahl, 1);
+    // A newer run whose file was then taken out of the reject folder by hand.
+    const auto a = datei("a.jpg"), b = datei("b.jpg");
+    schreiben(aus / "_protokoll_29991231_235959.json", "");  // sorts first whatever the clock
+    fs::remove(aus / "_protokoll_29991231_235959.json");
+    auto neu = verschieben({markiert(a), markiert(b)}, basis);
+    fs::rename(neu.protokoll, aus / "_protokoll_29991231_235959.json");
+    fs::remove(aus / "a.jpg");
+    const auto r = zuruecknehmen(aus / "_protokoll_29991231_235959.json");
     EXPECT_EQ(r.anzahl, 1);
     EXPECT_EQ(r.probleme, std::vector<std::string>{"fehlt bereits: a.jpg"});
     EXPECT_TRUE(fs::exists(b));
-    EXPECT_EQ(protokolle_finden(basis), std::vector<fs::path>{lauf.protokoll})
-        << "the log stays the newest";
+    EXPECT_TRUE(fs::exists(r.erledigt));
+    EXPECT_EQ(protokolle_finden(basis), std::vector<fs::path>{alt.protokoll})
+        << "the older run is offered next";
 }
 
-TEST_F(Verschieben, UndoOfAnEmptyRunChangesNothing) {
-    const auto lauf = verschieben({markiert(datei("a.jpg"), {}, false)}, basis);
-    EXPECT_EQ(lauf.anzahl, 0);
-    ASSERT_TRUE(fs::exists(lauf.protokoll)) << "a log is written on every call";
-    const auto r = zuruecknehmen(lauf.protokoll);
+TEST_F(Verschieben, FailedRestoreKeepsTheLogOffered) {
+    const auto a = datei("a.jpg");
+    const auto lauf = verschieben({markiert(a)}, basis);
+    // The former place is blocked by a file where its folder should be.
+    fs::remove_all(basis / "sub");
+    const auto sub = basis / "sub" / "b.jpg";
+    schreiben(sub, "b");
+    const auto lauf2 = verschieben({markiert(sub)}, basis);
+    fs::remove_all(basis / "sub");
+    schreiben(basis / "sub", "eine Datei");
+    const auto r = zuruecknehmen(lauf2.protokoll);
     EXPECT_EQ(r.anzahl, 0);
-    EXPECT_TRUE(r.probleme.empty());
+    ASSERT_EQ(r.probleme.size(), 1u);
+    EXPECT_EQ(r.probleme[0].rfind("b.jpg: ", 0), 0u) << r.probleme[0];
+    EXPECT_TRUE(r.erledigt.empty());
+    EXPECT_EQ(protokolle_finden(basis).front(), lauf2.protokoll) << "can be tried again";
     EXPECT_TRUE(fs::exists(lauf.protokoll));
 }
 
 TEST_F(Verschieben, UnreadableLogRestoresNothing) {
-    for (const std::string inhalt : {"{kaputt", "[1, 2]", R"({"bewegungen": 5})"}) {
+    const std::string tief(80000, '[');
+    for (const std::string& inhalt :
+         {std::string("{kaputt"), std::string("[1, 2]"), std::string(R"({"bewegungen": 5})"),
+          "{\"bewegungen\": " + tief + std::string(80000, ']') + "}",
+          std::string("\xEF\xBB\xBF{}")}) {
         schreiben(aus / "_protokoll_x.json", inhalt);
         const auto r = zuruecknehmen(aus / "_protokoll_x.json");
         EXPECT_EQ(r.anzahl, 0);
-        ASSERT_EQ(r.probleme.size(), 1u) << inhalt;
+        ASSERT_EQ(r.probleme.size(), 1u) << inhalt.substr(0, 20);
         EXPECT_EQ(r.probleme[0].rfind("Protokoll nicht lesbar: ", 0), 0u) << r.probleme[0];
-        EXPECT_TRUE(fs::exists(aus / "_protokoll_x.json"));
+        // Its content can never restore anything: set aside so it hides no older log.
+        EXPECT_TRUE(protokolle_finden(basis).empty());
+        EXPECT_EQ(lesen(r.erledigt), inhalt);
+        fs::remove(r.erledigt);
     }
+    // Too large to be a log, or not there: left exactly as it is.
+    schreiben(aus / "_protokoll_gross.json", std::string(17 << 20, ' '));
+    const auto gross = zuruecknehmen(aus / "_protokoll_gross.json");
+    ASSERT_EQ(gross.probleme.size(), 1u);
+    EXPECT_EQ(gross.probleme[0].rfind("Protokoll nicht lesbar: ", 0), 0u);
+    EXPECT_TRUE(fs::exists(aus / "_protokoll_gross.json"));
     const auto r = zuruecknehmen(aus / "_protokoll_gibtsnicht.json");
     ASSERT_EQ(r.probleme.size(), 1u);
     EXPECT_EQ(r.probleme[0].rfind("Protokoll nicht lesbar: ", 0), 0u);
+    EXPECT_FALSE(fs::exists(aus / "_protokoll_gibtsnicht.json"));
 }
 
-TEST_F(Verschieben, CraftedLogCannotMoveFilesOutsideItsFolder) {
-    schreiben(basis / "geheim" / "notiz.txt", "geheim");
+TEST_F(Verschieben, CraftedLogCannotPutFilesAnywhere) {
+    const auto draussen = basis.parent_path() / (basis.filename().string() + "_draussen");
     schreiben(basis / "anderswo" / "x.jpg", "x");
     schreiben(aus / "y.jpg", "y");
     schreiben(aus / "z.txt", "z");
     fs::create_directories(aus / "ordner.jpg");
+    fs::create_symlink(draussen, basis / "hinaus");
+    fs::create_symlink(basis / "anderswo" / "x.jpg", aus / "link.jpg");
     const std::vector<std::pair<std::string, std::string>> eintraege{
         {u8(basis / "x.jpg"), u8(basis / "anderswo" / "x.jpg")},  // nach outside the log's folder
         {u8(basis / "x.jpg"), u8(aus / ".." / "anderswo" / "x.jpg")},  // climbing out with ..
@@ -340,14 +632,23 @@ TEST_F(Verschieben, CraftedLogCannotMoveFilesOutsideItsFolder) {
         {"relativ.jpg", u8(aus / "y.jpg")},                            // relative target
         {u8(basis / "w.jpg"), "y.jpg"},                                // relative source
         {u8(basis / "o.jpg"), u8(aus / "ordner.jpg")},                 // a folder, not a file
+        {u8(basis / "l.jpg"), u8(aus / "link.jpg")},                   // a link, not a file
+        {u8(draussen / "neu" / "y.jpg"), u8(aus / "y.jpg")},           // von outside the base
+        {u8(basis / ".." / "y.jpg"), u8(aus / "y.jpg")},               // climbing out of it
+        {u8(basis / "hinaus" / "neu" / "y.jpg"), u8(aus / "y.jpg")},   // out through a link
+        {"/y.jpg", u8(aus / "y.jpg")},                                 // the root
+        {u8(aus / "y2.jpg"), u8(aus / "y.jpg")},                       // into the reject folder
     };
     json log = {{"version", 1}, {"bewegungen", json::array()}};
     for (const auto& [von, nach] : eintraege)
         log["bewegungen"].push_back({{"von", von}, {"nach", nach}});
     log["bewegungen"].push_back({{"von", 5}});
-    schreiben(aus / "_protokoll_boese.json", log.dump());
+    // Named to sort before every real log.
+    schreiben(aus / "_protokoll_99999999_999999.json", log.dump());
+    const auto echt = verschieben({markiert(datei("echt.jpg"))}, basis);
 
-    const auto r = zuruecknehmen(aus / "_protokoll_boese.json");
+    ASSERT_EQ(protokolle_finden(basis).front(), aus / "_protokoll_99999999_999999.json");
+    const auto r = zuruecknehmen(aus / "_protokoll_99999999_999999.json");
     EXPECT_EQ(r.anzahl, 0);
     EXPECT_EQ(r.probleme.size(), eintraege.size() + 1);
     for (const auto& p : r.probleme) EXPECT_EQ(p.rfind("ungueltiger Eintrag: ", 0), 0u) << p;
@@ -356,7 +657,10 @@ TEST_F(Verschieben, CraftedLogCannotMoveFilesOutsideItsFolder) {
     EXPECT_TRUE(fs::exists(aus / "z.txt"));
     EXPECT_FALSE(fs::exists(basis / "x.jpg"));
     EXPECT_FALSE(fs::exists(basis / "leck.txt"));
-    EXPECT_TRUE(fs::exists(aus / "_protokoll_boese.json"));
+    EXPECT_FALSE(fs::exists(draussen)) << "nothing created outside the base folder";
+    EXPECT_FALSE(fs::exists(basis.parent_path() / "y.jpg"));
+    EXPECT_EQ(protokolle_finden(basis), std::vector<fs::path>{echt.protokoll})
+        << "refused entirely, it no longer hides the real log";
 }
 
 TEST_F(Verschieben, LogWithRelativeBaseFolderStaysValidFromAnotherWorkingFolder) {

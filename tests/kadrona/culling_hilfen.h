@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -32,14 +31,7 @@ namespace fx = culling::fixtures;
 // Runs the event loop until the condition holds; false after the timeout.
 template <class Bedingung>
 bool warten(Bedingung bedingung, int ms = 60000) {
-    QElapsedTimer uhr;
-    uhr.start();
-    while (!bedingung()) {
-        if (uhr.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-    return true;
+    return QTest::qWaitFor(bedingung, ms);
 }
 
 // A picture full of fine detail (sharp) or the same blurred (a clear reject).
@@ -113,14 +105,14 @@ struct CullingGui : ::testing::Test {
 
 // A result made by hand, for the table and preview tests.
 inline culling::Bewertung bewertung(const fs::path& bild, double schaerfe, int gesichter = 0,
-                                    bool raus = false, std::vector<std::string> gruende = {},
-                                    std::vector<std::string> hinweise = {},
-                                    std::string fehler = {}) {
+                                    bool raus = false, std::vector<culling::Befund> gruende = {},
+                                    std::vector<culling::Befund> hinweise = {},
+                                    culling::Messfehler fehler = culling::Messfehler::Keiner) {
     culling::Bewertung b;
     b.aufnahme.bild = bild;
     b.werte.schaerfe_gesamt = schaerfe;
     b.werte.gesichter = gesichter;
-    b.werte.fehler = std::move(fehler);
+    b.werte.fehler = fehler;
     b.aussortieren = raus;
     b.gruende = std::move(gruende);
     b.hinweise = std::move(hinweise);

@@ -10,6 +10,13 @@
 namespace kadrona::test {
 namespace {
 
+const culling::Befund unscharf{
+    .art = culling::Befundart::Unscharf, .wert = 12.5, .grenze = 45, .wo = culling::Ort::Bild};
+
+culling::Befund nicht_bewertbar(culling::Messfehler fehler) {
+    return {.art = culling::Befundart::NichtBewertbar, .fehler = fehler};
+}
+
 struct Ergebnisliste : CullingGui {
     void setzen(std::vector<culling::Bewertung> liste) {
         tab->bewertungen = std::move(liste);
@@ -30,9 +37,12 @@ struct Ergebnisliste : CullingGui {
 
 TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
     setzen({
-        bewertung("/f/a.jpg", 12.5, 0, true, {"unscharf", "Augen zu"}, {"dunkel"}),
+        bewertung("/f/a.jpg", 12.5, 0, true, {unscharf, {.art = culling::Befundart::AugenZu}},
+                  {{.art = culling::Befundart::KeinGesicht}}),
         bewertung("/f/b.jpg", 13.5, 3),
-        bewertung("/f/c.jpg", 0.4, 1, false, {}, {"nicht bewertbar: kaputt"}, "kaputt"),
+        bewertung("/f/c.jpg", 0.4, 1, false, {},
+                  {nicht_bewertbar(culling::Messfehler::Beschaedigt)},
+                  culling::Messfehler::Beschaedigt),
     });
     struct Fall {
         int zeile;
@@ -42,9 +52,11 @@ TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
         const char* befund;
     };
     const Fall faelle[] = {
-        {0, "X", "12", "-", "unscharf, Augen zu, dunkel"},
+        {0, "X", "12", "-",
+         "unscharf (Bild: 12 < 45), Augen vermutlich geschlossen, kein Gesicht gefunden - ganzes "
+         "Bild gemessen"},
         {1, "", "14", "3", "in Ordnung"},
-        {2, "", "0", "1", "nicht bewertbar: kaputt"},
+        {2, "", "0", "1", "nicht bewertbar: Datei beschaedigt"},
     };
     for (const auto& f : faelle) {
         EXPECT_EQ(zelle(f.zeile, ErgebnisModell::MARKE), f.marke);
@@ -73,6 +85,23 @@ TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
     EXPECT_EQ(zelle(2, ErgebnisModell::MARKE), "X");
     EXPECT_EQ(farbe(2), QColor("#8a8a8a"));
     EXPECT_EQ(tab->lbl_ergebnis->text(), "3 Aufnahmen - 2 markiert");
+}
+
+TEST_F(Ergebnisliste, BefundeBleibenInDerSpracheIhresLaufs) {
+    auto englisch = bewertung("/f/e.jpg", 12.5, 0, true, {unscharf});
+    englisch.sprache = "en";
+    auto fehlt =
+        bewertung("/f/f.jpg", 0, 0, false, {nicht_bewertbar(culling::Messfehler::DateiFehlt)}, {},
+                  culling::Messfehler::DateiFehlt);
+    setzen({bewertung("/f/d.jpg", 12.5, 0, true, {unscharf}), englisch, fehlt});
+    fenster->sprach_knopf->click();
+    ASSERT_EQ(sprache(), "en");
+    EXPECT_EQ(zelle(0, ErgebnisModell::GRUND), "unscharf (Bild: 12 < 45)");
+    EXPECT_EQ(zelle(1, ErgebnisModell::GRUND), "blurry (image: 12 < 45)");
+    zeilen_waehlen({2});
+    EXPECT_TRUE(tab->lbl_bilddetails->text().endsWith("\ncannot be assessed: Datei fehlt"))
+        << tab->lbl_bilddetails->text().toStdString();
+    fenster->sprach_knopf->click();
 }
 
 TEST_F(Ergebnisliste, UmschaltenPerLeertasteDoppelklickUndKnopf) {
@@ -135,7 +164,7 @@ TEST_F(Ergebnisliste, VorschauAufrechtUndEingepasst) {
     fx::bild_schreiben(o / "gross.jpg", fx::testbild(3000, 2000));
     std::vector<culling::Bewertung> liste{
         bewertung(o / "quer6.jpg", 50), bewertung(o / "gross.jpg", 50),
-        bewertung(o / "weg.jpg", 0, 0, false, {}, {}, "Datei fehlt")};
+        bewertung(o / "weg.jpg", 0, 0, false, {}, {}, culling::Messfehler::DateiFehlt)};
     liste[1].aufnahme.partner = {o / "gross.nef", o / "gross.xmp"};
     liste[1].werte.schaerfe_gesicht = 87.6;
     liste[1].werte.ueberbelichtet = 0.0345;

@@ -1,4 +1,5 @@
 // Check runs driven through the tab's buttons: start, progress, end, cancel, failure.
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <atomic>
@@ -39,7 +40,7 @@ TEST_F(CullingGui, GanzerLaufVomKnopfBisZurTabelle) {
     EXPECT_TRUE(tab->bewertungen[2].aussortieren);
     EXPECT_TRUE(tab->bewertungen[5].aussortieren);
     EXPECT_FALSE(tab->bewertungen[0].aussortieren);
-    EXPECT_FALSE(tab->bewertungen[6].werte.fehler.empty());
+    EXPECT_TRUE(tab->bewertungen[6].werte.hat_fehler());
     EXPECT_EQ(tab->bewertungen[4].aufnahme.partner.size(), 1u);
 
     EXPECT_EQ(tab->lbl_ergebnis->text(), QString("7 Aufnahmen - %1 markiert").arg(raus));
@@ -140,9 +141,9 @@ TEST_F(CullingGui, AbbruchGleichNachDemStartListetAlleAufnahmen) {
     ASSERT_TRUE(lauf_abwarten());
 
     ASSERT_EQ(tab->modell->rowCount(), 7);
-    EXPECT_TRUE(tab->bewertungen[0].werte.fehler.empty());
+    EXPECT_FALSE(tab->bewertungen[0].werte.hat_fehler());
     for (size_t i = 1; i < 7; ++i) {
-        EXPECT_EQ(tab->bewertungen[i].werte.fehler, culling::T("c_abgebrochen")) << i;
+        EXPECT_EQ(tab->bewertungen[i].werte.fehler, culling::Messfehler::Abgebrochen) << i;
         EXPECT_EQ(tab->modell->zeile(static_cast<int>(i)).tag, ErgebnisModell::Tag::Fehler);
     }
     EXPECT_EQ(tab->lbl_fortschritt->text(), "fertig");

@@ -1,6 +1,5 @@
 // Moving the marked shots into the reject folder, and undoing the newest move.
 #include <QLineEdit>
-#include <exception>
 
 #include "culling/verschieben.h"
 #include "kadrona/culling_tab/culling_tab.h"
@@ -59,13 +58,11 @@ void CullingTab::aussortieren() {
         bewertungen[i].aussortieren = true;
         raus.push_back(bewertungen[i]);
     }
-    culling::VerschiebeErgebnis ergebnis;
-    try {
-        ergebnis = culling::verschieben(raus, *basis, true);
-    } catch (const std::exception& e) {
+    const culling::VerschiebeErgebnis ergebnis = culling::verschieben(raus, *basis, true);
+    if (!ergebnis.status.ok()) {
         // The engine keeps whatever it already moved in a log on disk, so undo still finds it.
         fenster_.dienste.fehler(&fenster_, QT("m_fehler_titel"),
-                                QT("a_raus_fehler", {{"grund", std::string(e.what())}}));
+                                QT("a_raus_fehler", {{"grund", ergebnis.status.text()}}));
         return;
     }
     std::string text =
@@ -89,13 +86,7 @@ void CullingTab::lauf_zuruecknehmen() {
             &fenster_, QT("a_zur_titel"),
             QT("a_zur_frage", {{"name", texte::pfad_text(protokolle.front().filename())}})))
         return;
-    culling::RuecknahmeErgebnis ergebnis;
-    try {
-        ergebnis = culling::zuruecknehmen(protokolle.front());
-    } catch (const std::exception& e) {
-        fenster_.dienste.fehler(&fenster_, QT("m_fehler_titel"), QString::fromStdString(e.what()));
-        return;
-    }
+    const culling::RuecknahmeErgebnis ergebnis = culling::zuruecknehmen(protokolle.front());
     std::string text = T("a_zur_ergebnis", {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
     if (!ergebnis.probleme.empty())
         text += T("a_zur_probleme", {{"probleme", erste_zeilen(ergebnis.probleme)}});

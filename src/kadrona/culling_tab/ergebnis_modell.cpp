@@ -21,10 +21,10 @@ ErgebnisModell::Zeile ErgebnisModell::zeile_bauen(const culling::Bewertung& b, b
     for (const auto* liste : {&b.gruende, &b.hinweise})
         for (const auto& teil : *liste) {
             if (!befund.empty()) befund += ", ";
-            befund += teil;
+            befund += culling::befund_text(teil, b.sprache);
         }
     z.zellen[GRUND] = befund.empty() ? in_ordnung : QString::fromStdString(befund);
-    if (!b.werte.fehler.empty())
+    if (b.werte.hat_fehler())
         z.tag = Tag::Fehler;
     else if (markiert)
         z.tag = Tag::Raus;

@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <QTreeView>
 #include <algorithm>
-#include <stdexcept>
 
 #include "culling/bild.h"
 #include "kadrona/culling_tab/culling_tab.h"
@@ -54,27 +53,30 @@ void CullingTab::vorschau_zeigen() {
         }
         details << QT("d_dazu", {{"partner", partner}});
     }
-    if (!w.fehler.empty()) details << QT("d_nicht_bewertbar", {{"fehler", w.fehler}});
+    if (w.hat_fehler())
+        details << QT("d_nicht_bewertbar",
+                      {{"fehler", culling::messfehler_text(w.fehler, b.sprache)}});
     lbl_bilddetails->setText(details.join('\n'));
 
-    try {
-        const int breite = std::max(240, lbl_vorschau->width() - 12);
-        const int hoehe = std::max(240, lbl_vorschau->height() - 12);
-        auto geladen = culling::vorschau_laden(b.aufnahme.bild, breite, hoehe);
-        if (!geladen) throw std::runtime_error(geladen.fehler().detail);
+    const int breite = std::max(240, lbl_vorschau->width() - 12);
+    const int hoehe = std::max(240, lbl_vorschau->height() - 12);
+    const auto geladen = culling::vorschau_laden(b.aufnahme.bild, breite, hoehe);
+    QImage bild;
+    if (geladen && geladen.wert().type() == CV_8UC3 && !geladen.wert().empty()) {
         const cv::Mat& rgb = geladen.wert();
-        if (rgb.type() != CV_8UC3 || rgb.empty()) throw std::runtime_error("unexpected image type");
-        QImage bild = QImage(rgb.data, rgb.cols, rgb.rows, static_cast<qsizetype>(rgb.step),
-                             QImage::Format_RGB888)
-                          .copy();
-        _vorschau_bild = bild;
-        lbl_vorschau->clear();
-        lbl_vorschau->setPixmap(QPixmap::fromImage(bild));
-    } catch (...) {
+        bild = QImage(rgb.data, rgb.cols, rgb.rows, static_cast<qsizetype>(rgb.step),
+                      QImage::Format_RGB888)
+                   .copy();
+    }
+    if (bild.isNull()) {
         _vorschau_bild.reset();
         lbl_vorschau->clear();
         lbl_vorschau->setText(QT("a_keine_vorschau"));
+        return;
     }
+    _vorschau_bild = bild;
+    lbl_vorschau->clear();
+    lbl_vorschau->setPixmap(QPixmap::fromImage(bild));
 }
 
 }  // namespace kadrona

@@ -1,0 +1,51 @@
+// What a check run finds, as data: why a shot could not be measured, and the reasons and hints
+// of a verdict. Text is made only where it is shown (befund_text, messfehler_text), in the
+// language of the run. The numeric values are stored elsewhere and never change meaning.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace culling {
+
+enum class Messfehler : int {
+    Keiner = 0,
+    DateiFehlt = 1,       // nothing at the path
+    NichtLesbar = 2,      // a folder, no permission, a read error
+    FormatUnbekannt = 3,  // no known image signature
+    Beschaedigt = 4,      // recognised but truncated or corrupt
+    ZuGross = 5,          // more pixels or memory than a measurement may take
+    RawVorschau = 6,      // a RAW file whose embedded preview cannot be read
+    RawBibliothek = 7,    // a RAW file, and the program was built without LibRaw
+    Abgebrochen = 8,      // the run was cancelled before this shot was measured
+    NichtGemessen = 9,    // no measurement came back for this shot
+};
+
+enum class Befundart : int {
+    Unscharf = 1,        // wert below grenze, at the face or in the whole image
+    AugenZu = 2,         //
+    Lichter = 3,         // anteil of blown-out pixels above the limit
+    Tiefen = 4,          // anteil of blocked-up pixels above the limit
+    VielWeiss = 5,       // anteil of blown-out pixels, exposure not judged
+    KeinGesicht = 6,     //
+    NichtBewertbar = 7,  // fehler says why
+};
+
+enum class Ort : int { Bild = 0, Gesicht = 1 };
+
+struct Befund {
+    Befundart art = Befundart::KeinGesicht;
+    double wert = 0.0;                       // Unscharf: the sharpness judged
+    double grenze = 0.0;                     // Unscharf: the limit it fell below
+    Ort wo = Ort::Bild;                      // Unscharf: where the sharpness was measured
+    double anteil = 0.0;                     // Lichter, Tiefen, VielWeiss: share of pixels, 0..1
+    Messfehler fehler = Messfehler::Keiner;  // NichtBewertbar
+
+    bool operator==(const Befund&) const = default;
+};
+
+// The texts of the engine's table in the given language ("de" or "en").
+std::string messfehler_text(Messfehler fehler, std::string_view sprache);
+std::string befund_text(const Befund& befund, std::string_view sprache);
+
+}  // namespace culling

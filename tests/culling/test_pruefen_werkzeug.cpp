@@ -1,0 +1,132 @@
+// kadrona-pruefen as a script sees it: its plain and JSON output for a real folder.
+#include <gtest/gtest.h>
+
+#ifdef __linux__
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "fixtures.h"
+
+extern char** environ;
+
+namespace culling {
+namespace {
+
+using namespace fixtures;
+
+struct Lauf {
+    int code = -1;
+    std::string ausgabe;
+};
+
+// Runs the tool with these arguments (no shell) and collects what it writes to stdout.
+Lauf ausfuehren(const std::vector<std::string>& argumente) {
+    std::vector<char*> argv;
+    std::string programm = KADRONA_PRUEFEN;
+    argv.push_back(programm.data());
+    std::vector<std::string> kopie = argumente;
+    for (auto& a : kopie) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int rohr[2];
+    if (pipe(rohr) != 0) return {};
+    posix_spawn_file_actions_t aktionen;
+    posix_spawn_file_actions_init(&aktionen);
+    posix_spawn_file_actions_adddup2(&aktionen, rohr[1], 1);
+    posix_spawn_file_actions_addclose(&aktionen, rohr[0]);
+    posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int fehler =
+        posix_spawn(&pid, programm.c_str(), &aktionen, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&aktionen);
+    close(rohr[1]);
+    Lauf lauf;
+    char puffer[4096];
+    ssize_t n;
+    while ((n = read(rohr[0], puffer, sizeof puffer)) > 0)
+        lauf.ausgabe.append(puffer, std::size_t(n));
+    close(rohr[0]);
+    if (fehler != 0) return lauf;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    lauf.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return lauf;
+}
+
+std::vector<std::string> zeilen(const std::string& text) {
+    std::vector<std::string> liste;
+    std::istringstream ein(text);
+    for (std::string z; std::getline(ein, z);) liste.push_back(z);
+    return liste;
+}
+
+class PruefenWerkzeug : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        cv::Mat bild(240, 320, CV_8UC3);
+        cv::randu(bild, 0, 255);
+        bild_schreiben(tmp / "a\nbehalten\t0\tgefaelscht.jpg", bild);
+        bild_schreiben(tmp / "rot\x1b[31m.jpg", bild);
+        bild_schreiben(tmp /
+                           "c1\xc2\x9b"
+                           "2J.jpg",
+                       bild);
+        text_schreiben(tmp / "kaputt.jpg", "kein Bild");
+    }
+    TempOrdner tmp;
+};
+
+TEST_F(PruefenWerkzeug, NamesCannotForgeLinesOrReachTheTerminal) {
+    const Lauf lauf = ausfuehren({tmp.pfad().string(), "--ohne-augen"});
+    ASSERT_EQ(lauf.code, 0) << lauf.ausgabe;
+    EXPECT_EQ(lauf.ausgabe.find('\x1b'), std::string::npos);
+    EXPECT_EQ(lauf.ausgabe.find("\xc2\x9b"), std::string::npos);
+    std::vector<std::string> ergebnis;
+    for (const auto& z : zeilen(lauf.ausgabe))
+        if (!z.starts_with("Gesichtserkennung aus")) ergebnis.push_back(z);
+    // Four shots and the summary, whatever the names hold.
+    ASSERT_EQ(ergebnis.size(), 5u) << lauf.ausgabe;
+    EXPECT_TRUE(ergebnis[0].starts_with("a\\nbehalten\\t0\\tgefaelscht.jpg\t")) << ergebnis[0];
+    EXPECT_TRUE(ergebnis[1].starts_with("c1\\xc2\\x9b2J.jpg\t")) << ergebnis[1];
+    EXPECT_EQ(ergebnis[2], "kaputt.jpg\tnicht bewertbar\t0\tnicht bewertbar: Format unbekannt");
+    EXPECT_TRUE(ergebnis[3].starts_with("rot\\x1b[31m.jpg\tbehalten\t")) << ergebnis[3];
+    EXPECT_TRUE(ergebnis[4].starts_with("4 Aufnahmen, 0 zum Aussortieren, 1 nicht bewertbar"))
+        << ergebnis[4];
+}
+
+TEST_F(PruefenWerkzeug, JsonKeepsItsKeysAndTexts) {
+    const Lauf lauf = ausfuehren({tmp.pfad().string(), "--json", "--en", "--ohne-augen"});
+    ASSERT_EQ(lauf.code, 0);
+    const auto j = nlohmann::ordered_json::parse(lauf.ausgabe);
+    std::vector<std::string> schluessel;
+    for (auto it = j.begin(); it != j.end(); ++it) schluessel.push_back(it.key());
+    EXPECT_EQ(schluessel, (std::vector<std::string>{"ordner", "median", "aufnahmen"}));
+    ASSERT_EQ(j["aufnahmen"].size(), 4u);
+    const auto& kaputt = j["aufnahmen"][2];
+    schluessel.clear();
+    for (auto it = kaputt.begin(); it != kaputt.end(); ++it) schluessel.push_back(it.key());
+    EXPECT_EQ(schluessel,
+              (std::vector<std::string>{"datei", "partner", "schaerfe", "schaerfe_gesicht",
+                                        "gesichter", "augen_zu", "ueberbelichtet", "unterbelichtet",
+                                        "fehler", "aussortieren", "gruende", "hinweise"}));
+    EXPECT_EQ(kaputt["fehler"], "unknown format");
+    EXPECT_EQ(kaputt["gruende"], nlohmann::json::array());
+    EXPECT_EQ(kaputt["hinweise"], nlohmann::json::array({"cannot be assessed: unknown format"}));
+    // JSON escapes by itself: the name comes through as it is.
+    EXPECT_EQ(j["aufnahmen"][0]["datei"], (tmp / "a\nbehalten\t0\tgefaelscht.jpg").string());
+    EXPECT_EQ(j["aufnahmen"][0]["fehler"], "");
+}
+
+}  // namespace
+}  // namespace culling
+
+#endif
