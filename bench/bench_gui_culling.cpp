@@ -3,10 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
@@ -17,6 +18,8 @@
 #include "kadrona/dienste.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/texte_ui.h"
+#include "temp_ordner.h"
+#include "texte/texte.h"
 #if __has_include("fixtures.h")
 #include "fixtures.h"
 #define MIT_DNG 1
@@ -44,33 +47,45 @@ class StilleDienste : public Dienste {
 };
 
 struct Umgebung {
-    QTemporaryDir tmp;
+    testhilfe::TempOrdner tmp;
     StilleDienste dienste;
     std::unique_ptr<Kadrona> fenster;
     CullingTab* tab = nullptr;
+    QTreeView* tabelle = nullptr;
+    ErgebnisModell* modell = nullptr;
+    QLabel* vorschau = nullptr;
 
     Umgebung() {
-        fenster = std::make_unique<Kadrona>(dienste, fs::path(tmp.filePath("daten").toStdString()));
-        tab = fenster->culling_tab;
-        fenster->tabs->setCurrentWidget(tab);
+        fenster = std::make_unique<Kadrona>(dienste, tmp / "daten");
+        tab = fenster->findChild<CullingTab*>("culling_tab");
+        tabelle = tab->findChild<QTreeView*>("tree_bilder");
+        modell = tab->findChild<ErgebnisModell*>("ergebnis_modell");
+        vorschau = tab->findChild<QLabel*>("lbl_vorschau");
+        fenster->findChild<QTabWidget*>("tabs")->setCurrentWidget(tab);
         fenster->resize(1320, 860);
         fenster->show();
         QCoreApplication::processEvents();
     }
+    // Lists these results as a check run over a folder of one picture ends with them.
     void setzen(std::vector<culling::Bewertung> liste) {
-        tab->bewertungen = std::move(liste);
-        tab->markiert.clear();
-        for (size_t i = 0; i < tab->bewertungen.size(); ++i)
-            tab->markiert[std::to_string(i)] = tab->bewertungen[i].aussortieren;
-        tab->ergebnis_fuellen();
+        const fs::path ordner = tmp / "ein_bild";
+        fs::create_directories(ordner);
+        cv::imwrite((ordner / "eins.jpg").string(), cv::Mat(16, 16, CV_8UC3, cv::Scalar(90)));
+        tab->findChild<QLineEdit*>("var_ordner")
+            ->setText(QString::fromStdString(texte::pfad_text(ordner)));
+        tab->laeufer_setzen([liste = std::move(liste)](auto&&...) { return liste; });
+        tab->pruefung_starten();
+        if (!QTest::qWaitFor([&] { return !tab->laeuft(); }, 60000))
+            std::fprintf(stderr, "the check run did not end\n");
+        tab->laeufer_setzen({});
         QCoreApplication::processEvents();
     }
     void waehlen(int zeile) {
-        tab->tree_bilder->selectionModel()->select(
-            tab->modell->index(zeile, 0),
+        tabelle->selectionModel()->select(
+            modell->index(zeile, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        tab->tree_bilder->repaint();
-        tab->lbl_vorschau->repaint();
+        tabelle->repaint();
+        vorschau->repaint();
     }
 };
 
@@ -92,15 +107,14 @@ void BM_Umschalten2000(benchmark::State& state) {
     for (int i = 0; i < 2000; ++i)
         liste.push_back(ergebnis("/f/IMG_" + std::to_string(i) + ".jpg", i));
     u.setzen(std::move(liste));
-    u.tab->tree_bilder->setFocus();
-    u.tab->tree_bilder->selectionModel()->select(
-        u.tab->modell->index(1000, 0),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    u.tab->tree_bilder->scrollTo(u.tab->modell->index(1000, 0));
+    u.tabelle->setFocus();
+    u.tabelle->selectionModel()->select(
+        u.modell->index(1000, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    u.tabelle->scrollTo(u.modell->index(1000, 0));
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        QTest::keyClick(u.tab->tree_bilder, Qt::Key_Space);
-        u.tab->tree_bilder->viewport()->repaint();
+        QTest::keyClick(u.tabelle, Qt::Key_Space);
+        u.tabelle->viewport()->repaint();
     }
     state.counters["zeilen"] = 2000;
 }
@@ -129,18 +143,18 @@ void vorschau_messen(benchmark::State& state, const fs::path& gross, const fs::p
         u.waehlen(0);
         state.ResumeTiming();
         u.waehlen(1);
-        if (!u.tab->_vorschau_bild) state.SkipWithError("no preview shown");
+        if (u.vorschau->pixmap().isNull()) state.SkipWithError("no preview shown");
     }
     state.counters["MB"] = static_cast<double>(fs::file_size(gross)) / 1e6;
-    if (u.tab->_vorschau_bild) {
-        state.counters["breite"] = u.tab->_vorschau_bild->width();
-        state.counters["hoehe"] = u.tab->_vorschau_bild->height();
+    if (!u.vorschau->pixmap().isNull()) {
+        state.counters["breite"] = u.vorschau->pixmap().width();
+        state.counters["hoehe"] = u.vorschau->pixmap().height();
     }
 }
 
 struct Dateien {
-    QTemporaryDir tmp;
-    fs::path ordner{tmp.path().toStdString()};
+    testhilfe::TempOrdner tmp;
+    fs::path ordner = tmp.pfad();
     fs::path klein = ordner / "klein.jpg";
     Dateien() { cv::imwrite(klein.string(), foto(64, 48)); }
 };

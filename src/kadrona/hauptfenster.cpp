@@ -107,7 +107,7 @@ Kadrona::Kadrona(Dienste& dienste_, fs::path daten_, QWidget* eltern)
     liste_fuellen();
 }
 
-Kadrona::~Kadrona() { abbruch_flagge->store(true); }
+Kadrona::~Kadrona() = default;
 
 void Kadrona::_titel_setzen() { setWindowTitle(QString("%1 %2").arg(PRODUKT, VERSION)); }
 
@@ -172,7 +172,7 @@ void Kadrona::_beenden() {
     } catch (...) {
         // Closing never fails; the file on disk keeps its previous save.
     }
-    abbruch_flagge->store(true);
+    culling_tab->lauf_abbrechen();
 }
 
 }  // namespace kadrona

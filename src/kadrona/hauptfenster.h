@@ -3,9 +3,7 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <atomic>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,7 +25,6 @@ namespace fs = std::filesystem;
 class Dienste;
 class ModelsTab;
 class CullingTab;
-class LaufQueue;
 
 inline constexpr const char* FARBE_FAELLIG = "#b00020";
 inline constexpr const char* FARBE_ERLEDIGT = "#8a8a8a";
@@ -53,14 +50,6 @@ class Kadrona : public QWidget {
     std::vector<std::size_t> sichtbare;
     fs::path models_pfad() const { return daten / "models.json"; }
     fs::path vorlagen_pfad() const { return daten / "vorlagen.json"; }
-
-    // --- Culling state (run queue) ---
-    // Messages from a check run's worker; shared with the worker, which may outlive the window.
-    std::shared_ptr<LaufQueue> lauf_queue;
-
-    bool laeuft = false;
-    // Shared with a check run's worker thread, which may outlive the window.
-    std::shared_ptr<std::atomic<bool>> abbruch_flagge = std::make_shared<std::atomic<bool>>(false);
 
     // Registers a widget whose text is one key; relabelled at every language switch.
     template <class W>

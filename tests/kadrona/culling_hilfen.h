@@ -1,25 +1,31 @@
 // Shared set-up of the culling tab's GUI tests: a real window on a temporary data folder,
-// generated photo folders, and waiting on the event loop without fixed sleeps.
+// generated photo folders, widgets by object name, and waiting on the event loop without fixed
+// sleeps.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <opencv2/imgproc.hpp>
+#include <set>
+#include <vector>
 
 #include "culling/bild.h"
 #include "fixtures.h"
+#include "gui_hilfen.h"
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/texte_ui.h"
+#include "temp_ordner.h"
 #include "test_dienste.h"
 #include "texte/texte.h"
 
@@ -44,16 +50,16 @@ inline cv::Mat detailbild(int seed, bool unscharf = false, int breite = 480, int
 }
 
 struct CullingGui : ::testing::Test {
-    QTemporaryDir tmp;
+    testhilfe::TempOrdner tmp;
     TestDienste dienste;
     std::unique_ptr<Kadrona> fenster;
     CullingTab* tab = nullptr;
 
     void SetUp() override {
         set_sprache("de");
-        fenster = std::make_unique<Kadrona>(dienste, fs::path(tmp.filePath("daten").toStdString()));
-        tab = fenster->culling_tab;
-        fenster->tabs->setCurrentWidget(tab);
+        fenster = std::make_unique<Kadrona>(dienste, tmp / "daten");
+        tab = finde<CullingTab>(fenster.get(), "culling_tab");
+        finde<QTabWidget>(fenster.get(), "tabs")->setCurrentWidget(tab);
         fenster->show();
     }
     void TearDown() override {
@@ -61,8 +67,19 @@ struct CullingGui : ::testing::Test {
         set_sprache("de");
     }
 
+    // A widget of the tab by its object name.
+    template <class W>
+    W* w(const char* name) const {
+        return finde<W>(tab, name);
+    }
+    QLineEdit* feld_ordner() const { return w<QLineEdit>("var_ordner"); }
+    QTreeView* tree() const { return w<QTreeView>("tree_bilder"); }
+    ErgebnisModell* modell() const { return w<ErgebnisModell>("ergebnis_modell"); }
+    QString text(const char* label) const { return w<QLabel>(label)->text(); }
+    void klicken(const char* knopf) { klick(w<QPushButton>(knopf)); }
+
     fs::path ordner(const std::string& name) {
-        fs::path pfad = fs::path(tmp.path().toStdString()) / name;
+        fs::path pfad = tmp / name;
         fs::create_directories(pfad);
         return pfad;
     }
@@ -79,27 +96,56 @@ struct CullingGui : ::testing::Test {
     }
 
     void ordner_setzen(const fs::path& pfad) {
-        tab->var_ordner->setText(QString::fromStdString(texte::pfad_text(pfad)));
+        feld_ordner()->setText(QString::fromStdString(texte::pfad_text(pfad)));
     }
-    void pruefen_klicken() { QTest::mouseClick(tab->btn_pruefen, Qt::LeftButton); }
+    void pruefen_klicken() { klicken("btn_pruefen"); }
     bool lauf_abwarten() {
-        return warten([&] { return !fenster->laeuft; });
+        return warten([&] { return !tab->laeuft(); });
     }
     void pruefen(const fs::path& pfad) {
         ordner_setzen(pfad);
         pruefen_klicken();
         ASSERT_TRUE(lauf_abwarten());
     }
+    // Lists these results as a check run would end with them (over a folder of one picture).
+    void ergebnisse_zeigen(std::vector<culling::Bewertung> liste) {
+        const fs::path eins = ordner("ein_bild");
+        if (!fs::exists(eins / "eins.jpg"))
+            fx::bild_schreiben(eins / "eins.jpg", detailbild(0, false, 16, 16));
+        tab->laeufer_setzen([liste = std::move(liste)](auto&&...) { return liste; });
+        pruefen(eins);
+        tab->laeufer_setzen({});
+    }
 
+    const std::vector<culling::Bewertung>& bewertungen() const { return modell()->bewertungen(); }
+    std::vector<bool> marken() const {
+        std::vector<bool> alle;
+        for (std::size_t i = 0; i < bewertungen().size(); ++i)
+            alle.push_back(modell()->markiert(i));
+        return alle;
+    }
     QString zelle(int zeile, int spalte) const {
-        return tab->modell->data(tab->modell->index(zeile, spalte)).toString();
+        return modell()->data(modell()->index(zeile, spalte)).toString();
     }
     void zeilen_waehlen(std::initializer_list<int> zeilen) {
-        auto* auswahl = tab->tree_bilder->selectionModel();
+        zeilen_waehlen(std::vector<int>(zeilen));
+    }
+    void zeilen_waehlen(const std::vector<int>& zeilen) {
+        auto* auswahl = tree()->selectionModel();
         auswahl->clearSelection();
         for (int z : zeilen)
-            auswahl->select(tab->modell->index(z, 0),
+            auswahl->select(modell()->index(z, 0),
                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Marks exactly the given rows, as the user does: select the rows to flip and toggle.
+    void markieren(std::initializer_list<int> zeilen) {
+        const std::set<int> soll(zeilen);
+        std::vector<int> umschalten;
+        for (int z = 0; z < modell()->rowCount(); ++z)
+            if (modell()->markiert(static_cast<std::size_t>(z)) != (soll.count(z) > 0))
+                umschalten.push_back(z);
+        zeilen_waehlen(umschalten);
+        tab->markierung_umschalten();
     }
 };
 

@@ -10,12 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,6 +21,7 @@
 
 #include "kadrona/hauptfenster.h"
 #include "kadrona/texte_ui.h"
+#include "temp_ordner.h"
 #include "test_dienste.h"
 
 namespace kadrona::test {
@@ -38,14 +36,11 @@ inline Json model(long long id, const std::string& name, const Json& mehr = Json
     return e;
 }
 
-inline std::string datei_lesen(const fs::path& pfad) {
-    std::ifstream datei(pfad, std::ios::binary);
-    return {std::istreambuf_iterator<char>(datei), std::istreambuf_iterator<char>()};
-}
+inline std::string datei_lesen(const fs::path& pfad) { return testhilfe::lesen(pfad); }
 
 inline void datei_schreiben(const fs::path& pfad, const std::string& inhalt) {
     fs::create_directories(pfad.parent_path());
-    std::ofstream(pfad, std::ios::binary) << inhalt;
+    testhilfe::schreiben(pfad, inhalt);
 }
 
 inline void models_schreiben(const fs::path& daten, const std::vector<Json>& eintraege) {
@@ -69,15 +64,12 @@ inline void klick(QAbstractButton* knopf) { QTest::mouseClick(knopf, Qt::LeftBut
 
 // A shown main window on a temporary data folder; the language starts and ends German.
 struct FensterTest : ::testing::Test {
-    QTemporaryDir tmp;
+    testhilfe::TempOrdner tmp;
     TestDienste dienste;
-    fs::path daten;
+    fs::path daten = tmp / "daten";
     std::unique_ptr<Kadrona> fenster;
 
-    void SetUp() override {
-        set_sprache("de");
-        daten = fs::path(tmp.path().toStdString()) / "daten";
-    }
+    void SetUp() override { set_sprache("de"); }
     void TearDown() override {
         fenster.reset();
         set_sprache("de");

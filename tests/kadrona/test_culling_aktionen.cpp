@@ -16,25 +16,18 @@ namespace {
 
 bool da(const fs::path& p) { return fs::exists(p); }
 
-struct Aktionen : CullingGui {
-    // Marks exactly the given rows.
-    void markieren(std::initializer_list<int> zeilen) {
-        for (auto& [schluessel, wert] : tab->markiert) wert = false;
-        for (int z : zeilen) tab->markiert[std::to_string(z)] = true;
-        tab->ergebnis_fuellen();
-    }
-};
+using Aktionen = CullingGui;
 
 TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     const fs::path o = shooting();
     pruefen(o);
-    ASSERT_EQ(tab->modell->rowCount(), 7);
-    ASSERT_TRUE(tab->bewertungen[5].aussortieren);
+    ASSERT_EQ(modell()->rowCount(), 7);
+    ASSERT_TRUE(bewertungen()[5].aussortieren);
     // The marks decide: a reject left unmarked stays, a fine shot and a broken one marked go.
     markieren({2, 4, 6});
     dienste.meldungen.clear();
 
-    QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);
+    klicken("btn_aussortieren");
     ASSERT_GE(dienste.meldungen.size(), 2u);
     EXPECT_EQ(dienste.meldungen[0].art, "frage");
     EXPECT_EQ(dienste.meldungen[0].titel, "Aussortieren");
@@ -53,14 +46,14 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     EXPECT_TRUE(da(o / "a_05.jpg"));
 
     // A new check run of the folder follows at once.
-    EXPECT_TRUE(fenster->laeuft);
+    EXPECT_TRUE(tab->laeuft());
     ASSERT_TRUE(lauf_abwarten());
-    ASSERT_EQ(tab->modell->rowCount(), 4);
+    ASSERT_EQ(modell()->rowCount(), 4);
     EXPECT_EQ(zelle(3, ErgebnisModell::DATEI), "a_05.jpg");
 
     // Undo brings every file back and leaves the table alone.
     dienste.meldungen.clear();
-    QTest::mouseClick(tab->btn_zuruecknehmen, Qt::LeftButton);
+    klicken("btn_zuruecknehmen");
     ASSERT_EQ(dienste.meldungen.size(), 2u);
     EXPECT_EQ(dienste.meldungen[0].titel, "Zuruecknehmen");
     EXPECT_EQ(dienste.meldungen[0].text,
@@ -68,49 +61,51 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     EXPECT_EQ(dienste.meldungen[1].text, "4 Dateien zurueckgeholt.");
     for (const char* name : {"a_02.jpg", "a_04.jpg", "a_04.nef", "a_06.jpg"})
         EXPECT_TRUE(da(o / name)) << name;
-    EXPECT_FALSE(fenster->laeuft);
-    EXPECT_EQ(tab->modell->rowCount(), 4);
+    EXPECT_FALSE(tab->laeuft());
+    EXPECT_EQ(modell()->rowCount(), 4);
 
     dienste.meldungen.clear();
-    QTest::mouseClick(tab->btn_zuruecknehmen, Qt::LeftButton);
+    klicken("btn_zuruecknehmen");
     ASSERT_EQ(dienste.meldungen.size(), 1u);
     EXPECT_EQ(dienste.meldungen[0].text, "Kein Protokoll gefunden.");
 }
 
 TEST_F(Aktionen, NeinNichtsMarkiertUndKeinErgebnisAendernNichts) {
     const fs::path o = shooting();
-    QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);  // no run yet
+    klicken("btn_aussortieren");  // no run yet
     EXPECT_TRUE(dienste.meldungen.empty());
 
     pruefen(o);
-    const auto markiert = tab->markiert;
+    // A fine shot marked by hand: its verdict must not change before the answer.
+    markieren({0, 2, 5});
+    const auto markiert = marken();
     dienste.antworten.push_back(false);
-    QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);
+    klicken("btn_aussortieren");
     ASSERT_EQ(dienste.meldungen.size(), 1u);
     EXPECT_EQ(dienste.meldungen[0].art, "frage");
-    EXPECT_FALSE(fenster->laeuft);
+    EXPECT_FALSE(tab->laeuft());
     EXPECT_FALSE(da(o / "aussortiert"));
-    EXPECT_EQ(tab->markiert, markiert);
-    EXPECT_FALSE(tab->bewertungen[0].aussortieren);
+    EXPECT_EQ(marken(), markiert);
+    EXPECT_FALSE(bewertungen()[0].aussortieren);
 
     markieren({});
     dienste.meldungen.clear();
-    QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);
+    klicken("btn_aussortieren");
     ASSERT_EQ(dienste.meldungen.size(), 1u);
     EXPECT_EQ(dienste.meldungen[0].art, "information");
     EXPECT_EQ(dienste.meldungen[0].text, "Nichts markiert.");
 
     // An empty folder field never means the working folder.
-    tab->var_ordner->setText("  ");
-    for (QPushButton* knopf : {tab->btn_aussortieren, tab->btn_zuruecknehmen}) {
+    feld_ordner()->setText("  ");
+    for (const char* knopf : {"btn_aussortieren", "btn_zuruecknehmen"}) {
         markieren({0});
         dienste.meldungen.clear();
-        QTest::mouseClick(knopf, Qt::LeftButton);
+        klicken(knopf);
         ASSERT_EQ(dienste.meldungen.size(), 1u);
         EXPECT_EQ(dienste.meldungen[0].art, "warnung");
         EXPECT_EQ(dienste.meldungen[0].text, "Bitte einen gueltigen Ordner waehlen.");
     }
-    EXPECT_FALSE(fenster->laeuft);
+    EXPECT_FALSE(tab->laeuft());
 }
 
 TEST_F(Aktionen, ScheiterndesVerschiebenMeldetDenGrund) {
@@ -119,7 +114,7 @@ TEST_F(Aktionen, ScheiterndesVerschiebenMeldetDenGrund) {
     fx::text_schreiben(o / "aussortiert", "eine Datei, kein Ordner");
     markieren({0});
     dienste.meldungen.clear();
-    QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);
+    klicken("btn_aussortieren");
     ASSERT_EQ(dienste.meldungen.size(), 2u);
     EXPECT_EQ(dienste.meldungen[1].art, "fehler");
     EXPECT_EQ(dienste.meldungen[1].text.rfind("Aussortieren unterbrochen:\n", 0), 0u)
@@ -127,7 +122,7 @@ TEST_F(Aktionen, ScheiterndesVerschiebenMeldetDenGrund) {
     EXPECT_GT(dienste.meldungen[1].text.size(),
               std::string("Aussortieren unterbrochen:\n\n").size());
     EXPECT_TRUE(da(o / "a_00.jpg"));
-    EXPECT_FALSE(fenster->laeuft);
+    EXPECT_FALSE(tab->laeuft());
 }
 
 TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
@@ -136,17 +131,17 @@ TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
         fx::bild_schreiben(o / ("b_" + std::to_string(10 + i) + ".jpg"),
                            detailbild(i, false, 16, 16));
     // Every shot judged a reject, without measuring.
-    tab->laeufer = [](const std::vector<culling::Aufnahme>& aufnahmen, const culling::Schwellen&,
-                      culling::Fortschritt, culling::Abbruch) {
+    tab->laeufer_setzen([](const std::vector<culling::Aufnahme>& aufnahmen,
+                           const culling::Schwellen&, culling::Fortschritt, culling::Abbruch) {
         std::vector<culling::Bewertung> alle(aufnahmen.size());
         for (size_t i = 0; i < aufnahmen.size(); ++i) {
             alle[i].aufnahme = aufnahmen[i];
             alle[i].aussortieren = true;
         }
         return alle;
-    };
+    });
     pruefen(o);
-    QTest::mouseClick(tab->btn_aussortieren, Qt::LeftButton);
+    klicken("btn_aussortieren");
     ASSERT_TRUE(lauf_abwarten());
     ASSERT_EQ(dienste.von("information").front(),
               "12 Dateien verschoben.\nProtokoll: " +
@@ -155,7 +150,7 @@ TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
     for (const auto& e : fs::directory_iterator(o / "aussortiert"))
         if (e.path().extension() == ".jpg") fs::remove(e.path());
     dienste.meldungen.clear();
-    QTest::mouseClick(tab->btn_zuruecknehmen, Qt::LeftButton);
+    klicken("btn_zuruecknehmen");
     const auto infos = dienste.von("information");
     ASSERT_EQ(infos.size(), 1u);
     const std::string kopf = "0 Dateien zurueckgeholt.\n\nProbleme:\n";
@@ -200,8 +195,8 @@ TEST_F(Vermerken, ZugesagtWirdGeshootetAuchWennDieListeDenEintragVerbirgt) {
                {"Dora", "Bilder geliefert"},
                {"Clara", "Termin steht"}});
     fenster->models_tab->findChild<QLineEdit*>("feld_suche")->setText("Berta");
-    tab->var_ordner->setText("  /shoot/2026-03 ");
-    QTest::mouseClick(tab->btn_vermerken, Qt::LeftButton);
+    feld_ordner()->setText("  /shoot/2026-03 ");
+    klicken("btn_vermerken");
     ModelWaehlen* w = picker();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isWindow());
@@ -244,10 +239,10 @@ TEST_F(Vermerken, StatusschrittNurAusZugesagtUndTerminSteht) {
     std::vector<std::pair<std::string, std::string>> liste;
     for (const auto& [vorher, nachher] : faelle) liste.push_back({"M " + vorher, vorher});
     eintraege(liste);
-    tab->var_ordner->setText("/s");
+    feld_ordner()->setText("/s");
     long long id = 1;
     for (const auto& [vorher, nachher] : faelle) {
-        QTest::mouseClick(tab->btn_vermerken, Qt::LeftButton);
+        klicken("btn_vermerken");
         picker_waehlen(QString::fromStdString("M " + vorher));
         QTest::mouseClick(picker()->btn_vermerken, Qt::LeftButton);
         EXPECT_EQ((*fenster->sammlung.holen(id))["status"], nachher) << vorher;
@@ -256,7 +251,7 @@ TEST_F(Vermerken, StatusschrittNurAusZugesagtUndTerminSteht) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Noting twice: two history lines, the folder unchanged.
-    QTest::mouseClick(tab->btn_vermerken, Qt::LeftButton);
+    klicken("btn_vermerken");
     picker_waehlen("M Idee");
     QTest::mouseClick(picker()->btn_vermerken, Qt::LeftButton);
     const std::string verlauf = (*fenster->sammlung.holen(3))["verlauf"].dump();
@@ -265,8 +260,8 @@ TEST_F(Vermerken, StatusschrittNurAusZugesagtUndTerminSteht) {
 }
 
 TEST_F(Vermerken, LeeresFeldLeereSammlungUndScheiterndesSpeichern) {
-    tab->var_ordner->setText("/s");
-    QTest::mouseClick(tab->btn_vermerken, Qt::LeftButton);
+    feld_ordner()->setText("/s");
+    klicken("btn_vermerken");
     ASSERT_EQ(dienste.meldungen.size(), 1u);
     EXPECT_EQ(dienste.meldungen[0].titel, "Vermerken");
     EXPECT_EQ(dienste.meldungen[0].text, "Es gibt noch keine Model-Eintraege.");
@@ -274,16 +269,16 @@ TEST_F(Vermerken, LeeresFeldLeereSammlungUndScheiterndesSpeichern) {
 
     eintraege({{"Anna", "Zugesagt"}});
     dienste.meldungen.clear();
-    tab->var_ordner->setText("   ");
-    QTest::mouseClick(tab->btn_vermerken, Qt::LeftButton);
+    feld_ordner()->setText("   ");
+    klicken("btn_vermerken");
     EXPECT_TRUE(dienste.meldungen.empty());
     EXPECT_EQ(picker(), nullptr);
 
     // The collection file cannot be replaced: error box, picker open, nothing noted twice later.
     fs::remove(fenster->models_pfad());
     fs::create_directories(fenster->models_pfad() / "blockiert");
-    tab->var_ordner->setText("/s");
-    QTest::mouseClick(tab->btn_vermerken, Qt::LeftButton);
+    feld_ordner()->setText("/s");
+    klicken("btn_vermerken");
     picker_waehlen("Anna");
     QTest::mouseClick(picker()->btn_vermerken, Qt::LeftButton);
     ASSERT_EQ(dienste.meldungen.size(), 1u);

@@ -18,21 +18,19 @@ culling::Befund nicht_bewertbar(culling::Messfehler fehler) {
 }
 
 struct Ergebnisliste : CullingGui {
-    void setzen(std::vector<culling::Bewertung> liste) {
-        tab->bewertungen = std::move(liste);
-        tab->markiert.clear();
-        for (size_t i = 0; i < tab->bewertungen.size(); ++i)
-            tab->markiert[std::to_string(i)] = tab->bewertungen[i].aussortieren;
-        tab->ergebnis_fuellen();
-    }
+    void setzen(std::vector<culling::Bewertung> liste) { ergebnisse_zeigen(std::move(liste)); }
     QColor farbe(int zeile) const {
-        return tab->modell->data(tab->modell->index(zeile, 1), Qt::ForegroundRole)
+        return modell()
+            ->data(modell()->index(zeile, 1), Qt::ForegroundRole)
             .value<QBrush>()
             .color();
     }
     bool hat_farbe(int zeile) const {
-        return tab->modell->data(tab->modell->index(zeile, 1), Qt::ForegroundRole).isValid();
+        return modell()->data(modell()->index(zeile, 1), Qt::ForegroundRole).isValid();
     }
+    QLabel* vorschau() const { return w<QLabel>("lbl_vorschau"); }
+    // The image the preview area shows; null when it shows none.
+    QImage vorschaubild() const { return vorschau()->pixmap().toImage(); }
 };
 
 TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
@@ -68,9 +66,10 @@ TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
     EXPECT_EQ(farbe(0), QColor("#b00020"));
     EXPECT_FALSE(hat_farbe(1));
     EXPECT_EQ(farbe(2), QColor("#8a8a8a"));
-    EXPECT_EQ(tab->lbl_ergebnis->text(), "3 Aufnahmen - 1 markiert");
+    EXPECT_EQ(text("lbl_ergebnis"), "3 Aufnahmen - 1 markiert");
     auto ausrichtung = [&](int spalte) {
-        return tab->modell->data(tab->modell->index(0, spalte), Qt::TextAlignmentRole)
+        return modell()
+                   ->data(modell()->index(0, spalte), Qt::TextAlignmentRole)
                    .value<Qt::Alignment>() &
                Qt::AlignHorizontal_Mask;
     };
@@ -84,7 +83,7 @@ TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
     tab->markierung_umschalten();
     EXPECT_EQ(zelle(2, ErgebnisModell::MARKE), "X");
     EXPECT_EQ(farbe(2), QColor("#8a8a8a"));
-    EXPECT_EQ(tab->lbl_ergebnis->text(), "3 Aufnahmen - 2 markiert");
+    EXPECT_EQ(text("lbl_ergebnis"), "3 Aufnahmen - 2 markiert");
 }
 
 TEST_F(Ergebnisliste, BefundeBleibenInDerSpracheIhresLaufs) {
@@ -94,66 +93,67 @@ TEST_F(Ergebnisliste, BefundeBleibenInDerSpracheIhresLaufs) {
         bewertung("/f/f.jpg", 0, 0, false, {nicht_bewertbar(culling::Messfehler::DateiFehlt)}, {},
                   culling::Messfehler::DateiFehlt);
     setzen({bewertung("/f/d.jpg", 12.5, 0, true, {unscharf}), englisch, fehlt});
-    fenster->sprach_knopf->click();
+    auto* sprach_knopf = finde<QPushButton>(fenster.get(), "sprach_knopf");
+    sprach_knopf->click();
     ASSERT_EQ(sprache(), "en");
     EXPECT_EQ(zelle(0, ErgebnisModell::GRUND), "unscharf (Bild: 12 < 45)");
     EXPECT_EQ(zelle(1, ErgebnisModell::GRUND), "blurry (image: 12 < 45)");
     zeilen_waehlen({2});
-    EXPECT_TRUE(tab->lbl_bilddetails->text().endsWith("\ncannot be assessed: Datei fehlt"))
-        << tab->lbl_bilddetails->text().toStdString();
-    fenster->sprach_knopf->click();
+    EXPECT_TRUE(text("lbl_bilddetails").endsWith("\ncannot be assessed: Datei fehlt"))
+        << text("lbl_bilddetails").toStdString();
+    sprach_knopf->click();
 }
 
 TEST_F(Ergebnisliste, UmschaltenPerLeertasteDoppelklickUndKnopf) {
     // Every refill below, in place or by reset, must keep the model consistent for the view.
-    QAbstractItemModelTester pruefer(tab->modell,
+    QAbstractItemModelTester pruefer(modell(),
                                      QAbstractItemModelTester::FailureReportingMode::Fatal);
     std::vector<culling::Bewertung> liste;
     for (int i = 0; i < 60; ++i)
         liste.push_back(bewertung("/f/" + std::to_string(i) + ".jpg", 100, 0, i == 40));
     setzen(liste);
-    tab->tree_bilder->setFocus();
-    tab->tree_bilder->scrollTo(tab->modell->index(45, 0));
-    const int scroll = tab->tree_bilder->verticalScrollBar()->value();
+    QTreeView* t = tree();
+    t->setFocus();
+    t->scrollTo(modell()->index(45, 0));
+    const int scroll = t->verticalScrollBar()->value();
     ASSERT_GT(scroll, 0);
 
     // One marked and one unmarked row swap; the space bar is consumed, selection and scroll stay.
     zeilen_waehlen({40, 41});
-    tab->tree_bilder->setCurrentIndex(tab->modell->index(41, 0));
+    t->setCurrentIndex(modell()->index(41, 0));
     zeilen_waehlen({40, 41});
-    QTest::keyClick(tab->tree_bilder, Qt::Key_Space);
-    EXPECT_FALSE(tab->markiert["40"]);
-    EXPECT_TRUE(tab->markiert["41"]);
+    QTest::keyClick(t, Qt::Key_Space);
+    EXPECT_FALSE(modell()->markiert(40));
+    EXPECT_TRUE(modell()->markiert(41));
     EXPECT_EQ(zelle(40, ErgebnisModell::MARKE), "");
     EXPECT_EQ(zelle(41, ErgebnisModell::MARKE), "X");
-    EXPECT_EQ(tab->tree_bilder->selectionModel()->selectedRows().size(), 2);
-    EXPECT_EQ(tab->tree_bilder->verticalScrollBar()->value(), scroll);
-    EXPECT_EQ(tab->lbl_ergebnis->text(), "60 Aufnahmen - 1 markiert");
+    EXPECT_EQ(t->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(t->verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(text("lbl_ergebnis"), "60 Aufnahmen - 1 markiert");
 
     // Space, arrow down, space: toggling down the list.
     zeilen_waehlen({41});
-    QTest::keyClick(tab->tree_bilder, Qt::Key_Down);
-    QTest::keyClick(tab->tree_bilder, Qt::Key_Space);
-    EXPECT_TRUE(tab->markiert["42"]);
+    QTest::keyClick(t, Qt::Key_Down);
+    QTest::keyClick(t, Qt::Key_Space);
+    EXPECT_TRUE(modell()->markiert(42));
 
-    QTest::mouseClick(tab->btn_umschalten, Qt::LeftButton);
-    EXPECT_FALSE(tab->markiert["42"]);
+    klicken("btn_umschalten");
+    EXPECT_FALSE(modell()->markiert(42));
 
-    const QRect zeile = tab->tree_bilder->visualRect(tab->modell->index(43, 1));
-    QTest::mouseClick(tab->tree_bilder->viewport(), Qt::LeftButton, {}, zeile.center());
-    QTest::mouseDClick(tab->tree_bilder->viewport(), Qt::LeftButton, {}, zeile.center());
-    EXPECT_TRUE(tab->markiert["43"]);
-    EXPECT_EQ(tab->lbl_ergebnis->text(), "60 Aufnahmen - 2 markiert");
+    const QRect zeile = t->visualRect(modell()->index(43, 1));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, zeile.center());
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, zeile.center());
+    EXPECT_TRUE(modell()->markiert(43));
+    EXPECT_EQ(text("lbl_ergebnis"), "60 Aufnahmen - 2 markiert");
 
     // Nothing selected: no mark changes, the summary is rebuilt all the same.
-    tab->tree_bilder->selectionModel()->clearSelection();
-    const auto vorher = tab->markiert;
+    t->selectionModel()->clearSelection();
+    const auto vorher = marken();
     tab->markierung_umschalten();
-    for (const auto& [schluessel, wert] : vorher)
-        EXPECT_EQ(tab->markiert[schluessel], wert) << schluessel;
+    EXPECT_EQ(marken(), vorher);
     setzen({});
     tab->markierung_umschalten();
-    EXPECT_EQ(tab->lbl_ergebnis->text(), "0 Aufnahmen - 0 markiert");
+    EXPECT_EQ(text("lbl_ergebnis"), "0 Aufnahmen - 0 markiert");
 }
 
 TEST_F(Ergebnisliste, VorschauAufrechtUndEingepasst) {
@@ -171,42 +171,41 @@ TEST_F(Ergebnisliste, VorschauAufrechtUndEingepasst) {
     setzen(liste);
     fenster->resize(1320, 860);
     QCoreApplication::processEvents();
-    const int box_b = std::max(240, tab->lbl_vorschau->width() - 12);
-    const int box_h = std::max(240, tab->lbl_vorschau->height() - 12);
+    const int box_b = std::max(240, vorschau()->width() - 12);
+    const int box_h = std::max(240, vorschau()->height() - 12);
 
     zeilen_waehlen({0});
-    ASSERT_TRUE(tab->_vorschau_bild.has_value());
-    const QImage& bild = *tab->_vorschau_bild;
+    const QImage bild = vorschaubild();
+    ASSERT_FALSE(bild.isNull());
     EXPECT_GT(bild.width(), bild.height());
     EXPECT_LE(bild.width(), std::min(600, box_b));
     EXPECT_LE(bild.height(), box_h);
     // Top left of the upright picture is dark red.
     const QColor links_oben = bild.pixelColor(5, 5);
     EXPECT_GT(links_oben.red(), links_oben.green() + 40);
-    EXPECT_FALSE(tab->lbl_vorschau->pixmap().isNull());
-    EXPECT_TRUE(tab->lbl_vorschau->text().isEmpty());
+    EXPECT_TRUE(vorschau()->text().isEmpty());
 
     // Several rows selected: the topmost is shown; a large picture fits the box, aspect kept.
     zeilen_waehlen({2, 1});
-    ASSERT_TRUE(tab->_vorschau_bild.has_value());
-    EXPECT_TRUE(tab->_vorschau_bild->width() == box_b || tab->_vorschau_bild->height() == box_h);
-    EXPECT_NEAR(double(tab->_vorschau_bild->width()) / tab->_vorschau_bild->height(), 1.5, 0.02);
-    EXPECT_EQ(tab->lbl_bilddetails->text().toStdString(),
+    const QImage gross = vorschaubild();
+    ASSERT_FALSE(gross.isNull());
+    EXPECT_TRUE(gross.width() == box_b || gross.height() == box_h);
+    EXPECT_NEAR(double(gross.width()) / gross.height(), 1.5, 0.02);
+    EXPECT_EQ(text("lbl_bilddetails").toStdString(),
               "Datei:    " + texte::pfad_text(o / "gross.jpg") +
                   "\nSchaerfe: 88 (am Gesicht)\nLichter:  3.5% ohne Zeichnung   Tiefen: "
                   "0.0%\ndazu: gross.nef, gross.xmp");
 
     // A file that is gone: details stay, the preview says so.
     zeilen_waehlen({2});
-    EXPECT_FALSE(tab->_vorschau_bild.has_value());
-    EXPECT_EQ(tab->lbl_vorschau->text(), "(keine Vorschau moeglich)");
-    EXPECT_TRUE(tab->lbl_vorschau->pixmap().isNull());
-    EXPECT_TRUE(tab->lbl_bilddetails->text().endsWith("\nnicht bewertbar: Datei fehlt"));
-    EXPECT_TRUE(tab->lbl_bilddetails->text().contains("Schaerfe: 0 (ganzes Bild)"));
+    EXPECT_EQ(vorschau()->text(), "(keine Vorschau moeglich)");
+    EXPECT_TRUE(vorschau()->pixmap().isNull());
+    EXPECT_TRUE(text("lbl_bilddetails").endsWith("\nnicht bewertbar: Datei fehlt"));
+    EXPECT_TRUE(text("lbl_bilddetails").contains("Schaerfe: 0 (ganzes Bild)"));
 
     // The caption comes back at a language switch only where no image is shown.
-    fenster->sprach_knopf->click();
-    EXPECT_EQ(tab->lbl_vorschau->text(), "Preview");
+    finde<QPushButton>(fenster.get(), "sprach_knopf")->click();
+    EXPECT_EQ(vorschau()->text(), "Preview");
 }
 
 TEST_F(Ergebnisliste, VorschauEinesRawOhneJpeg) {
@@ -221,9 +220,10 @@ TEST_F(Ergebnisliste, VorschauEinesRawOhneJpeg) {
     fx::dng_schreiben(o / "nur_raw.dng", dng);
     setzen({bewertung(o / "nur_raw.dng", 20)});
     zeilen_waehlen({0});
-    ASSERT_TRUE(tab->_vorschau_bild.has_value()) << tab->lbl_vorschau->text().toStdString();
-    EXPECT_LT(tab->_vorschau_bild->width(), tab->_vorschau_bild->height());
-    const QColor links_oben = tab->_vorschau_bild->pixelColor(5, 5);
+    const QImage bild = vorschaubild();
+    ASSERT_FALSE(bild.isNull()) << vorschau()->text().toStdString();
+    EXPECT_LT(bild.width(), bild.height());
+    const QColor links_oben = bild.pixelColor(5, 5);
     EXPECT_GT(links_oben.red(), links_oben.green() + 40);
 #endif
 }

@@ -1,13 +1,16 @@
 // Check runs driven through the tab's buttons: start, progress, end, cancel, failure.
+#include <QBrush>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <atomic>
+#include <latch>
 #include <stdexcept>
 
 #include "culling/sprache.h"
 #include "culling_hilfen.h"
-#include "kadrona/culling_tab/lauf_queue.h"
 
 namespace kadrona::test {
 namespace {
@@ -24,12 +27,12 @@ TEST_F(CullingGui, GanzerLaufVomKnopfBisZurTabelle) {
     const fs::path o = shooting();
     pruefen(o);
 
-    ASSERT_EQ(tab->bewertungen.size(), 7u);
-    ASSERT_EQ(tab->modell->rowCount(), 7);
+    ASSERT_EQ(bewertungen().size(), 7u);
+    ASSERT_EQ(modell()->rowCount(), 7);
     int raus = 0;
-    for (size_t i = 0; i < tab->bewertungen.size(); ++i) {
-        const Bewertung& b = tab->bewertungen[i];
-        EXPECT_EQ(tab->markiert.at(std::to_string(i)), b.aussortieren) << i;
+    for (size_t i = 0; i < bewertungen().size(); ++i) {
+        const Bewertung& b = bewertungen()[i];
+        EXPECT_EQ(modell()->markiert(i), b.aussortieren) << i;
         EXPECT_EQ(zelle(static_cast<int>(i), ErgebnisModell::MARKE), b.aussortieren ? "X" : "")
             << i;
         EXPECT_EQ(zelle(static_cast<int>(i), ErgebnisModell::DATEI).toStdString(),
@@ -37,19 +40,18 @@ TEST_F(CullingGui, GanzerLaufVomKnopfBisZurTabelle) {
         raus += b.aussortieren;
     }
     // The two blurred pictures are clear rejects; the broken file is listed, not assessable.
-    EXPECT_TRUE(tab->bewertungen[2].aussortieren);
-    EXPECT_TRUE(tab->bewertungen[5].aussortieren);
-    EXPECT_FALSE(tab->bewertungen[0].aussortieren);
-    EXPECT_TRUE(tab->bewertungen[6].werte.hat_fehler());
-    EXPECT_EQ(tab->bewertungen[4].aufnahme.partner.size(), 1u);
+    EXPECT_TRUE(bewertungen()[2].aussortieren);
+    EXPECT_TRUE(bewertungen()[5].aussortieren);
+    EXPECT_FALSE(bewertungen()[0].aussortieren);
+    EXPECT_TRUE(bewertungen()[6].werte.hat_fehler());
+    EXPECT_EQ(bewertungen()[4].aufnahme.partner.size(), 1u);
 
-    EXPECT_EQ(tab->lbl_ergebnis->text(), QString("7 Aufnahmen - %1 markiert").arg(raus));
-    EXPECT_EQ(tab->lbl_fortschritt->text(), "fertig");
-    EXPECT_EQ(tab->fortschritt->value(), 7);
-    EXPECT_EQ(tab->fortschritt->maximum(), 7);
-    EXPECT_TRUE(tab->btn_pruefen->isEnabled());
-    EXPECT_FALSE(tab->btn_abbruch->isEnabled());
-    EXPECT_TRUE(fenster->lauf_queue->leer());
+    EXPECT_EQ(text("lbl_ergebnis"), QString("7 Aufnahmen - %1 markiert").arg(raus));
+    EXPECT_EQ(text("lbl_fortschritt"), "fertig");
+    EXPECT_EQ(w<QProgressBar>("fortschritt")->value(), 7);
+    EXPECT_EQ(w<QProgressBar>("fortschritt")->maximum(), 7);
+    EXPECT_TRUE(w<QPushButton>("btn_pruefen")->isEnabled());
+    EXPECT_FALSE(w<QPushButton>("btn_abbruch")->isEnabled());
     EXPECT_TRUE(dienste.meldungen.empty());
 }
 
@@ -67,17 +69,18 @@ TEST_F(CullingGui, EchteFotosMitRaw) {
         static_cast<size_t>(std::distance(fs::directory_iterator(o), fs::directory_iterator()));
 
     pruefen(o);
-    ASSERT_EQ(tab->bewertungen.size(), dateien - 1);  // the NEF travels with its JPEG
-    for (size_t i = 0; i < tab->bewertungen.size(); ++i)
-        EXPECT_EQ(tab->markiert.at(std::to_string(i)), tab->bewertungen[i].aussortieren);
-    EXPECT_EQ(tab->lbl_fortschritt->text(), "fertig");
+    ASSERT_EQ(bewertungen().size(), dateien - 1);  // the NEF travels with its JPEG
+    for (size_t i = 0; i < bewertungen().size(); ++i)
+        EXPECT_EQ(modell()->markiert(i), bewertungen()[i].aussortieren);
+    EXPECT_EQ(text("lbl_fortschritt"), "fertig");
     EXPECT_TRUE(dienste.meldungen.empty());
 }
 
 // A run that waits at its start until the test lets it go.
 struct Schranke {
-    std::atomic<bool> offen{false};
+    std::latch offen{1};
     std::atomic<int> laeufe{0};
+    void oeffnen() { offen.count_down(); }
 };
 
 CullingTab::Laeufer gehaltener_laeufer(std::shared_ptr<Schranke> schranke) {
@@ -85,7 +88,7 @@ CullingTab::Laeufer gehaltener_laeufer(std::shared_ptr<Schranke> schranke) {
                       const culling::Schwellen& schwellen, culling::Fortschritt fortschritt,
                       culling::Abbruch abbruch) {
         ++schranke->laeufe;
-        while (!schranke->offen) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        schranke->offen.wait();
         return culling::_durchlauf(aufnahmen, schwellen, fortschritt, abbruch, 1,
                                    [](const fs::path&, bool) { return scharf(); });
     };
@@ -94,60 +97,68 @@ CullingTab::Laeufer gehaltener_laeufer(std::shared_ptr<Schranke> schranke) {
 TEST_F(CullingGui, ZweiterDruckWaehrendEinesLaufsAendertNichts) {
     const fs::path o = shooting();
     auto schranke = std::make_shared<Schranke>();
-    tab->laeufer = gehaltener_laeufer(schranke);
+    tab->laeufer_setzen(gehaltener_laeufer(schranke));
     ordner_setzen(o);
     pruefen_klicken();
-    ASSERT_TRUE(fenster->laeuft);
-    EXPECT_FALSE(tab->btn_pruefen->isEnabled());
-    EXPECT_TRUE(tab->btn_abbruch->isEnabled());
+    ASSERT_TRUE(tab->laeuft());
+    EXPECT_FALSE(w<QPushButton>("btn_pruefen")->isEnabled());
+    EXPECT_TRUE(w<QPushButton>("btn_abbruch")->isEnabled());
 
     // The button is disabled; the move action calls the start directly and must be ignored too.
-    ordner_setzen(ordner("anderer"));
+    // The other folder holds shots, so a start that slipped through would run a second worker.
+    ordner_setzen(shooting("anderer"));
     pruefen_klicken();
     tab->pruefung_starten();
-    QTest::qWait(300);
     EXPECT_TRUE(dienste.meldungen.empty());
-    EXPECT_EQ(schranke->laeufe.load(), 1);
+    EXPECT_EQ(w<QProgressBar>("fortschritt")->maximum(), 7);
 
-    schranke->offen = true;
+    schranke->oeffnen();
     ASSERT_TRUE(lauf_abwarten());
-    EXPECT_EQ(tab->bewertungen.size(), 7u);
-    EXPECT_EQ(tab->bewertungen[0].aufnahme.bild.parent_path(), o);
+    EXPECT_EQ(schranke->laeufe.load(), 1);
+    EXPECT_EQ(bewertungen().size(), 7u);
+    EXPECT_EQ(bewertungen()[0].aufnahme.bild.parent_path(), o);
 }
 
 TEST_F(CullingGui, AbbruchGleichNachDemStartListetAlleAufnahmen) {
     const fs::path o = shooting();
-    auto flagge = fenster->abbruch_flagge;
     auto angefangen = std::make_shared<std::atomic<int>>(0);
+    auto gestoppt = std::make_shared<culling::Abbruch>();
     // The first shot is measured only once cancel was pressed; the rest must then be skipped.
-    tab->laeufer = [flagge, angefangen](const std::vector<culling::Aufnahme>& aufnahmen,
-                                        const culling::Schwellen& schwellen,
-                                        culling::Fortschritt fortschritt,
-                                        culling::Abbruch abbruch) {
+    tab->laeufer_setzen([angefangen, gestoppt](const std::vector<culling::Aufnahme>& aufnahmen,
+                                               const culling::Schwellen& schwellen,
+                                               culling::Fortschritt fortschritt,
+                                               culling::Abbruch abbruch) {
+        *gestoppt = abbruch;
         return culling::_durchlauf(
             aufnahmen, schwellen, fortschritt, abbruch, 1,
-            [flagge, angefangen](const fs::path&, bool) {
+            [angefangen, abbruch](const fs::path&, bool) {
                 ++*angefangen;
-                for (int i = 0; i < 10000 && !flagge->load(); ++i)
+                for (int i = 0; i < 10000 && !abbruch(); ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 return scharf();
             });
-    };
+    });
     ordner_setzen(o);
     pruefen_klicken();
     ASSERT_TRUE(warten([&] { return angefangen->load() > 0; }));
-    QTest::mouseClick(tab->btn_abbruch, Qt::LeftButton);
-    EXPECT_TRUE(fenster->abbruch_flagge->load());
+    EXPECT_FALSE((*gestoppt)());
+    klicken("btn_abbruch");
+    EXPECT_TRUE((*gestoppt)());
     ASSERT_TRUE(lauf_abwarten());
 
-    ASSERT_EQ(tab->modell->rowCount(), 7);
-    EXPECT_FALSE(tab->bewertungen[0].werte.hat_fehler());
+    ASSERT_EQ(modell()->rowCount(), 7);
+    EXPECT_FALSE(bewertungen()[0].werte.hat_fehler());
     for (size_t i = 1; i < 7; ++i) {
-        EXPECT_EQ(tab->bewertungen[i].werte.fehler, culling::Messfehler::Abgebrochen) << i;
-        EXPECT_EQ(tab->modell->zeile(static_cast<int>(i)).tag, ErgebnisModell::Tag::Fehler);
+        EXPECT_EQ(bewertungen()[i].werte.fehler, culling::Messfehler::Abgebrochen) << i;
+        // Not assessable: grey.
+        EXPECT_EQ(modell()
+                      ->data(modell()->index(static_cast<int>(i), 0), Qt::ForegroundRole)
+                      .value<QBrush>()
+                      .color(),
+                  QColor("#8a8a8a"));
     }
-    EXPECT_EQ(tab->lbl_fortschritt->text(), "fertig");
-    EXPECT_FALSE(tab->btn_abbruch->isEnabled());
+    EXPECT_EQ(text("lbl_fortschritt"), "fertig");
+    EXPECT_FALSE(w<QPushButton>("btn_abbruch")->isEnabled());
     EXPECT_TRUE(dienste.meldungen.empty());
     EXPECT_EQ(angefangen->load(), 1);
 }
@@ -155,31 +166,31 @@ TEST_F(CullingGui, AbbruchGleichNachDemStartListetAlleAufnahmen) {
 TEST_F(CullingGui, FehlgeschlagenerLaufLeertDieTabelleUndMeldetDenFehler) {
     const fs::path o = shooting();
     pruefen(o);
-    ASSERT_GT(tab->modell->rowCount(), 0);
+    ASSERT_GT(modell()->rowCount(), 0);
 
-    tab->laeufer = [](auto&&...) -> std::vector<Bewertung> {
-        throw std::runtime_error("Platte weg");
-    };
+    tab->laeufer_setzen(
+        [](auto&&...) -> std::vector<Bewertung> { throw std::runtime_error("Platte weg"); });
     pruefen(o);
-    EXPECT_EQ(tab->modell->rowCount(), 0);
-    EXPECT_TRUE(tab->bewertungen.empty());
-    EXPECT_TRUE(tab->markiert.empty());
-    EXPECT_EQ(tab->lbl_ergebnis->text(), "0 Aufnahmen - 0 markiert");
-    EXPECT_EQ(tab->lbl_fortschritt->text(), "fertig");
+    EXPECT_EQ(modell()->rowCount(), 0);
+    EXPECT_TRUE(bewertungen().empty());
+    EXPECT_TRUE(marken().empty());
+    EXPECT_EQ(text("lbl_ergebnis"), "0 Aufnahmen - 0 markiert");
+    EXPECT_EQ(text("lbl_fortschritt"), "fertig");
     ASSERT_EQ(dienste.meldungen.size(), 1u);
     EXPECT_EQ(dienste.meldungen[0].art, "fehler");
     EXPECT_EQ(dienste.meldungen[0].titel, "Fehler");
     EXPECT_EQ(dienste.meldungen[0].text, "std::runtime_error: Platte weg");
-    EXPECT_TRUE(tab->btn_pruefen->isEnabled());
+    EXPECT_TRUE(w<QPushButton>("btn_pruefen")->isEnabled());
 }
 
 TEST_F(CullingGui, OrdnerfeldWirdGeprueftUndFruehereErgebnisseBleiben) {
     const fs::path o = shooting();
     pruefen(o);
-    const auto markiert_vorher = tab->markiert;
-    tab->markiert["0"] = !tab->markiert["0"];
-    tab->ergebnis_fuellen();
-    const auto markiert_geaendert = tab->markiert;
+    const auto markiert_vorher = marken();
+    zeilen_waehlen({0});
+    tab->markierung_umschalten();
+    const auto markiert_geaendert = marken();
+    ASSERT_NE(markiert_geaendert, markiert_vorher);
 
     const fs::path leer = ordner("nur_text");
     fx::text_schreiben(leer / "notiz.txt", "x");
@@ -202,61 +213,79 @@ TEST_F(CullingGui, OrdnerfeldWirdGeprueftUndFruehereErgebnisseBleiben) {
     };
     for (const auto& f : faelle) {
         dienste.meldungen.clear();
-        tab->var_ordner->setText(f.feld);
+        feld_ordner()->setText(f.feld);
         pruefen_klicken();
-        EXPECT_FALSE(fenster->laeuft) << f.feld.toStdString();
+        EXPECT_FALSE(tab->laeuft()) << f.feld.toStdString();
         ASSERT_EQ(dienste.meldungen.size(), 1u) << f.feld.toStdString();
         EXPECT_EQ(dienste.meldungen[0].art, f.art);
         EXPECT_EQ(dienste.meldungen[0].titel, "Ordner");
         EXPECT_EQ(dienste.meldungen[0].text, f.text);
-        EXPECT_EQ(tab->markiert, markiert_geaendert);
-        EXPECT_EQ(tab->modell->rowCount(), 7);
+        EXPECT_EQ(marken(), markiert_geaendert);
+        EXPECT_EQ(modell()->rowCount(), 7);
     }
 
     // Blanks around a valid folder are ignored.
     dienste.meldungen.clear();
-    tab->var_ordner->setText("  " + QString::fromStdString(texte::pfad_text(o)) + "\t ");
+    feld_ordner()->setText("  " + QString::fromStdString(texte::pfad_text(o)) + "\t ");
     pruefen_klicken();
     ASSERT_TRUE(lauf_abwarten());
     EXPECT_TRUE(dienste.meldungen.empty());
-    EXPECT_EQ(tab->markiert, markiert_vorher);
+    EXPECT_EQ(marken(), markiert_vorher);
 }
 
 TEST_F(CullingGui, EinePollRundeZeigtNurDenNeuestenFortschritt) {
-    fenster->laeuft = true;
-    tab->fortschritt->setRange(0, 10);
-    for (int i = 1; i <= 10; ++i) {
-        LaufNachricht n;
-        n.fertig = i;
-        n.gesamt = 10;
-        n.name = "bild" + std::to_string(i) + ".jpg";
-        fenster->lauf_queue->put(n);
-    }
-    tab->_queue_pruefen();
-    EXPECT_EQ(tab->fortschritt->value(), 10);
-    EXPECT_EQ(tab->lbl_fortschritt->text(), "10 / 10  bild10.jpg");
-    EXPECT_TRUE(fenster->lauf_queue->leer());
-    fenster->laeuft = false;
+    auto gemeldet = std::make_shared<std::latch>(1);
+    auto schranke = std::make_shared<Schranke>();
+    tab->laeufer_setzen([gemeldet, schranke](const std::vector<culling::Aufnahme>& aufnahmen,
+                                             const culling::Schwellen&,
+                                             culling::Fortschritt fortschritt, culling::Abbruch) {
+        for (int i = 1; i <= 10; ++i) fortschritt(i, 10, "bild" + std::to_string(i) + ".jpg");
+        gemeldet->count_down();
+        schranke->offen.wait();
+        return std::vector<Bewertung>(aufnahmen.size());
+    });
+    const fs::path o = ordner("zehn");
+    for (int i = 1; i <= 10; ++i)
+        fx::bild_schreiben(o / ("bild" + std::to_string(i) + ".jpg"), detailbild(i, false, 16, 16));
+    ordner_setzen(o);
+    pruefen_klicken();
+    auto* balken = w<QProgressBar>("fortschritt");
+    QSignalSpy schritte(balken, &QProgressBar::valueChanged);
+    // The GUI thread waits outside its event loop, so no poll runs before all ten are queued.
+    gemeldet->wait();
+    ASSERT_TRUE(warten([&] { return text("lbl_fortschritt") == "10 / 10  bild10.jpg"; }));
+    EXPECT_EQ(balken->value(), 10);
+    EXPECT_EQ(schritte.count(), 1);
+    schranke->oeffnen();
+    ASSERT_TRUE(lauf_abwarten());
 }
 
 TEST_F(CullingGui, SchliessenWaehrendEinesLaufsKehrtSofortZurueck) {
     const fs::path o = shooting();
     auto schranke = std::make_shared<Schranke>();
-    tab->laeufer = gehaltener_laeufer(schranke);
+    auto abgebrochen = std::make_shared<std::atomic<bool>>(false);
+    auto gemeldet = std::make_shared<std::atomic<bool>>(false);
+    tab->laeufer_setzen([=](const std::vector<culling::Aufnahme>& aufnahmen,
+                            const culling::Schwellen&, culling::Fortschritt fortschritt,
+                            culling::Abbruch abbruch) {
+        schranke->offen.wait();
+        *abgebrochen = abbruch();
+        // The worker outlives the window and still finds its queue alive.
+        fortschritt(1, 1, "x");
+        *gemeldet = true;
+        return std::vector<Bewertung>(aufnahmen.size());
+    });
     ordner_setzen(o);
     pruefen_klicken();
-    ASSERT_TRUE(fenster->laeuft);
-    auto flagge = fenster->abbruch_flagge;
-    auto queue = fenster->lauf_queue;
+    ASSERT_TRUE(tab->laeuft());
     QElapsedTimer uhr;
     uhr.start();
     fenster->close();
     fenster.reset();
     EXPECT_LT(uhr.elapsed(), 1000);
-    EXPECT_TRUE(flagge->load());
-    // The worker ends on its own and still finds its queue alive.
-    schranke->offen = true;
-    EXPECT_TRUE(warten([&] { return !queue->leer(); }));
+    schranke->oeffnen();
+    EXPECT_TRUE(warten([&] { return gemeldet->load(); }));
+    EXPECT_TRUE(abgebrochen->load());
 }
 
 }  // namespace

@@ -13,41 +13,41 @@ namespace kadrona::test {
 namespace {
 
 TEST_F(CullingGui, StartzustandUndAufbau) {
-    EXPECT_TRUE(tab->var_ordner->text().isEmpty());
-    EXPECT_FALSE(tab->var_rekursiv->isChecked());
-    EXPECT_TRUE(tab->var_schaerfe->isChecked());
-    EXPECT_TRUE(tab->var_augen->isChecked());
-    EXPECT_FALSE(tab->var_belichtung->isChecked());
-    EXPECT_EQ(tab->var_strenge, 0.45);
-    EXPECT_EQ(tab->lbl_strenge->text(), "0.45  (ausgewogen - Empfehlung)");
-    EXPECT_TRUE(tab->btn_pruefen->isEnabled());
-    EXPECT_FALSE(tab->btn_abbruch->isEnabled());
-    EXPECT_EQ(tab->fortschritt->value(), 0);
-    EXPECT_EQ(tab->lbl_vorschau->text(), "Vorschau");
-    EXPECT_EQ(tab->findChild<QGroupBox*>("rahmen_ausschuss")->title(), "Was gilt als Ausschuss?");
+    EXPECT_TRUE(feld_ordner()->text().isEmpty());
+    EXPECT_FALSE(w<QCheckBox>("var_rekursiv")->isChecked());
+    EXPECT_TRUE(w<QCheckBox>("var_schaerfe")->isChecked());
+    EXPECT_TRUE(w<QCheckBox>("var_augen")->isChecked());
+    EXPECT_FALSE(w<QCheckBox>("var_belichtung")->isChecked());
+    EXPECT_EQ(tab->strenge(), 0.45);
+    EXPECT_EQ(text("lbl_strenge"), "0.45  (ausgewogen - Empfehlung)");
+    EXPECT_TRUE(w<QPushButton>("btn_pruefen")->isEnabled());
+    EXPECT_FALSE(w<QPushButton>("btn_abbruch")->isEnabled());
+    EXPECT_EQ(w<QProgressBar>("fortschritt")->value(), 0);
+    EXPECT_EQ(text("lbl_vorschau"), "Vorschau");
+    EXPECT_EQ(w<QGroupBox>("rahmen_ausschuss")->title(), "Was gilt als Ausschuss?");
 
-    auto* kopf = tab->tree_bilder->header();
+    auto* kopf = tree()->header();
     const char* titel[] = {"raus", "Datei", "Schaerfe", "Gesicht", "Befund"};
     const int breiten[] = {44, 200, 70, 60, 320};
     for (int s = 0; s < ErgebnisModell::SPALTEN; ++s) {
-        EXPECT_EQ(tab->modell->headerData(s, Qt::Horizontal).toString(), titel[s]);
+        EXPECT_EQ(modell()->headerData(s, Qt::Horizontal).toString(), titel[s]);
         EXPECT_EQ(kopf->sectionSize(s), breiten[s]);
     }
-    EXPECT_EQ(tab->tree_bilder->selectionMode(), QAbstractItemView::ExtendedSelection);
-    EXPECT_FALSE(tab->tree_bilder->rootIsDecorated());
+    EXPECT_EQ(tree()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_FALSE(tree()->rootIsDecorated());
 
     // The face-detection line is written a moment after the tab is built.
-    EXPECT_TRUE(tab->lbl_opencv->text().isEmpty());
-    ASSERT_TRUE(warten([&] { return !tab->lbl_opencv->text().isEmpty(); }, 5000));
+    auto* opencv = w<QLabel>("lbl_opencv");
+    EXPECT_TRUE(opencv->text().isEmpty());
+    ASSERT_TRUE(warten([&] { return !opencv->text().isEmpty(); }, 5000));
     auto [aktiv, grund] = culling::erkennung_status();
     if (aktiv) {
-        EXPECT_EQ(tab->lbl_opencv->text(),
-                  "Gesichtserkennung aktiv: Schaerfe wird am Gesicht gemessen.");
-        EXPECT_TRUE(tab->lbl_opencv->styleSheet().contains("#1b6b1b"));
+        EXPECT_EQ(opencv->text(), "Gesichtserkennung aktiv: Schaerfe wird am Gesicht gemessen.");
+        EXPECT_TRUE(opencv->styleSheet().contains("#1b6b1b"));
     } else {
-        EXPECT_EQ(tab->lbl_opencv->text().toStdString(),
+        EXPECT_EQ(opencv->text().toStdString(),
                   grund + ". Es wird nur die Gesamtschaerfe gemessen, keine Augenpruefung.");
-        EXPECT_TRUE(tab->lbl_opencv->styleSheet().contains("#8a5a00"));
+        EXPECT_TRUE(opencv->styleSheet().contains("#8a5a00"));
     }
 }
 
@@ -66,28 +66,30 @@ TEST_F(CullingGui, StrengeUrteiltAufDemGenauenWert) {
     };
     for (const auto& f : faelle) {
         tab->strenge_setzen(f.wert);
-        EXPECT_EQ(tab->lbl_strenge->text(), f.text) << f.wert;
+        EXPECT_EQ(text("lbl_strenge"), f.text) << f.wert;
     }
 
     // Moving the slider: every step lands on its own value, 0.2999 included, and the run gets
     // the value unrounded.
-    tab->slider_strenge->setValue(tab->slider_strenge->minimum());
-    EXPECT_DOUBLE_EQ(tab->var_strenge, 0.15);
-    tab->slider_strenge->setValue(tab->slider_strenge->maximum());
-    EXPECT_DOUBLE_EQ(tab->var_strenge, 0.8);
-    tab->slider_strenge->setValue((tab->slider_strenge->maximum() * 1499) / 6500);
-    EXPECT_NEAR(tab->var_strenge, 0.2999, 1e-12);
-    EXPECT_EQ(tab->lbl_strenge->text(), "0.30  (nachsichtig - nur klar Verwackeltes)");
+    auto* regler = w<QSlider>("var_strenge");
+    regler->setValue(regler->minimum());
+    EXPECT_DOUBLE_EQ(tab->strenge(), 0.15);
+    regler->setValue(regler->maximum());
+    EXPECT_DOUBLE_EQ(tab->strenge(), 0.8);
+    regler->setValue((regler->maximum() * 1499) / 6500);
+    EXPECT_NEAR(tab->strenge(), 0.2999, 1e-12);
+    EXPECT_EQ(text("lbl_strenge"), "0.30  (nachsichtig - nur klar Verwackeltes)");
 
     tab->strenge_setzen(0.2999);
-    tab->var_schaerfe->setChecked(false);
-    tab->var_belichtung->setChecked(true);
+    w<QCheckBox>("var_schaerfe")->setChecked(false);
+    w<QCheckBox>("var_belichtung")->setChecked(true);
     auto schwellen = std::make_shared<culling::Schwellen>();
-    tab->laeufer = [schwellen](const std::vector<culling::Aufnahme>& a, const culling::Schwellen& s,
-                               culling::Fortschritt, culling::Abbruch) {
+    tab->laeufer_setzen([schwellen](const std::vector<culling::Aufnahme>& a,
+                                    const culling::Schwellen& s, culling::Fortschritt,
+                                    culling::Abbruch) {
         *schwellen = s;
         return std::vector<culling::Bewertung>(a.size());
-    };
+    });
     pruefen(shooting());
     EXPECT_EQ(schwellen->schaerfe_anteil, 0.2999);
     EXPECT_FALSE(schwellen->schaerfe_pruefen);
@@ -99,52 +101,57 @@ TEST_F(CullingGui, StrengeUrteiltAufDemGenauenWert) {
 TEST_F(CullingGui, OrdnerWaehlenFuelltDasFeldUndStartetNichts) {
     const fs::path o = shooting();
     dienste.ordner.push_back(QString::fromStdString(texte::pfad_text(o) + "/"));
-    QTest::mouseClick(tab->btn_durchsuchen, Qt::LeftButton);
-    EXPECT_EQ(tab->var_ordner->text().toStdString(), texte::pfad_text(o));
+    klicken("btn_durchsuchen");
+    EXPECT_EQ(feld_ordner()->text().toStdString(), texte::pfad_text(o));
     ASSERT_EQ(dienste.meldungen.size(), 1u);
     EXPECT_EQ(dienste.meldungen[0].titel, "Shooting-Ordner waehlen");
-    EXPECT_FALSE(fenster->laeuft);
-    EXPECT_EQ(tab->modell->rowCount(), 0);
+    EXPECT_FALSE(tab->laeuft());
+    EXPECT_EQ(modell()->rowCount(), 0);
 
-    QTest::mouseClick(tab->btn_durchsuchen, Qt::LeftButton);  // cancelled
-    EXPECT_EQ(tab->var_ordner->text().toStdString(), texte::pfad_text(o));
+    klicken("btn_durchsuchen");  // cancelled
+    EXPECT_EQ(feld_ordner()->text().toStdString(), texte::pfad_text(o));
 }
 
 TEST_F(CullingGui, SprachwechselBeschriftetDenTabNeu) {
     const fs::path o = shooting();
-    pruefen(o);
-    ASSERT_TRUE(warten([&] { return !tab->lbl_opencv->text().isEmpty(); }, 5000));
     // One shot without findings; the others keep what the engine wrote, in the run's language.
     const int fein = 1;
-    tab->bewertungen[fein].gruende.clear();
-    tab->bewertungen[fein].hinweise.clear();
-    tab->ergebnis_fuellen();
+    tab->laeufer_setzen([](const std::vector<culling::Aufnahme>& a, const culling::Schwellen& s,
+                           culling::Fortschritt f, culling::Abbruch ab) {
+        auto alle = culling::durchlauf(a, s, f, ab);
+        alle[fein].gruende.clear();
+        alle[fein].hinweise.clear();
+        return alle;
+    });
+    pruefen(o);
+    auto* opencv = w<QLabel>("lbl_opencv");
+    ASSERT_TRUE(warten([&] { return !opencv->text().isEmpty(); }, 5000));
     ASSERT_EQ(zelle(fein, ErgebnisModell::GRUND), "in Ordnung");
     const QString befund_engine = zelle(2, ErgebnisModell::GRUND);
     ASSERT_NE(befund_engine, "in Ordnung");
     zeilen_waehlen({0});
-    ASSERT_TRUE(tab->_vorschau_bild.has_value());
-    const QString details = tab->lbl_bilddetails->text();
+    ASSERT_FALSE(w<QLabel>("lbl_vorschau")->pixmap().isNull());
+    const QString details = text("lbl_bilddetails");
 
-    fenster->sprach_knopf->click();
-    EXPECT_EQ(tab->btn_pruefen->text(), "Check folder");
-    EXPECT_EQ(tab->btn_aussortieren->text(), "Sort out marked");
-    EXPECT_EQ(tab->modell->headerData(ErgebnisModell::GRUND, Qt::Horizontal).toString(), "Finding");
+    auto* sprach_knopf = finde<QPushButton>(fenster.get(), "sprach_knopf");
+    sprach_knopf->click();
+    EXPECT_EQ(w<QPushButton>("btn_pruefen")->text(), "Check folder");
+    EXPECT_EQ(w<QPushButton>("btn_aussortieren")->text(), "Sort out marked");
+    EXPECT_EQ(modell()->headerData(ErgebnisModell::GRUND, Qt::Horizontal).toString(), "Finding");
     EXPECT_EQ(zelle(fein, ErgebnisModell::GRUND), "fine");
     EXPECT_EQ(zelle(2, ErgebnisModell::GRUND), befund_engine);
-    EXPECT_TRUE(tab->lbl_ergebnis->text().endsWith("marked"));
-    EXPECT_EQ(tab->lbl_strenge->text(), "0.45  (balanced - recommended)");
-    EXPECT_TRUE(
-        tab->lbl_opencv->text().startsWith("Face detection active") ||
-        tab->lbl_opencv->text().endsWith("Only overall sharpness is measured, no eye check."));
+    EXPECT_TRUE(text("lbl_ergebnis").endsWith("marked"));
+    EXPECT_EQ(text("lbl_strenge"), "0.45  (balanced - recommended)");
+    EXPECT_TRUE(opencv->text().startsWith("Face detection active") ||
+                opencv->text().endsWith("Only overall sharpness is measured, no eye check."));
     // A shown image stays over the caption; the details keep their language until the next
     // selection.
-    EXPECT_FALSE(tab->lbl_vorschau->pixmap().isNull());
-    EXPECT_EQ(tab->lbl_bilddetails->text(), details);
+    EXPECT_FALSE(w<QLabel>("lbl_vorschau")->pixmap().isNull());
+    EXPECT_EQ(text("lbl_bilddetails"), details);
     // The selection survives the refill.
-    EXPECT_EQ(tab->tree_bilder->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(tree()->selectionModel()->selectedRows().size(), 1);
 
-    fenster->sprach_knopf->click();
+    sprach_knopf->click();
     EXPECT_EQ(zelle(fein, ErgebnisModell::GRUND), "in Ordnung");
 }
 

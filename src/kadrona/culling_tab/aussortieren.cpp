@@ -27,15 +27,12 @@ std::string erste_zeilen(const std::vector<std::string>& zeilen) {
 }  // namespace
 
 void CullingTab::aussortieren() {
+    const auto& bewertungen = modell_->bewertungen();
     if (bewertungen.empty()) return;
     auto basis = _ordner_pruefen();
     if (!basis) return;
 
-    std::vector<size_t> gewaehlt;
-    for (size_t i = 0; i < bewertungen.size(); ++i) {
-        auto it = markiert.find(zeilen_schluessel(i));
-        if (it != markiert.end() && it->second) gewaehlt.push_back(i);
-    }
+    const std::vector<size_t> gewaehlt = modell_->markierte();
     if (gewaehlt.empty()) {
         fenster_.dienste.information(&fenster_, QT("a_raus_titel"), QT("a_nichts_markiert"));
         return;
@@ -52,12 +49,7 @@ void CullingTab::aussortieren() {
         return;
 
     // The marks decide, not the engine's verdicts.
-    std::vector<culling::Bewertung> raus;
-    raus.reserve(gewaehlt.size());
-    for (size_t i : gewaehlt) {
-        bewertungen[i].aussortieren = true;
-        raus.push_back(bewertungen[i]);
-    }
+    const std::vector<culling::Bewertung> raus = modell_->als_raus_uebernehmen(gewaehlt);
     const culling::VerschiebeErgebnis ergebnis = culling::verschieben(raus, *basis, true);
     if (!ergebnis.status.ok()) {
         // The engine keeps whatever it already moved in a log on disk, so undo still finds it.

@@ -45,9 +45,9 @@ W* benannt(W* widget, const char* name) {
 
 }  // namespace
 
-CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) {
+CullingTab::CullingTab(Kadrona& fenster)
+    : QWidget(&fenster), fenster_(fenster), queue_(std::make_shared<LaufQueue>()) {
     setObjectName("culling_tab");
-    if (!fenster_.lauf_queue) fenster_.lauf_queue = std::make_shared<LaufQueue>();
     auto& f = fenster_;
     auto* layout = new QVBoxLayout(this);
 
@@ -55,15 +55,15 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
     auto* ordner_zeile = new QHBoxLayout;
     ordner_zeile->addWidget(
         f._reg(benannt(new QLabel(QT("a_ordner"), this), "lbl_ordner"), "a_ordner"));
-    var_ordner = benannt(new QLineEdit(this), "var_ordner");
-    ordner_zeile->addWidget(var_ordner, 1);
-    btn_durchsuchen = f._reg(benannt(new QPushButton(QT("a_durchsuchen"), this), "btn_durchsuchen"),
-                             "a_durchsuchen");
-    connect(btn_durchsuchen, &QPushButton::clicked, this, &CullingTab::ordner_waehlen);
-    ordner_zeile->addWidget(btn_durchsuchen);
-    var_rekursiv =
+    feld_ordner_ = benannt(new QLineEdit(this), "var_ordner");
+    ordner_zeile->addWidget(feld_ordner_, 1);
+    auto* durchsuchen = f._reg(
+        benannt(new QPushButton(QT("a_durchsuchen"), this), "btn_durchsuchen"), "a_durchsuchen");
+    connect(durchsuchen, &QPushButton::clicked, this, &CullingTab::ordner_waehlen);
+    ordner_zeile->addWidget(durchsuchen);
+    box_rekursiv_ =
         f._reg(benannt(new QCheckBox(QT("a_unterordner"), this), "var_rekursiv"), "a_unterordner");
-    ordner_zeile->addWidget(var_rekursiv);
+    ordner_zeile->addWidget(box_rekursiv_);
     layout->addLayout(ordner_zeile);
 
     // What counts as a reject.
@@ -71,103 +71,102 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
         f._reg(benannt(new QGroupBox(QT("a_ausschuss"), this), "rahmen_ausschuss"), "a_ausschuss");
     auto* rahmen_layout = new QVBoxLayout(rahmen);
     auto* zeile1 = new QHBoxLayout;
-    var_schaerfe =
+    box_schaerfe_ =
         f._reg(benannt(new QCheckBox(QT("a_unscharf"), rahmen), "var_schaerfe"), "a_unscharf");
-    var_schaerfe->setChecked(true);
-    zeile1->addWidget(var_schaerfe);
+    box_schaerfe_->setChecked(true);
+    zeile1->addWidget(box_schaerfe_);
     zeile1->addWidget(
         f._reg(benannt(new QLabel(QT("a_strenge"), rahmen), "lbl_strenge_titel"), "a_strenge"));
-    slider_strenge = benannt(new QSlider(Qt::Horizontal, rahmen), "var_strenge");
-    slider_strenge->setRange(0, STRENGE_SCHRITTE);
+    regler_strenge_ = benannt(new QSlider(Qt::Horizontal, rahmen), "var_strenge");
+    regler_strenge_->setRange(0, STRENGE_SCHRITTE);
     // Arrow keys and page keys move in useful amounts; the mouse reaches every fine step.
-    slider_strenge->setSingleStep(STRENGE_SCHRITTE / 130);
-    slider_strenge->setPageStep(STRENGE_SCHRITTE / 13);
-    slider_strenge->setFixedWidth(200);
-    zeile1->addWidget(slider_strenge);
-    lbl_strenge = benannt(new QLabel(rahmen), "lbl_strenge");
-    lbl_strenge->setMinimumWidth(lbl_strenge->fontMetrics().averageCharWidth() * 40);
-    zeile1->addWidget(lbl_strenge);
+    regler_strenge_->setSingleStep(STRENGE_SCHRITTE / 130);
+    regler_strenge_->setPageStep(STRENGE_SCHRITTE / 13);
+    regler_strenge_->setFixedWidth(200);
+    zeile1->addWidget(regler_strenge_);
+    lbl_strenge_ = benannt(new QLabel(rahmen), "lbl_strenge");
+    lbl_strenge_->setMinimumWidth(lbl_strenge_->fontMetrics().averageCharWidth() * 40);
+    zeile1->addWidget(lbl_strenge_);
     zeile1->addStretch(1);
     rahmen_layout->addLayout(zeile1);
     auto* zeile2 = new QHBoxLayout;
-    var_augen = f._reg(benannt(new QCheckBox(QT("a_augen"), rahmen), "var_augen"), "a_augen");
-    var_augen->setChecked(true);
-    zeile2->addWidget(var_augen);
-    var_belichtung = f._reg(benannt(new QCheckBox(QT("a_belichtung"), rahmen), "var_belichtung"),
-                            "a_belichtung");
-    zeile2->addWidget(var_belichtung);
+    box_augen_ = f._reg(benannt(new QCheckBox(QT("a_augen"), rahmen), "var_augen"), "a_augen");
+    box_augen_->setChecked(true);
+    zeile2->addWidget(box_augen_);
+    box_belichtung_ = f._reg(benannt(new QCheckBox(QT("a_belichtung"), rahmen), "var_belichtung"),
+                             "a_belichtung");
+    zeile2->addWidget(box_belichtung_);
     zeile2->addStretch(1);
     rahmen_layout->addLayout(zeile2);
-    lbl_opencv = benannt(new QLabel(rahmen), "lbl_opencv");
-    lbl_opencv->setStyleSheet(QString("color: %1;").arg(FARBE_AUS));
-    rahmen_layout->addWidget(lbl_opencv, 0, Qt::AlignLeft);
+    lbl_opencv_ = benannt(new QLabel(rahmen), "lbl_opencv");
+    lbl_opencv_->setStyleSheet(QString("color: %1;").arg(FARBE_AUS));
+    rahmen_layout->addWidget(lbl_opencv_, 0, Qt::AlignLeft);
     layout->addWidget(rahmen);
     strenge_setzen(0.45);
-    connect(slider_strenge, &QSlider::valueChanged, this, [this](int schritt) {
-        var_strenge = STRENGE_MIN + (STRENGE_MAX - STRENGE_MIN) * schritt / STRENGE_SCHRITTE;
+    connect(regler_strenge_, &QSlider::valueChanged, this, [this](int schritt) {
+        strenge_ = STRENGE_MIN + (STRENGE_MAX - STRENGE_MIN) * schritt / STRENGE_SCHRITTE;
         _strenge_anzeigen();
     });
 
     // Control row.
     auto* steuerung = new QHBoxLayout;
-    btn_pruefen =
+    btn_pruefen_ =
         f._reg(benannt(new QPushButton(QT("a_pruefen"), this), "btn_pruefen"), "a_pruefen");
-    connect(btn_pruefen, &QPushButton::clicked, this, &CullingTab::pruefung_starten);
-    steuerung->addWidget(btn_pruefen);
-    btn_abbruch =
+    connect(btn_pruefen_, &QPushButton::clicked, this, &CullingTab::pruefung_starten);
+    steuerung->addWidget(btn_pruefen_);
+    btn_abbruch_ =
         f._reg(benannt(new QPushButton(QT("a_abbrechen"), this), "btn_abbruch"), "a_abbrechen");
-    btn_abbruch->setEnabled(false);
-    connect(btn_abbruch, &QPushButton::clicked, this,
-            [this] { fenster_.abbruch_flagge->store(true); });
-    steuerung->addWidget(btn_abbruch);
-    fortschritt = benannt(new QProgressBar(this), "fortschritt");
-    fortschritt->setFixedWidth(320);
-    fortschritt->setRange(0, 1);
-    fortschritt->setValue(0);
-    fortschritt->setTextVisible(false);
-    steuerung->addWidget(fortschritt);
-    lbl_fortschritt = benannt(new QLabel(this), "lbl_fortschritt");
-    steuerung->addWidget(lbl_fortschritt, 1);
+    btn_abbruch_->setEnabled(false);
+    connect(btn_abbruch_, &QPushButton::clicked, this, &CullingTab::lauf_abbrechen);
+    steuerung->addWidget(btn_abbruch_);
+    fortschritt_ = benannt(new QProgressBar(this), "fortschritt");
+    fortschritt_->setFixedWidth(320);
+    fortschritt_->setRange(0, 1);
+    fortschritt_->setValue(0);
+    fortschritt_->setTextVisible(false);
+    steuerung->addWidget(fortschritt_);
+    lbl_fortschritt_ = benannt(new QLabel(this), "lbl_fortschritt");
+    steuerung->addWidget(lbl_fortschritt_, 1);
     layout->addLayout(steuerung);
 
     // Results and preview side by side.
     auto* teiler = benannt(new QSplitter(Qt::Horizontal, this), "teiler");
-    modell = new ErgebnisModell(this);
-    tree_bilder = benannt(new QTreeView(teiler), "tree_bilder");
-    tree_bilder->setModel(modell);
-    tree_bilder->setRootIsDecorated(false);
-    tree_bilder->setItemsExpandable(false);
-    tree_bilder->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree_bilder->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree_bilder->setAllColumnsShowFocus(true);
-    tree_bilder->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    tree_bilder->header()->setStretchLastSection(false);
-    tree_bilder->header()->setSectionsMovable(false);
-    zeilenhoehe_setzen(tree_bilder);
+    modell_ = new ErgebnisModell(this);
+    tree_bilder_ = benannt(new QTreeView(teiler), "tree_bilder");
+    tree_bilder_->setModel(modell_);
+    tree_bilder_->setRootIsDecorated(false);
+    tree_bilder_->setItemsExpandable(false);
+    tree_bilder_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree_bilder_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree_bilder_->setAllColumnsShowFocus(true);
+    tree_bilder_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tree_bilder_->header()->setStretchLastSection(false);
+    tree_bilder_->header()->setSectionsMovable(false);
+    zeilenhoehe_setzen(tree_bilder_);
     const int breiten[ErgebnisModell::SPALTEN] = {44, 200, 70, 60, 320};
     for (int spalte = 0; spalte < ErgebnisModell::SPALTEN; ++spalte)
-        tree_bilder->setColumnWidth(spalte, breiten[spalte]);
+        tree_bilder_->setColumnWidth(spalte, breiten[spalte]);
     spalten_beschriften();
-    connect(tree_bilder->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(tree_bilder_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CullingTab::vorschau_zeigen);
-    tree_bilder->installEventFilter(this);
-    tree_bilder->viewport()->installEventFilter(this);
+    tree_bilder_->installEventFilter(this);
+    tree_bilder_->viewport()->installEventFilter(this);
 
     auto* rechts = new QWidget(teiler);
     auto* rechts_layout = new QVBoxLayout(rechts);
     rechts_layout->setContentsMargins(0, 0, 0, 0);
-    lbl_vorschau =
+    lbl_vorschau_ =
         f._reg(benannt(new QLabel(QT("a_vorschau"), rechts), "lbl_vorschau"), "a_vorschau");
-    lbl_vorschau->setAlignment(Qt::AlignCenter);
-    lbl_vorschau->setStyleSheet("background: #202020; color: #cccccc;");
+    lbl_vorschau_->setAlignment(Qt::AlignCenter);
+    lbl_vorschau_->setStyleSheet("background: #202020; color: #cccccc;");
     // The pixmap must never push the pane wider; the box follows the pane instead.
-    lbl_vorschau->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    rechts_layout->addWidget(lbl_vorschau, 1);
-    lbl_bilddetails = benannt(new QLabel(rechts), "lbl_bilddetails");
-    lbl_bilddetails->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lbl_bilddetails->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    rechts_layout->addWidget(lbl_bilddetails);
-    teiler->addWidget(tree_bilder);
+    lbl_vorschau_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    rechts_layout->addWidget(lbl_vorschau_, 1);
+    lbl_bilddetails_ = benannt(new QLabel(rechts), "lbl_bilddetails");
+    lbl_bilddetails_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lbl_bilddetails_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    rechts_layout->addWidget(lbl_bilddetails_);
+    teiler->addWidget(tree_bilder_);
     teiler->addWidget(rechts);
     teiler->setStretchFactor(0, 3);
     teiler->setStretchFactor(1, 2);
@@ -176,60 +175,59 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
 
     // Bottom row.
     auto* unten = new QHBoxLayout;
-    btn_umschalten = f._reg(benannt(new QPushButton(QT("a_umschalten"), this), "btn_umschalten"),
-                            "a_umschalten");
-    connect(btn_umschalten, &QPushButton::clicked, this, &CullingTab::markierung_umschalten);
-    unten->addWidget(btn_umschalten);
-    btn_aussortieren =
-        f._reg(benannt(new QPushButton(QT("a_markierte_raus"), this), "btn_aussortieren"),
-               "a_markierte_raus");
-    connect(btn_aussortieren, &QPushButton::clicked, this, &CullingTab::aussortieren);
-    unten->addWidget(btn_aussortieren);
-    btn_zuruecknehmen =
+    auto* umschalten = f._reg(benannt(new QPushButton(QT("a_umschalten"), this), "btn_umschalten"),
+                              "a_umschalten");
+    connect(umschalten, &QPushButton::clicked, this, &CullingTab::markierung_umschalten);
+    unten->addWidget(umschalten);
+    auto* raus = f._reg(benannt(new QPushButton(QT("a_markierte_raus"), this), "btn_aussortieren"),
+                        "a_markierte_raus");
+    connect(raus, &QPushButton::clicked, this, &CullingTab::aussortieren);
+    unten->addWidget(raus);
+    auto* zuruecknehmen =
         f._reg(benannt(new QPushButton(QT("a_zuruecknehmen"), this), "btn_zuruecknehmen"),
                "a_zuruecknehmen");
-    connect(btn_zuruecknehmen, &QPushButton::clicked, this, &CullingTab::lauf_zuruecknehmen);
-    unten->addWidget(btn_zuruecknehmen);
-    btn_vermerken =
+    connect(zuruecknehmen, &QPushButton::clicked, this, &CullingTab::lauf_zuruecknehmen);
+    unten->addWidget(zuruecknehmen);
+    auto* vermerken =
         f._reg(benannt(new QPushButton(QT("a_vermerken"), this), "btn_vermerken"), "a_vermerken");
-    connect(btn_vermerken, &QPushButton::clicked, this, &CullingTab::ordner_vermerken);
-    unten->addWidget(btn_vermerken);
+    connect(vermerken, &QPushButton::clicked, this, &CullingTab::ordner_vermerken);
+    unten->addWidget(vermerken);
     unten->addStretch(1);
-    lbl_ergebnis = benannt(new QLabel(this), "lbl_ergebnis");
-    unten->addWidget(lbl_ergebnis);
+    lbl_ergebnis_ = benannt(new QLabel(this), "lbl_ergebnis");
+    unten->addWidget(lbl_ergebnis_);
     layout->addLayout(unten);
 
     QTimer::singleShot(200, this, &CullingTab::_opencv_pruefen);
 }
 
-CullingTab::~CullingTab() = default;
+CullingTab::~CullingTab() { abbruch_->store(true); }
 
 void CullingTab::strenge_setzen(double wert) {
-    var_strenge = wert;
+    strenge_ = wert;
     const double schritt = (wert - STRENGE_MIN) / (STRENGE_MAX - STRENGE_MIN) * STRENGE_SCHRITTE;
     {
-        QSignalBlocker sperre(slider_strenge);
-        slider_strenge->setValue(static_cast<int>(std::lround(schritt)));
+        QSignalBlocker sperre(regler_strenge_);
+        regler_strenge_->setValue(static_cast<int>(std::lround(schritt)));
     }
     _strenge_anzeigen();
 }
 
 void CullingTab::_strenge_anzeigen() {
-    const double v = var_strenge;
+    const double v = strenge_;
     const char* bedeutung = v < 0.3    ? "a_strenge_nachsichtig"
                             : v < 0.55 ? "a_strenge_ausgewogen"
                                        : "a_strenge_streng";
-    lbl_strenge->setText(QT("a_strenge_wert", {{"wert", v}, {"text", T(bedeutung)}}));
+    lbl_strenge_->setText(QT("a_strenge_wert", {{"wert", v}, {"text", T(bedeutung)}}));
 }
 
 void CullingTab::_opencv_pruefen() {
     auto [aktiv, grund] = culling::erkennung_status();
     if (aktiv) {
-        lbl_opencv->setText(QT("a_opencv_aktiv"));
-        lbl_opencv->setStyleSheet(QString("color: %1;").arg(FARBE_AKTIV));
+        lbl_opencv_->setText(QT("a_opencv_aktiv"));
+        lbl_opencv_->setStyleSheet(QString("color: %1;").arg(FARBE_AKTIV));
     } else {
-        lbl_opencv->setText(QT("a_opencv_aus", {{"grund", grund}}));
-        lbl_opencv->setStyleSheet(QString("color: %1;").arg(FARBE_AUS));
+        lbl_opencv_->setText(QT("a_opencv_aus", {{"grund", grund}}));
+        lbl_opencv_->setStyleSheet(QString("color: %1;").arg(FARBE_AUS));
     }
 }
 
@@ -239,11 +237,11 @@ void CullingTab::ordner_waehlen() {
     QString pfad = QDir::toNativeSeparators(*gewaehlt);
     while (pfad.size() > 1 && (pfad.endsWith('/') || pfad.endsWith('\\')) && !pfad.endsWith(":\\"))
         pfad.chop(1);
-    var_ordner->setText(pfad);
+    feld_ordner_->setText(pfad);
 }
 
 std::optional<std::filesystem::path> CullingTab::_ordner_pruefen() {
-    const QString text = var_ordner->text().trimmed();
+    const QString text = feld_ordner_->text().trimmed();
     std::error_code fehler;
     std::filesystem::path ordner = texte::pfad_aus(u8(text));
     // An empty field would name the working folder; never act on a folder nobody chose.
@@ -258,30 +256,30 @@ void CullingTab::sprache_anwenden_labels() {
     _strenge_anzeigen();
     _opencv_pruefen();
     // The registry put the caption back; a shown image keeps its place over it.
-    if (_vorschau_bild) {
-        lbl_vorschau->clear();
-        lbl_vorschau->setPixmap(QPixmap::fromImage(*_vorschau_bild));
+    if (vorschau_bild_) {
+        lbl_vorschau_->clear();
+        lbl_vorschau_->setPixmap(QPixmap::fromImage(*vorschau_bild_));
     }
 }
 
 void CullingTab::sprache_anwenden_ergebnis() {
-    if (!bewertungen.empty()) ergebnis_fuellen();
+    if (!modell_->bewertungen().empty()) ergebnis_fuellen();
 }
 
 void CullingTab::spalten_beschriften() {
-    modell->ueberschriften_setzen(
+    modell_->ueberschriften_setzen(
         {QT("sp_marke"), QT("sp_datei"), QT("sp_schaerfe"), QT("sp_gesicht"), QT("sp_befund")});
 }
 
 bool CullingTab::eventFilter(QObject* objekt, QEvent* ereignis) {
-    if (objekt == tree_bilder && ereignis->type() == QEvent::KeyPress) {
+    if (objekt == tree_bilder_ && ereignis->type() == QEvent::KeyPress) {
         auto* taste = static_cast<QKeyEvent*>(ereignis);
         if (taste->key() == Qt::Key_Space && taste->modifiers() == Qt::NoModifier) {
             markierung_umschalten();
             return true;
         }
     }
-    if (objekt == tree_bilder->viewport() && ereignis->type() == QEvent::MouseButtonDblClick) {
+    if (objekt == tree_bilder_->viewport() && ereignis->type() == QEvent::MouseButtonDblClick) {
         if (static_cast<QMouseEvent*>(ereignis)->button() == Qt::LeftButton) {
             markierung_umschalten();
             return true;

@@ -6,10 +6,9 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "culling/durchlauf.h"
@@ -31,8 +30,9 @@ class ErgebnisModell;
 class CullingTab : public QWidget {
     Q_OBJECT
   public:
-    // Builds the tab (_bau_culling).
+    // Builds the tab; the face-detection line follows 200 ms later.
     explicit CullingTab(Kadrona& fenster);
+    // Asks a running check to stop, as closing the window does.
     ~CullingTab() override;
 
     // Language switch: strictness and face-detection lines; result table when there are results.
@@ -41,79 +41,85 @@ class CullingTab : public QWidget {
     void spalten_beschriften();
 
     // Settings.
-    void _strenge_anzeigen();
-    void _opencv_pruefen();
     void ordner_waehlen();
-    double var_strenge = 0.45;
-    // Sets the strictness exactly (the slider follows as closely as its steps allow).
+    // The strictness a check run uses, exactly as set (the slider only approximates it).
+    double strenge() const { return strenge_; }
     void strenge_setzen(double wert);
 
     // Check run.
     void pruefung_starten();
-    void _queue_pruefen();
-    void _lauf_beenden(std::vector<culling::Bewertung> ergebnisse);
-    // The run itself; replaceable so tests can hold, fail or slow a run.
+    // The cancel button: sets the cancel flag and nothing else.
+    void lauf_abbrechen();
+    bool laeuft() const { return laeuft_; }
+    // The run itself, called on the worker thread.
     using Laeufer = std::function<std::vector<culling::Bewertung>(
         const std::vector<culling::Aufnahme>&, const culling::Schwellen&, culling::Fortschritt,
         culling::Abbruch)>;
-    Laeufer laeufer;
-    // Body of the worker thread; touches nothing but what it is handed.
-    static void arbeiten(const std::shared_ptr<LaufQueue>& queue,
-                         const std::shared_ptr<std::atomic<bool>>& abbruch,
-                         const std::vector<culling::Aufnahme>& aufnahmen,
-                         const culling::Schwellen& schwellen, const Laeufer& laeufer);
+    // Replaces durchlauf for the runs started from now on, so tests can hold, fail or feed a run;
+    // an empty function restores durchlauf.
+    void laeufer_setzen(Laeufer laeufer) { laeufer_ = std::move(laeufer); }
 
     // Results.
     void ergebnis_fuellen();
     void markierung_umschalten();
     void vorschau_zeigen();
-    std::vector<culling::Bewertung> bewertungen;
-    std::map<std::string, bool> markiert;
-    std::optional<QImage> _vorschau_bild;
 
     // Actions.
     void aussortieren();
     void lauf_zuruecknehmen();
     void ordner_vermerken();
 
-    // Widgets (object names as their field names).
-    QLineEdit* var_ordner = nullptr;
-    QCheckBox* var_rekursiv = nullptr;
-    QCheckBox* var_schaerfe = nullptr;
-    QSlider* slider_strenge = nullptr;
-    QCheckBox* var_augen = nullptr;
-    QCheckBox* var_belichtung = nullptr;
-    QLabel* lbl_strenge = nullptr;
-    QLabel* lbl_opencv = nullptr;
-    QPushButton* btn_durchsuchen = nullptr;
-    QPushButton* btn_pruefen = nullptr;
-    QPushButton* btn_abbruch = nullptr;
-    QProgressBar* fortschritt = nullptr;
-    QLabel* lbl_fortschritt = nullptr;
-    QTreeView* tree_bilder = nullptr;
-    QLabel* lbl_vorschau = nullptr;
-    QLabel* lbl_bilddetails = nullptr;
-    QPushButton* btn_umschalten = nullptr;
-    QPushButton* btn_aussortieren = nullptr;
-    QPushButton* btn_zuruecknehmen = nullptr;
-    QPushButton* btn_vermerken = nullptr;
-    QLabel* lbl_ergebnis = nullptr;
-    ErgebnisModell* modell = nullptr;
+  protected:
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+
+  private:
+    void _strenge_anzeigen();
+    void _opencv_pruefen();
+    // The folder field's text without surrounding white space; a warning and no value when it
+    // does not name an existing folder.
+    std::optional<std::filesystem::path> _ordner_pruefen();
+    void _queue_pruefen();
+    void _lauf_beenden(std::vector<culling::Bewertung> ergebnisse);
+    // Body of the worker thread; touches nothing but what it is handed.
+    static void arbeiten(const std::shared_ptr<LaufQueue>& queue,
+                         const std::shared_ptr<std::atomic<bool>>& abbruch,
+                         const std::vector<culling::Aufnahme>& aufnahmen,
+                         const culling::Schwellen& schwellen, const Laeufer& laeufer);
 
     // Slider steps over 0.15 … 0.8: fine enough that 0.2999 is a position of its own.
     static constexpr int STRENGE_SCHRITTE = 65000;
     static constexpr double STRENGE_MIN = 0.15;
     static constexpr double STRENGE_MAX = 0.8;
 
-  protected:
-    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
-
-  private:
-    // The folder field's text without surrounding white space; a warning and no value when it
-    // does not name an existing folder.
-    std::optional<std::filesystem::path> _ordner_pruefen();
-
     Kadrona& fenster_;
+
+    // Run state. The queue and the flag are shared with a run's worker, which may outlive the tab.
+    bool laeuft_ = false;
+    std::shared_ptr<LaufQueue> queue_;
+    std::shared_ptr<std::atomic<bool>> abbruch_ = std::make_shared<std::atomic<bool>>(false);
+    Laeufer laeufer_;
+
+    double strenge_ = 0.45;
+    // The preview image shown, held while it is shown.
+    std::optional<QImage> vorschau_bild_;
+
+    QLineEdit* feld_ordner_ = nullptr;
+    QCheckBox* box_rekursiv_ = nullptr;
+    QCheckBox* box_schaerfe_ = nullptr;
+    QSlider* regler_strenge_ = nullptr;
+    QCheckBox* box_augen_ = nullptr;
+    QCheckBox* box_belichtung_ = nullptr;
+    QLabel* lbl_strenge_ = nullptr;
+    QLabel* lbl_opencv_ = nullptr;
+    QPushButton* btn_pruefen_ = nullptr;
+    QPushButton* btn_abbruch_ = nullptr;
+    QProgressBar* fortschritt_ = nullptr;
+    QLabel* lbl_fortschritt_ = nullptr;
+    QTreeView* tree_bilder_ = nullptr;
+    ErgebnisModell* modell_ = nullptr;
+    QLabel* lbl_vorschau_ = nullptr;
+    QLabel* lbl_bilddetails_ = nullptr;
+    QLabel* lbl_ergebnis_ = nullptr;
 };
 
 }  // namespace kadrona

@@ -2,6 +2,8 @@
 
 #include <QBrush>
 #include <QColor>
+#include <algorithm>
+#include <utility>
 
 #include "kadrona/hauptfenster.h"
 #include "kadrona/texte_ui.h"
@@ -9,8 +11,49 @@
 
 namespace kadrona {
 
-ErgebnisModell::Zeile ErgebnisModell::zeile_bauen(const culling::Bewertung& b, bool markiert,
-                                                  const QString& in_ordnung) {
+ErgebnisModell::ErgebnisModell(QObject* eltern) : QAbstractTableModel(eltern) {
+    setObjectName("ergebnis_modell");
+}
+
+void ErgebnisModell::ergebnisse_setzen(std::vector<culling::Bewertung> bewertungen) {
+    bewertungen_ = std::move(bewertungen);
+    markiert_.assign(bewertungen_.size(), false);
+    for (std::size_t i = 0; i < bewertungen_.size(); ++i)
+        markiert_[i] = bewertungen_[i].aussortieren;
+}
+
+void ErgebnisModell::umschalten(const std::vector<int>& zeilen) {
+    for (int zeile : zeilen) {
+        const auto i = static_cast<std::size_t>(zeile);
+        if (zeile >= 0 && i < markiert_.size()) markiert_[i] = !markiert_[i];
+    }
+}
+
+long long ErgebnisModell::anzahl_markiert() const {
+    return std::count(markiert_.begin(), markiert_.end(), true);
+}
+
+std::vector<std::size_t> ErgebnisModell::markierte() const {
+    std::vector<std::size_t> zeilen;
+    for (std::size_t i = 0; i < markiert_.size(); ++i)
+        if (markiert_[i]) zeilen.push_back(i);
+    return zeilen;
+}
+
+std::vector<culling::Bewertung> ErgebnisModell::als_raus_uebernehmen(
+    const std::vector<std::size_t>& zeilen) {
+    std::vector<culling::Bewertung> raus;
+    raus.reserve(zeilen.size());
+    for (std::size_t i : zeilen) {
+        if (i >= bewertungen_.size()) continue;
+        bewertungen_[i].aussortieren = true;
+        raus.push_back(bewertungen_[i]);
+    }
+    return raus;
+}
+
+ErgebnisModell::Zeile ErgebnisModell::_zeile_bauen(const culling::Bewertung& b, bool markiert,
+                                                   const QString& in_ordnung) {
     Zeile z;
     z.zellen[MARKE] = markiert ? QStringLiteral("X") : QString();
     z.zellen[DATEI] = QString::fromStdString(b.aufnahme.name());
@@ -31,15 +74,12 @@ ErgebnisModell::Zeile ErgebnisModell::zeile_bauen(const culling::Bewertung& b, b
     return z;
 }
 
-void ErgebnisModell::fuellen(const std::vector<culling::Bewertung>& bewertungen,
-                             const std::map<std::string, bool>& markiert) {
+void ErgebnisModell::fuellen() {
     std::vector<Zeile> neu;
-    neu.reserve(bewertungen.size());
+    neu.reserve(bewertungen_.size());
     const QString in_ordnung = QT("a_in_ordnung");
-    for (size_t i = 0; i < bewertungen.size(); ++i) {
-        auto it = markiert.find(zeilen_schluessel(i));
-        neu.push_back(zeile_bauen(bewertungen[i], it != markiert.end() && it->second, in_ordnung));
-    }
+    for (std::size_t i = 0; i < bewertungen_.size(); ++i)
+        neu.push_back(_zeile_bauen(bewertungen_[i], markiert(i), in_ordnung));
     if (neu.size() == zeilen_.size() && !neu.empty()) {
         zeilen_ = std::move(neu);
         emit dataChanged(index(0, 0), index(rowCount() - 1, SPALTEN - 1));
@@ -52,6 +92,8 @@ void ErgebnisModell::fuellen(const std::vector<culling::Bewertung>& bewertungen,
 
 void ErgebnisModell::leeren() {
     beginResetModel();
+    bewertungen_.clear();
+    markiert_.clear();
     zeilen_.clear();
     endResetModel();
 }

@@ -1,11 +1,11 @@
-// The result table's rows: rebuilt completely from the results and marks at every refill.
+// The results of the last check run and the user's marks, one row each; the table's rows are
+// rebuilt completely from them at every refill.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
-#include <map>
-#include <string>
+#include <cstddef>
 #include <vector>
 
 #include "culling/durchlauf.h"
@@ -16,26 +16,30 @@ class ErgebnisModell : public QAbstractTableModel {
     Q_OBJECT
   public:
     enum Spalte { MARKE, DATEI, SCHAERFE, GESICHT, GRUND, SPALTEN };
-    enum class Tag { Keiner, Raus, Fehler };
 
-    struct Zeile {
-        std::array<QString, SPALTEN> zellen;
-        Tag tag = Tag::Keiner;
-    };
+    explicit ErgebnisModell(QObject* eltern);
 
-    using QAbstractTableModel::QAbstractTableModel;
-
-    // Rebuilds every row. When the number of rows stays the same the view keeps its selection
-    // and scroll position (toggling down a long list with the space bar).
-    void fuellen(const std::vector<culling::Bewertung>& bewertungen,
-                 const std::map<std::string, bool>& markiert);
+    // Takes the results of a run; exactly the shots judged as rejects are marked. The rows follow
+    // at the next fuellen.
+    void ergebnisse_setzen(std::vector<culling::Bewertung> bewertungen);
+    // No results, no marks, no rows.
     void leeren();
+    // Flips the mark of each of these rows on its own; rows without a result are ignored. The
+    // rows follow at the next fuellen.
+    void umschalten(const std::vector<int>& zeilen);
+    // Rebuilds every row from the results and marks. When the number of rows stays the same the
+    // view keeps its selection and scroll position (toggling down a long list with the space bar).
+    void fuellen();
     void ueberschriften_setzen(std::array<QString, SPALTEN> texte);
 
-    // in_ordnung: the finding of a shot without reasons or hints, in the current language.
-    static Zeile zeile_bauen(const culling::Bewertung& bewertung, bool markiert,
-                             const QString& in_ordnung);
-    const Zeile& zeile(int index) const { return zeilen_[static_cast<size_t>(index)]; }
+    const std::vector<culling::Bewertung>& bewertungen() const { return bewertungen_; }
+    bool markiert(std::size_t zeile) const { return zeile < markiert_.size() && markiert_[zeile]; }
+    long long anzahl_markiert() const;
+    // The marked rows, in list order.
+    std::vector<std::size_t> markierte() const;
+    // The marks decide, not the engine's verdicts: these rows' verdicts become "reject"; returns
+    // their results in the given order.
+    std::vector<culling::Bewertung> als_raus_uebernehmen(const std::vector<std::size_t>& zeilen);
 
     int rowCount(const QModelIndex& eltern = {}) const override;
     int columnCount(const QModelIndex& eltern = {}) const override;
@@ -44,11 +48,20 @@ class ErgebnisModell : public QAbstractTableModel {
                         int rolle = Qt::DisplayRole) const override;
 
   private:
+    enum class Tag { Keiner, Raus, Fehler };
+    struct Zeile {
+        std::array<QString, SPALTEN> zellen;
+        Tag tag = Tag::Keiner;
+    };
+    // in_ordnung: the finding of a shot without reasons or hints, in the current language.
+    static Zeile _zeile_bauen(const culling::Bewertung& bewertung, bool markiert,
+                              const QString& in_ordnung);
+
+    std::vector<culling::Bewertung> bewertungen_;
+    // The mark of the result with the same index.
+    std::vector<bool> markiert_;
     std::vector<Zeile> zeilen_;
     std::array<QString, SPALTEN> ueberschriften_;
 };
-
-// Row key of a result: its index as decimal text.
-inline std::string zeilen_schluessel(size_t index) { return std::to_string(index); }
 
 }  // namespace kadrona

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTreeView>
 #include <algorithm>
+#include <vector>
 
 #include "culling/bild.h"
 #include "kadrona/culling_tab/culling_tab.h"
@@ -15,26 +16,26 @@
 namespace kadrona {
 
 void CullingTab::ergebnis_fuellen() {
-    modell->fuellen(bewertungen, markiert);
-    long long raus = std::count_if(markiert.begin(), markiert.end(),
-                                   [](const auto& paar) { return paar.second; });
-    lbl_ergebnis->setText(
-        QT("a_ergebnis", {{"gesamt", static_cast<long long>(bewertungen.size())}, {"raus", raus}}));
+    modell_->fuellen();
+    lbl_ergebnis_->setText(
+        QT("a_ergebnis", {{"gesamt", static_cast<long long>(modell_->bewertungen().size())},
+                          {"raus", modell_->anzahl_markiert()}}));
 }
 
 void CullingTab::markierung_umschalten() {
-    for (const QModelIndex& zeile : tree_bilder->selectionModel()->selectedRows()) {
-        bool& marke = markiert[zeilen_schluessel(static_cast<size_t>(zeile.row()))];
-        marke = !marke;
-    }
+    std::vector<int> zeilen;
+    for (const QModelIndex& zeile : tree_bilder_->selectionModel()->selectedRows())
+        zeilen.push_back(zeile.row());
+    modell_->umschalten(zeilen);
     ergebnis_fuellen();
 }
 
 void CullingTab::vorschau_zeigen() {
-    const QModelIndexList zeilen = tree_bilder->selectionModel()->selectedRows();
+    const QModelIndexList zeilen = tree_bilder_->selectionModel()->selectedRows();
     if (zeilen.isEmpty()) return;
     int oben = zeilen.front().row();
     for (const QModelIndex& zeile : zeilen) oben = std::min(oben, zeile.row());
+    const auto& bewertungen = modell_->bewertungen();
     if (oben < 0 || static_cast<size_t>(oben) >= bewertungen.size()) return;
     const culling::Bewertung& b = bewertungen[static_cast<size_t>(oben)];
     const culling::Messwerte& w = b.werte;
@@ -56,10 +57,10 @@ void CullingTab::vorschau_zeigen() {
     if (w.hat_fehler())
         details << QT("d_nicht_bewertbar",
                       {{"fehler", culling::messfehler_text(w.fehler, b.sprache)}});
-    lbl_bilddetails->setText(details.join('\n'));
+    lbl_bilddetails_->setText(details.join('\n'));
 
-    const int breite = std::max(240, lbl_vorschau->width() - 12);
-    const int hoehe = std::max(240, lbl_vorschau->height() - 12);
+    const int breite = std::max(240, lbl_vorschau_->width() - 12);
+    const int hoehe = std::max(240, lbl_vorschau_->height() - 12);
     const auto geladen = culling::vorschau_laden(b.aufnahme.bild, breite, hoehe);
     QImage bild;
     if (geladen && geladen.wert().type() == CV_8UC3 && !geladen.wert().empty()) {
@@ -69,14 +70,14 @@ void CullingTab::vorschau_zeigen() {
                    .copy();
     }
     if (bild.isNull()) {
-        _vorschau_bild.reset();
-        lbl_vorschau->clear();
-        lbl_vorschau->setText(QT("a_keine_vorschau"));
+        vorschau_bild_.reset();
+        lbl_vorschau_->clear();
+        lbl_vorschau_->setText(QT("a_keine_vorschau"));
         return;
     }
-    _vorschau_bild = bild;
-    lbl_vorschau->clear();
-    lbl_vorschau->setPixmap(QPixmap::fromImage(bild));
+    vorschau_bild_ = bild;
+    lbl_vorschau_->clear();
+    lbl_vorschau_->setPixmap(QPixmap::fromImage(bild));
 }
 
 }  // namespace kadrona

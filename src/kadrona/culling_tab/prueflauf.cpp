@@ -43,35 +43,33 @@ std::string typname(const std::type_info& typ) {
 }  // namespace
 
 void CullingTab::pruefung_starten() {
-    if (fenster_.laeuft) return;
+    if (laeuft_) return;
     auto ordner = _ordner_pruefen();
     if (!ordner) return;
     std::vector<culling::Aufnahme> aufnahmen =
-        culling::bilder_sammeln(*ordner, var_rekursiv->isChecked());
+        culling::bilder_sammeln(*ordner, box_rekursiv_->isChecked());
     if (aufnahmen.empty()) {
         fenster_.dienste.information(&fenster_, QT("a_ordner_titel"), QT("a_keine_bilder"));
         return;
     }
     culling::Schwellen schwellen;
-    schwellen.schaerfe_pruefen = var_schaerfe->isChecked();
-    schwellen.schaerfe_anteil = var_strenge;
-    schwellen.augen_pruefen = var_augen->isChecked();
-    schwellen.belichtung_pruefen = var_belichtung->isChecked();
+    schwellen.schaerfe_pruefen = box_schaerfe_->isChecked();
+    schwellen.schaerfe_anteil = strenge_;
+    schwellen.augen_pruefen = box_augen_->isChecked();
+    schwellen.belichtung_pruefen = box_belichtung_->isChecked();
 
-    fenster_.laeuft = true;
-    fenster_.abbruch_flagge->store(false);
-    btn_pruefen->setEnabled(false);
-    btn_abbruch->setEnabled(true);
-    fortschritt->setRange(0, static_cast<int>(aufnahmen.size()));
-    fortschritt->setValue(0);
-    modell->leeren();
-    bewertungen.clear();
-    markiert.clear();
-    lbl_ergebnis->clear();
+    laeuft_ = true;
+    abbruch_->store(false);
+    btn_pruefen_->setEnabled(false);
+    btn_abbruch_->setEnabled(true);
+    fortschritt_->setRange(0, static_cast<int>(aufnahmen.size()));
+    fortschritt_->setValue(0);
+    modell_->leeren();
+    lbl_ergebnis_->clear();
 
     try {
-        std::thread(&CullingTab::arbeiten, fenster_.lauf_queue, fenster_.abbruch_flagge,
-                    std::move(aufnahmen), schwellen, laeufer)
+        std::thread(&CullingTab::arbeiten, queue_, abbruch_, std::move(aufnahmen), schwellen,
+                    laeufer_)
             .detach();
     } catch (const std::exception& e) {
         // No worker: end the run here, as a failed one.
@@ -82,6 +80,8 @@ void CullingTab::pruefung_starten() {
     }
     QTimer::singleShot(POLL_MS, this, &CullingTab::_queue_pruefen);
 }
+
+void CullingTab::lauf_abbrechen() { abbruch_->store(true); }
 
 void CullingTab::arbeiten(const std::shared_ptr<LaufQueue>& queue,
                           const std::shared_ptr<std::atomic<bool>>& abbruch,
@@ -119,14 +119,14 @@ void CullingTab::_queue_pruefen() {
     auto fortschritt_zeigen = [&] {
         // Only the newest count and name matter; older ones would be overwritten at once.
         if (!letzter_fortschritt) return;
-        fortschritt->setValue(letzter_fortschritt->fertig);
-        lbl_fortschritt->setText(
+        fortschritt_->setValue(letzter_fortschritt->fertig);
+        lbl_fortschritt_->setText(
             QT("a_fortschritt", {{"fertig", static_cast<long long>(letzter_fortschritt->fertig)},
                                  {"gesamt", static_cast<long long>(letzter_fortschritt->gesamt)},
                                  {"name", letzter_fortschritt->name}}));
         letzter_fortschritt.reset();
     };
-    while (auto nachricht = fenster_.lauf_queue->nehmen()) {
+    while (auto nachricht = queue_->nehmen()) {
         switch (nachricht->art) {
             case LaufNachricht::Art::Fortschritt:
                 letzter_fortschritt = std::move(nachricht);
@@ -144,19 +144,17 @@ void CullingTab::_queue_pruefen() {
         }
     }
     fortschritt_zeigen();
-    if (fenster_.laeuft) QTimer::singleShot(POLL_MS, this, &CullingTab::_queue_pruefen);
+    if (laeuft_) QTimer::singleShot(POLL_MS, this, &CullingTab::_queue_pruefen);
 }
 
 void CullingTab::_lauf_beenden(std::vector<culling::Bewertung> ergebnisse) {
-    fenster_.laeuft = false;
-    btn_pruefen->setEnabled(true);
-    btn_abbruch->setEnabled(false);
-    bewertungen = std::move(ergebnisse);
-    markiert.clear();
-    for (size_t i = 0; i < bewertungen.size(); ++i)
-        markiert[zeilen_schluessel(i)] = bewertungen[i].aussortieren;
+    laeuft_ = false;
+    btn_pruefen_->setEnabled(true);
+    btn_abbruch_->setEnabled(false);
+    // Right after a run exactly the shots judged as rejects are marked.
+    modell_->ergebnisse_setzen(std::move(ergebnisse));
     ergebnis_fuellen();
-    lbl_fortschritt->setText(QT("a_fertig"));
+    lbl_fortschritt_->setText(QT("a_fertig"));
 }
 
 }  // namespace kadrona
