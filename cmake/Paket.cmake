@@ -50,6 +50,13 @@ if(BUILD_TESTING)
   endforeach()
 endif()
 
+# The README's screenshots (scripts/bildschirmfotos): the real window driven through its widgets.
+if(TARGET kadrona_app AND NOT KADRONA_PAKET)
+  add_executable(kadrona_bildschirmfotos ${CMAKE_SOURCE_DIR}/scripts/bildschirmfotos.cpp)
+  target_link_libraries(kadrona_bildschirmfotos PRIVATE kadrona_app nlohmann_json::nlohmann_json)
+  kadrona_warnungen(kadrona_bildschirmfotos)
+endif()
+
 if(NOT KADRONA_PAKET)
   return()
 endif()
