@@ -32,9 +32,10 @@ if(BUILD_TESTING)
   kadrona_validator_test(paket_desktop_eintrag desktop-file-validate desktop-file-utils
     ${KADRONA_PAKETDATEIEN}/${KADRONA_ID}.desktop)
   if(TEST paket_desktop_eintrag)
-    # desktop-file-validate exits 0 on warnings; a warning is a fault here too.
+    # desktop-file-validate exits 0 on warnings and hints (such as a missing main category,
+    # which hides the entry in a catch-all menu); here they count as faults too.
     set_property(TEST paket_desktop_eintrag APPEND PROPERTY FAIL_REGULAR_EXPRESSION
-      "error:" "warning:")
+      "error:" "warning:" "hint:")
   endif()
   kadrona_validator_test(paket_metainfo appstreamcli appstream
     validate --no-net --strict ${KADRONA_PAKETDATEIEN}/${KADRONA_ID}.metainfo.xml)
@@ -159,13 +160,13 @@ foreach(werkzeug IN LISTS KADRONA_WERKZEUGE)
 endforeach()
 configure_file(${KADRONA_PAKETDATEIEN}/man/kadrona.1.in ${_bau}/man/kadrona.1 @ONLY)
 
-function(kadrona_man_gz quelle ziel)
+function(kadrona_gz quelle ziel)
   add_custom_command(OUTPUT ${ziel}
     COMMAND ${KADRONA_GZIP} -9 -n -f -k ${quelle}
     DEPENDS ${quelle} VERBATIM)
 endfunction()
 
-kadrona_man_gz(${_bau}/man/kadrona.1 ${_bau}/man/kadrona.1.gz)
+kadrona_gz(${_bau}/man/kadrona.1 ${_bau}/man/kadrona.1.gz)
 list(APPEND _erzeugt ${_bau}/man/kadrona.1.gz)
 foreach(werkzeug IN LISTS KADRONA_WERKZEUGE)
   set(_seite ${_bau}/man/${werkzeug}.1)
@@ -174,37 +175,53 @@ foreach(werkzeug IN LISTS KADRONA_WERKZEUGE)
   if(EXISTS ${_h2m})
     set(_zusatz --include=${_h2m})
   endif()
-  # The English help; the tools speak German unless told --en.
+  # help2man reads the English help (the tools speak German unless told --en) through a
+  # wrapper that joins an indented continuation of the usage line onto it, so the whole usage
+  # lands in SYNOPSIS.
+  set(_hilfe ${_bau}/man/${werkzeug})
+  file(GENERATE OUTPUT ${_hilfe} CONTENT "#!/bin/sh
+\"$<TARGET_FILE:${werkzeug}>\" \"$@\" | sed -e ':a' -e 'N' -e '$!ba' -e 's/\\n[[:space:]]\\{8,\\}/ /g'
+" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
   add_custom_command(OUTPUT ${_seite}
     COMMAND ${KADRONA_HELP2MAN} --no-info --no-discard-stderr --section=1
       "--source=Ovrenta Kadrona ${PROJECT_VERSION}"
       --version-string=${PROJECT_VERSION} "--help-option=--en --help"
-      ${_zusatz} --output=${_seite} $<TARGET_FILE:${werkzeug}>
+      ${_zusatz} --output=${_seite} ${_hilfe}
     DEPENDS ${werkzeug} ${_h2m} VERBATIM)
-  kadrona_man_gz(${_seite} ${_seite}.gz)
+  kadrona_gz(${_seite} ${_seite}.gz)
   list(APPEND _erzeugt ${_seite}.gz)
 endforeach()
-add_custom_target(kadrona_paketdateien ALL DEPENDS ${_erzeugt})
-
 install(FILES ${_bau}/man/kadrona.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 foreach(werkzeug IN LISTS KADRONA_WERKZEUGE)
   install(FILES ${_bau}/man/${werkzeug}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kadrona)
+set(KADRONA_PAKET_KONTAKT "Ovrenta Kadrona <kadrona@ovrenta.invalid>")
+string(TIMESTAMP _jetzt "%a, %d %b %Y %H:%M:%S +0000" UTC)
+file(WRITE ${_bau}/changelog.Debian "kadrona (${PROJECT_VERSION}-1) stable; urgency=medium
+
+  * Ovrenta Kadrona ${PROJECT_VERSION}.
+
+ -- ${KADRONA_PAKET_KONTAKT}  ${_jetzt}
+")
+kadrona_gz(${_bau}/changelog.Debian ${_bau}/changelog.Debian.gz)
+list(APPEND _erzeugt ${_bau}/changelog.Debian.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${_bau}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kadrona)
+add_custom_target(kadrona_paketdateien ALL DEPENDS ${_erzeugt})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kadrona)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Ovrenta")
-set(CPACK_PACKAGE_CONTACT "Ovrenta Kadrona <kadrona@ovrenta.invalid>")
+set(CPACK_PACKAGE_CONTACT "${KADRONA_PAKET_KONTAKT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "model contacts and photo culling for portrait photographers")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "model contacts and photo culling for portrait photographers
- Ovrenta Kadrona keeps two chores of a portrait photographer in one window: a
- small contact manager for models (status, follow-ups, history, message
- templates) and the culling of a shoot (blurry shots, closed eyes, optionally
- bad exposure, judged against the folder's median; rejects are moved into a
- subfolder with an undo log, nothing is deleted). kadrona-pruefen runs the
- same check from the command line.")
+# CPack puts the summary first and indents these lines as Debian wants them.
+set(CPACK_PACKAGE_DESCRIPTION "Ovrenta Kadrona keeps two chores of a portrait photographer in one
+window: a small contact manager for models (status, follow-ups, history,
+message templates) and the culling of a shoot (blurry shots, closed eyes,
+optionally bad exposure, judged against the folder's median; rejects are moved
+into a subfolder with an undo log, nothing is deleted). kadrona-pruefen runs
+the same check from the command line.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
