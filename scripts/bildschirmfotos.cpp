@@ -125,20 +125,20 @@ json sammlung() {
 }
 
 // Shots of a portrait session: sharp ones, a blurred one, closed eyes, one without a face.
+// The preview shows the clearly blurred one.
 const char* const FOTOS[] = {
     "facerec_obama.jpg",
-    "facerec_biden2.jpg",
     "immich_portrait_curie.jpg",
     "matplotlib_grace_hopper.jpg",
     "max_emotion_neutral.jpg",
     "max_emotion_angry_eyes-closed.jpg",
     "max_recognizer_Chris.jpg",
-    "max_recognizer_Paul.jpg",
     "mei_Canon_IXUS_v2_blurred.jpg",
     "mei_Konica_Q-M100_1_eyes-half-closed.jpg",
     "facerec_two_people.jpg",
     "thumbor_no_face.jpg",
 };
+constexpr const char* VORSCHAU = "mei_Canon_IXUS_v2_blurred.jpg";
 
 bool warten(const std::function<bool()>& bedingung, int ms) {
     QElapsedTimer uhr;
@@ -182,16 +182,29 @@ int main(int argc, char** argv) {
     }
     const fs::path fotos = argv[1], ausgabe = argv[2];
     QApplication app(argc, argv);
+    // The folder shows in the picture: a plain name when it is free, else a temporary one.
+    // Only a folder made here is removed at the end.
     QTemporaryDir tmp;
     if (!tmp.isValid()) return 1;
-    const fs::path wurzel = tmp.path().toStdString();
+    fs::path wurzel = tmp.path().toStdString();
+    std::error_code fehler;
+    const fs::path schlicht = "/tmp/Bilder";
+    const bool eigener = fs::create_directory(schlicht, fehler);
+    if (eigener) wurzel = schlicht;
+    struct Aufraeumen {
+        bool aktiv;
+        fs::path ordner;
+        ~Aufraeumen() {
+            std::error_code f;
+            if (aktiv) fs::remove_all(ordner, f);
+        }
+    } aufraeumen{eigener, schlicht};
     const fs::path daten = wurzel / "daten", shooting = wurzel / "Shooting Lea 2026-03-14";
     fs::create_directories(daten);
     fs::create_directories(shooting);
     std::ofstream(daten / "models.json") << sammlung().dump(2) << "\n";
     int kopiert = 0;
     for (const char* name : FOTOS) {
-        std::error_code fehler;
         if (fs::copy_file(fotos / name, shooting / name, fehler))
             ++kopiert;
         else
@@ -230,14 +243,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bildschirmfotos: the check did not finish\n");
         return 1;
     }
+    // The blurred shot when it is marked, else the first marked one.
     const QColor raus(kadrona::FARBE_RAUS);
     auto* modell = ergebnisse->model();
     int zeile = -1;
-    for (int z = 0; z < modell->rowCount() && zeile < 0; ++z) {
+    for (int z = 0; z < modell->rowCount(); ++z) {
         const QVariant farbe = modell->data(modell->index(z, 0), Qt::ForegroundRole);
         const QColor text = farbe.typeId() == QMetaType::QBrush ? farbe.value<QBrush>().color()
                                                                 : farbe.value<QColor>();
-        if (text == raus) zeile = z;
+        if (text != raus) continue;
+        if (zeile < 0) zeile = z;
+        bool gesucht = false;
+        for (int spalte = 0; spalte < modell->columnCount(); ++spalte)
+            gesucht |= modell->data(modell->index(z, spalte)).toString() == VORSCHAU;
+        if (gesucht) {
+            zeile = z;
+            break;
+        }
     }
     if (zeile < 0) {
         std::fprintf(stderr, "bildschirmfotos: the check marked no reject\n");
