@@ -16,6 +16,15 @@ foreach(werkzeug IN LISTS KADRONA_WERKZEUGE)
   endif()
 endforeach()
 
+# The metainfo names every installed program.
+set(KADRONA_METAINFO_WERKZEUGE "")
+foreach(werkzeug IN LISTS KADRONA_WERKZEUGE)
+  list(APPEND KADRONA_METAINFO_WERKZEUGE "    <binary>${werkzeug}</binary>")
+endforeach()
+list(JOIN KADRONA_METAINFO_WERKZEUGE "\n" KADRONA_METAINFO_WERKZEUGE)
+set(KADRONA_METAINFO ${CMAKE_BINARY_DIR}/paket/${KADRONA_ID}.metainfo.xml)
+configure_file(${KADRONA_PAKETDATEIEN}/${KADRONA_ID}.metainfo.xml.in ${KADRONA_METAINFO} @ONLY)
+
 if(BUILD_TESTING)
   # A validator that is not installed skips its test with a message instead of passing silently.
   function(kadrona_validator_test name programm debianpaket)
@@ -38,7 +47,7 @@ if(BUILD_TESTING)
       "error:" "warning:" "hint:")
   endif()
   kadrona_validator_test(paket_metainfo appstreamcli appstream
-    validate --no-net --strict ${KADRONA_PAKETDATEIEN}/${KADRONA_ID}.metainfo.xml)
+    validate --no-net --strict ${KADRONA_METAINFO})
 
   # Every option a tool's --help names is explained in its man page text.
   foreach(werkzeug IN LISTS KADRONA_WERKZEUGE)
@@ -132,8 +141,7 @@ set(_erzeugt)
 
 install(FILES ${KADRONA_PAKETDATEIEN}/${KADRONA_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${KADRONA_PAKETDATEIEN}/${KADRONA_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${KADRONA_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Icon: the SVG, and PNG sizes rendered from it.
 set(_svg ${KADRONA_PAKETDATEIEN}/icons/${KADRONA_ID}.svg)
