@@ -100,9 +100,9 @@ if(WIN32)
   # A dynamically linked Qt needs its DLLs and plugins beside the program; a static Qt has none.
   get_target_property(_qt_art Qt6::Core TYPE)
   if(_qt_art STREQUAL "SHARED_LIBRARY")
-    get_target_property(_qmake Qt6::qmake IMPORTED_LOCATION)
-    get_filename_component(_qt_bin ${_qmake} DIRECTORY)
-    find_program(KADRONA_WINDEPLOYQT windeployqt HINTS ${_qt_bin} REQUIRED)
+    # A Qt from vcpkg keeps its host tools in tools/Qt6/bin.
+    find_program(KADRONA_WINDEPLOYQT windeployqt REQUIRED
+      HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/tools/Qt6/bin")
     install(CODE "execute_process(COMMAND \"${KADRONA_WINDEPLOYQT}\" --release --no-translations
         --no-system-d3d-compiler --no-opengl-sw
         \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kadrona.exe\" COMMAND_ERROR_IS_FATAL ANY)")
