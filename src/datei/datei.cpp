@@ -346,6 +346,18 @@ Status kopieren(const fs::path& von, const fs::path& nach) {
     return {};
 }
 
+Status beiseite_kopieren(const fs::path& datei, std::string_view anhang,
+                         std::chrono::system_clock::time_point zeitpunkt, fs::path& kopie) {
+    const std::string name = std::string(anhang) + zeit_stempel(zeitpunkt);
+    Status s;
+    for (int n = 0; n < 1000; ++n) {
+        kopie = name_plus(datei, n == 0 ? name : name + "_" + std::to_string(n));
+        s = kopieren(datei, kopie);
+        if (s.ok() || s.code() != std::errc::file_exists) return s;
+    }
+    return s;
+}
+
 Status umbenennen_ohne_ersetzen(const fs::path& von, const fs::path& nach) {
 #ifdef _WIN32
     if (MoveFileExW(von.c_str(), nach.c_str(), 0)) return {};

@@ -2,6 +2,7 @@
 // size limit, exclusive creation, atomic replacement, syncing files and folders.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -67,6 +68,12 @@ Status atomar_schreiben(const fs::path& ziel, std::string_view inhalt);
 // Copies von to a new file nach (never replacing anything at nach), with von's modification
 // and access times, checks the size and syncs the copy. A failed copy removes what it created.
 Status kopieren(const fs::path& von, const fs::path& nach);
+
+// Copies a file aside before anything may replace it: to "<datei><anhang><stamp>" (local time
+// YYYYmmdd_HHMMSS), or with "_1", "_2" … after the stamp when that name is taken. Never replaces
+// anything; the copy is checked like every kopieren. kopie gets the name used.
+Status beiseite_kopieren(const fs::path& datei, std::string_view anhang,
+                         std::chrono::system_clock::time_point zeitpunkt, fs::path& kopie);
 
 // Renames without ever replacing an existing target (code file_exists when taken).
 Status umbenennen_ohne_ersetzen(const fs::path& von, const fs::path& nach);

@@ -30,15 +30,20 @@ bool tiefe_ok(std::string_view text) {
 
 }  // namespace
 
-std::optional<nlohmann::ordered_json> json_lesen(std::string_view text, std::string* fehler) {
-    auto nein = [&](const char* grund) -> std::optional<nlohmann::ordered_json> {
+bool json_pruefen(std::string_view text, std::string* fehler) {
+    auto nein = [&](const char* grund) {
         if (fehler) *fehler = grund;
-        return std::nullopt;
+        return false;
     };
     // The parser would skip a byte-order mark; a file with one was not written by us.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") return nein("UTF-8-Byte-Order-Mark am Anfang");
     if (!ist_utf8(text)) return nein("kein gueltiges UTF-8");
     if (!tiefe_ok(text)) return nein("zu tief verschachtelt");
+    return true;
+}
+
+std::optional<nlohmann::ordered_json> json_lesen(std::string_view text, std::string* fehler) {
+    if (!json_pruefen(text, fehler)) return std::nullopt;
     try {
         return nlohmann::ordered_json::parse(text);
     } catch (const std::exception& e) {
