@@ -35,22 +35,20 @@ TEST(Dateiform, NormalisierteSammlungWirdByteGleichGeschrieben) {
     TempOrdner tmp;
     const fs::path pfad = tmp / "models.json";
     fs::copy_file(DATEIFORM / "eingabe.json", pfad);
-    Sammlung s = Sammlung::laden(pfad);
-    s.uhr = fester_zeitpunkt;
-    s.speichern();
+    Sammlung s = Sammlung::laden(pfad, fester_zeitpunkt);
+    ASSERT_TRUE(s.speichern().ok());
     EXPECT_EQ(lesen(pfad), lesen(DATEIFORM / "models.json"));
 
     // Written once, the file reads back to the same content and the same bytes.
-    Sammlung wieder = Sammlung::laden(pfad);
-    wieder.uhr = fester_zeitpunkt;
-    wieder.speichern();
+    Sammlung wieder = Sammlung::laden(pfad, fester_zeitpunkt);
+    EXPECT_FALSE(wieder.beiseite());
+    ASSERT_TRUE(wieder.speichern().ok());
     EXPECT_EQ(lesen(pfad), lesen(DATEIFORM / "models.json"));
 }
 
 TEST(Dateiform, LeereSammlung) {
     TempOrdner tmp;
-    Sammlung s = Sammlung::laden(tmp / "models.json");
-    s.uhr = fester_zeitpunkt;
-    s.speichern();
+    Sammlung s = Sammlung::laden(tmp / "models.json", fester_zeitpunkt);
+    ASSERT_TRUE(s.speichern().ok());
     EXPECT_EQ(lesen(tmp / "models.json"), lesen(DATEIFORM / "leer.json"));
 }

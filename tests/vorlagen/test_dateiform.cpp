@@ -15,13 +15,13 @@ const fs::path DATEIFORM = KADRONA_DATEIFORM;
 
 TEST(Dateiform, StartsatzUndBearbeiteteVorlagenByteGleich) {
     TempOrdner tmp;
-    auto v = vorlagen::laden(tmp / "vorlagen.json");
+    auto v = vorlagen::Vorlagendatei::laden(tmp / "vorlagen.json").vorlagen();
     EXPECT_EQ(lesen(tmp / "vorlagen.json"), lesen(DATEIFORM / "standard.json"));
 
     v["3 Zusatz TFP"] = "Geändert: {name}, \"zitat\" \\ 😀\n\nZeile\t Tab";
     // Whole strings: assigning short literals trips a false -Wrestrict in GCC 12.
     v["0 neu ä"] = std::string();
     v["Z\"quote"] = std::string("x");
-    vorlagen::speichern(tmp / "bearbeitet.json", v);
+    ASSERT_TRUE(vorlagen::speichern(tmp / "bearbeitet.json", v).ok());
     EXPECT_EQ(lesen(tmp / "bearbeitet.json"), lesen(DATEIFORM / "bearbeitet.json"));
 }

@@ -1,0 +1,277 @@
+// Reading models.json: the fast path for files as this program writes them, the general path
+// for everything else, and the decision whether the file reads back as it is.
+#include "models_db/intern/sammlung_datei.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "datei/datei.h"
+#include "datei/json.h"
+#include "models_db/intern/json_form.h"
+
+namespace models_db::intern {
+
+namespace {
+
+namespace dom = simdjson::dom;
+
+bool _enthalten(const std::vector<std::string>& liste, std::string_view wert) {
+    for (const auto& w : liste)
+        if (w == wert) return true;
+    return false;
+}
+
+bool _iso_oder_leer(std::string_view text) {
+    return text.empty() || (text.size() == 10 && deutsch_zu_iso(text) == text);
+}
+
+bool _text(dom::element wert, std::string& ziel) {
+    std::string_view text;
+    if (wert.get(text) != simdjson::SUCCESS) return false;
+    ziel.assign(text);
+    return true;
+}
+
+bool _kanonisch(dom::element wert, const std::vector<std::string>& liste, std::string& ziel) {
+    std::string_view text;
+    if (wert.get(text) != simdjson::SUCCESS || !_enthalten(liste, text)) return false;
+    ziel.assign(text);
+    return true;
+}
+
+bool _datum(dom::element wert, std::string& ziel) {
+    std::string_view text;
+    if (wert.get(text) != simdjson::SUCCESS || !_iso_oder_leer(text)) return false;
+    ziel.assign(text);
+    return true;
+}
+
+bool _verlauf(dom::element wert, std::vector<Verlaufszeile>& ziel) {
+    dom::array liste;
+    if (wert.get(liste) != simdjson::SUCCESS) return false;
+    for (dom::element punkt : liste) {
+        dom::object objekt;
+        if (punkt.get(objekt) != simdjson::SUCCESS) return false;
+        Verlaufszeile zeile;
+        bool datum = false, text = false;
+        for (dom::key_value_pair paar : objekt) {
+            bool& gesehen = paar.key == "datum" ? datum : text;
+            if ((paar.key != "datum" && paar.key != "text") || gesehen) return false;
+            gesehen = true;
+            if (!_text(paar.value, paar.key == "datum" ? zeile.datum : zeile.text)) return false;
+        }
+        ziel.push_back(std::move(zeile));
+    }
+    return true;
+}
+
+// An entry exactly as this program writes it (keys may be missing or in another order), or
+// false: then normalisation would change something, and the general path decides.
+bool _eintrag_schnell(dom::element wert, Eintrag& e) {
+    dom::object objekt;
+    if (wert.get(objekt) != simdjson::SUCCESS) return false;
+    std::uint32_t gesehen = 0;
+    for (dom::key_value_pair paar : objekt) {
+        const std::string_view k = paar.key;
+        std::uint32_t bit = 0;
+        for (std::size_t i = 0; i < SCHLUESSEL.size(); ++i)
+            if (SCHLUESSEL[i] == k) bit = 1u << i;
+        // A foreign or repeated key: the general path keeps what nlohmann keeps.
+        if (bit == 0 || (gesehen & bit)) return false;
+        gesehen |= bit;
+        const dom::element v = paar.value;
+        bool ok = false;
+        if (k == "id") {
+            int64_t id = 0;
+            ok = v.type() == dom::element_type::INT64 && v.get(id) == simdjson::SUCCESS;
+            e.id = id;
+        } else if (k == "name") {
+            ok = _text(v, e.name);
+        } else if (k == "portalname") {
+            ok = _text(v, e.portalname);
+        } else if (k == "portal") {
+            ok = _text(v, e.portal);
+        } else if (k == "profil_url") {
+            ok = _text(v, e.profil_url);
+        } else if (k == "ort") {
+            ok = _text(v, e.ort);
+        } else if (k == "art") {
+            ok = _kanonisch(v, ART_LISTE, e.art);
+        } else if (k == "status") {
+            ok = _kanonisch(v, STATUS_LISTE, e.status);
+        } else if (k == "bereiche") {
+            dom::array liste;
+            ok = v.get(liste) == simdjson::SUCCESS;
+            for (dom::element b : liste) {
+                std::string bereich;
+                ok = ok && _kanonisch(b, BEREICHE, bereich);
+                e.bereiche.push_back(std::move(bereich));
+            }
+        } else if (k == "erstkontakt") {
+            ok = _datum(v, e.erstkontakt);
+        } else if (k == "wiedervorlage") {
+            ok = _datum(v, e.wiedervorlage);
+        } else if (k == "vertrag_ok") {
+            ok = v.get(e.vertrag_ok) == simdjson::SUCCESS;
+        } else if (k == "alter_geprueft") {
+            ok = v.get(e.alter_geprueft) == simdjson::SUCCESS;
+        } else if (k == "shooting_ordner") {
+            ok = _text(v, e.shooting_ordner);
+        } else if (k == "notizen") {
+            ok = _text(v, e.notizen);
+        } else if (k == "verlauf") {
+            ok = _verlauf(v, e.verlauf);
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Files as this program writes them: an object of version 1, the save time and the list of
+// entries (or just the list), every entry as written. Anything else gives no value.
+std::optional<std::vector<Eintrag>> _schnell(dom::element dokument) {
+    dom::array liste;
+    if (dokument.type() == dom::element_type::OBJECT) {
+        bool models = false, version = false, gespeichert = false;
+        for (dom::key_value_pair paar : dom::object(dokument)) {
+            if (paar.key == "models" && !models) {
+                models = paar.value.get(liste) == simdjson::SUCCESS;
+                if (!models) return std::nullopt;
+            } else if (paar.key == "version" && !version) {
+                int64_t v = 0;
+                version = true;
+                if (paar.value.get(v) != simdjson::SUCCESS || v != 1) return std::nullopt;
+            } else if (paar.key == "gespeichert" && !gespeichert) {
+                gespeichert = true;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (!models) return std::vector<Eintrag>{};
+    } else if (dokument.get(liste) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    std::vector<Eintrag> eintraege;
+    eintraege.reserve(liste.size());
+    for (dom::element roh : liste) {
+        eintraege.emplace_back();
+        if (!_eintrag_schnell(roh, eintraege.back())) return std::nullopt;
+    }
+    return eintraege;
+}
+
+// nlohmann keeps the last of two equal keys in an object, so the first value would be lost.
+bool _doppelte_schluessel(dom::element wert) {
+    if (wert.type() == dom::element_type::ARRAY) {
+        for (dom::element kind : dom::array(wert))
+            if (_doppelte_schluessel(kind)) return true;
+    } else if (wert.type() == dom::element_type::OBJECT) {
+        std::vector<std::string_view> schluessel;
+        for (dom::key_value_pair paar : dom::object(wert)) {
+            if (std::find(schluessel.begin(), schluessel.end(), paar.key) != schluessel.end())
+                return true;
+            schluessel.push_back(paar.key);
+            if (_doppelte_schluessel(paar.value)) return true;
+        }
+    }
+    return false;
+}
+
+Gelesen _allgemein(const std::string& text) {
+    Gelesen g;
+    std::string grund;
+    auto dokument = datei::json_lesen(text, &grund);
+    if (!dokument) {
+        g.art = Gelesen::Art::unbrauchbar;
+        g.grund = grund;
+        return g;
+    }
+    const Json* liste = &*dokument;
+    bool gleich = true;
+    if (dokument->is_object()) {
+        liste = nullptr;
+        for (const auto& [schluessel, wert] : dokument->items()) {
+            if (schluessel == "models")
+                liste = &wert;
+            else if (schluessel == "version")
+                gleich = gleich && wert == 1;
+            else if (schluessel != "gespeichert")
+                gleich = false;
+        }
+        // An object without a list: empty, unless it holds something we would drop.
+        if (!liste) {
+            g.art = gleich ? Gelesen::Art::unveraendert : Gelesen::Art::unbrauchbar;
+            if (!gleich) g.grund = "keine Liste \"models\"";
+            return g;
+        }
+    }
+    if (!liste->is_array()) {
+        g.art = Gelesen::Art::unbrauchbar;
+        g.grund = "\"models\" ist keine Liste";
+        return g;
+    }
+    g.eintraege.reserve(liste->size());
+    for (const auto& roh : *liste) {
+        if (!roh.is_object()) {
+            gleich = false;
+            continue;
+        }
+        g.eintraege.push_back(aus_json(roh));
+        gleich = gleich && bleibt_gleich(roh, g.eintraege.back());
+    }
+    g.art = gleich ? Gelesen::Art::unveraendert : Gelesen::Art::bereinigt;
+    return g;
+}
+
+}  // namespace
+
+Gelesen lesen(const fs::path& pfad) {
+    Gelesen g;
+    std::error_code ec;
+    if (fs::status(pfad, ec).type() == fs::file_type::not_found) {
+        g.art = Gelesen::Art::fehlt;
+        return g;
+    }
+    std::string text;
+    if (datei::Status s = datei::lesen(pfad, text); !s.ok()) {
+        g.art = Gelesen::Art::unbrauchbar;
+        g.grund = s.text();
+        return g;
+    }
+    if (std::string grund; !datei::json_pruefen(text, &grund)) {
+        g.art = Gelesen::Art::unbrauchbar;
+        g.grund = grund;
+        return g;
+    }
+    dom::parser parser;
+    dom::element dokument;
+    bool doppelt = false;
+    if (parser.parse(text).get(dokument) == simdjson::SUCCESS) {
+        if (auto eintraege = _schnell(dokument)) {
+            g.art = Gelesen::Art::unveraendert;
+            g.eintraege = std::move(*eintraege);
+            return g;
+        }
+        doppelt = _doppelte_schluessel(dokument);
+    }
+    g = _allgemein(text);
+    if (doppelt && g.art == Gelesen::Art::unveraendert) g.art = Gelesen::Art::bereinigt;
+    return g;
+}
+
+std::string als_text(const std::vector<Eintrag>& eintraege, std::string_view gespeichert) {
+    Json dokument = Json::object();
+    dokument["version"] = 1;
+    dokument["gespeichert"] = gespeichert;
+    Json models = Json::array();
+    models.get_ref<Json::array_t&>().reserve(eintraege.size());
+    for (const auto& e : eintraege) models.push_back(als_json(e));
+    dokument["models"] = std::move(models);
+    std::string text = dokument.dump(2, ' ', false, Json::error_handler_t::replace);
+    text.push_back('\n');
+    return text;
+}
+
+}  // namespace models_db::intern
