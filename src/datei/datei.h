@@ -45,9 +45,10 @@ class Fd {
 inline constexpr std::uintmax_t LESEN_HOECHSTENS = std::uintmax_t{256} << 20;
 
 // The whole file into inhalt. A file over hoechstens bytes is refused before reading
-// (code: file_too_large).
+// (code: file_too_large). reserve_dahinter: spare capacity behind the content (parsers that
+// read in blocks need padding).
 Status lesen(const fs::path& pfad, std::string& inhalt,
-             std::uintmax_t hoechstens = LESEN_HOECHSTENS);
+             std::uintmax_t hoechstens = LESEN_HOECHSTENS, std::size_t reserve_dahinter = 0);
 
 // Creates a file that did not exist (never opens or truncates an existing one); code
 // file_exists when the name is taken.

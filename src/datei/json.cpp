@@ -1,5 +1,7 @@
 #include "datei/json.h"
 
+#include <cstring>
+
 #include "datei/text.h"
 
 namespace datei {
@@ -9,16 +11,21 @@ namespace {
 // Counts nesting outside strings; the parser itself never sees a deeper document.
 bool tiefe_ok(std::string_view text) {
     int tiefe = 0;
-    bool in_text = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (in_text) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in_text = false;
-        } else if (c == '"') {
-            in_text = true;
+        if (c == '"') {
+            // Most bytes of a data file lie inside strings: jump to the closing quote, one that
+            // follows an even number of backslashes.
+            for (;;) {
+                const void* fund = std::memchr(text.data() + i + 1, '"', text.size() - i - 1);
+                if (!fund) return true;
+                const std::size_t ende =
+                    static_cast<std::size_t>(static_cast<const char*>(fund) - text.data());
+                std::size_t striche = 0;
+                while (ende - striche > i + 1 && text[ende - striche - 1] == '\\') ++striche;
+                i = ende;
+                if (striche % 2 == 0) break;
+            }
         } else if (c == '[' || c == '{') {
             if (++tiefe > JSON_TIEFE_MAX) return false;
         } else if (c == ']' || c == '}') {

@@ -55,7 +55,10 @@ Sammlung::Sammlung() = default;
 Sammlung::Sammlung(fs::path pfad, std::vector<Eintrag> eintraege)
     : pfad_(std::move(pfad)), eintraege_(std::move(eintraege)) {
     such_.reserve(eintraege_.size());
-    for (const auto& e : eintraege_) such_.push_back(intern::suchdaten(e));
+    for (auto& e : eintraege_) {
+        e = normalisieren(std::move(e));
+        such_.push_back(intern::suchdaten(e));
+    }
 }
 Sammlung::Sammlung(Sammlung&&) noexcept = default;
 Sammlung& Sammlung::operator=(Sammlung&&) noexcept = default;
@@ -329,22 +332,41 @@ std::vector<const Eintrag*> Sammlung::filtern(std::string_view suche, std::strin
                                               bool nur_faellig, std::string_view stichtag) const {
     const std::string nadel = klein(trimmen_sicht(suche));
     const auto bezug = intern::stichtag_lesen(stichtag);
-    std::vector<std::uint32_t> treffer;
+    // Every entry is normalised, so its follow-up is ISO or empty and compares as YYYYMMDD.
+    std::uint32_t heute = 0;
+    if (bezug) {
+        const std::chrono::year_month_day tag{*bezug};
+        heute =
+            static_cast<std::uint32_t>(static_cast<int>(tag.year()) * 10000 +
+                                       static_cast<int>(static_cast<unsigned>(tag.month())) * 100 +
+                                       static_cast<int>(static_cast<unsigned>(tag.day())));
+    }
+    struct Schluessel {
+        std::uint64_t name_praefix;
+        std::uint32_t wiedervorlage;
+        std::uint32_t position;
+        std::uint8_t gruppe;  // finished * 2 + not due
+    };
+    std::vector<Schluessel> treffer;
     treffer.reserve(eintraege_.size());
     for (std::size_t i = 0; i < eintraege_.size(); ++i) {
-        const Eintrag& e = eintraege_[i];
-        if (!status.empty() && e.status != status) continue;
-        if (!nadel.empty() && such_[i].text.find(nadel) == std::string::npos) continue;
-        if (nur_faellig && !intern::faellig(e, bezug)) continue;
-        treffer.push_back(static_cast<std::uint32_t>(i));
+        const intern::Suchdaten& d = such_[i];
+        if (!status.empty() && eintraege_[i].status != status) continue;
+        if (!nadel.empty() && !intern::enthaelt(d.text, nadel)) continue;
+        const bool faellig = bezug && !d.erledigt && d.wiedervorlage <= heute;
+        if (nur_faellig && !faellig) continue;
+        treffer.push_back({d.name_praefix, d.wiedervorlage, static_cast<std::uint32_t>(i),
+                           static_cast<std::uint8_t>((d.erledigt ? 2 : 0) + (faellig ? 0 : 1))});
     }
-    std::vector<intern::Ordnung> schluessel;
-    schluessel.reserve(treffer.size());
-    for (auto i : treffer)
-        schluessel.push_back(intern::ordnung(eintraege_[i], such_[i].name, bezug));
+    std::stable_sort(treffer.begin(), treffer.end(), [&](const Schluessel& x, const Schluessel& y) {
+        if (x.gruppe != y.gruppe) return x.gruppe < y.gruppe;
+        if (x.wiedervorlage != y.wiedervorlage) return x.wiedervorlage < y.wiedervorlage;
+        if (x.name_praefix != y.name_praefix) return x.name_praefix < y.name_praefix;
+        return such_[x.position].name < such_[y.position].name;
+    });
     std::vector<const Eintrag*> ergebnis;
     ergebnis.reserve(treffer.size());
-    for (auto k : intern::reihenfolge(schluessel)) ergebnis.push_back(&eintraege_[treffer[k]]);
+    for (const auto& t : treffer) ergebnis.push_back(&eintraege_[t.position]);
     return ergebnis;
 }
 

@@ -9,6 +9,7 @@
 
 #include "datei/datei.h"
 #include "datei/json.h"
+#include "datei/text.h"
 #include "models_db/intern/json_form.h"
 
 namespace models_db::intern {
@@ -235,7 +236,9 @@ Gelesen lesen(const fs::path& pfad) {
         return g;
     }
     std::string text;
-    if (datei::Status s = datei::lesen(pfad, text); !s.ok()) {
+    if (datei::Status s =
+            datei::lesen(pfad, text, datei::LESEN_HOECHSTENS, simdjson::SIMDJSON_PADDING);
+        !s.ok()) {
         g.art = Gelesen::Art::unbrauchbar;
         g.grund = s.text();
         return g;
@@ -248,7 +251,12 @@ Gelesen lesen(const fs::path& pfad) {
     dom::parser parser;
     dom::element dokument;
     bool doppelt = false;
-    if (parser.parse(text).get(dokument) == simdjson::SUCCESS) {
+    // Parsed where it lies when datei::lesen left the padding behind it.
+    const auto ergebnis =
+        text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING
+            ? parser.parse(simdjson::padded_string_view(text.data(), text.size(), text.capacity()))
+            : parser.parse(text);
+    if (ergebnis.get(dokument) == simdjson::SUCCESS) {
         if (auto eintraege = _schnell(dokument)) {
             g.art = Gelesen::Art::unveraendert;
             g.eintraege = std::move(*eintraege);
@@ -261,17 +269,123 @@ Gelesen lesen(const fs::path& pfad) {
     return g;
 }
 
+namespace {
+
+// A JSON string exactly as nlohmann's dump writes it (UTF-8 as is, the short escapes, other
+// control characters as \u00xx); text that is not valid UTF-8 goes through nlohmann itself.
+void _zeichenkette(std::string& aus, std::string_view text) {
+    if (!datei::ist_utf8(text)) {
+        aus += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    static constexpr char HEX[] = "0123456789abcdef";
+    aus += '"';
+    std::size_t lauf = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        aus.append(text, lauf, i - lauf);
+        lauf = i + 1;
+        switch (c) {
+            case '"':
+                aus += "\\\"";
+                break;
+            case '\\':
+                aus += "\\\\";
+                break;
+            case '\b':
+                aus += "\\b";
+                break;
+            case '\f':
+                aus += "\\f";
+                break;
+            case '\n':
+                aus += "\\n";
+                break;
+            case '\r':
+                aus += "\\r";
+                break;
+            case '\t':
+                aus += "\\t";
+                break;
+            default:
+                aus += "\\u00";
+                aus += HEX[c >> 4];
+                aus += HEX[c & 15];
+        }
+    }
+    aus.append(text, lauf, text.size() - lauf);
+    aus += '"';
+}
+
+void _feld(std::string& aus, const char* schluessel, std::string_view text, bool komma = true) {
+    aus += "      \"";
+    aus += schluessel;
+    aus += "\": ";
+    _zeichenkette(aus, text);
+    if (komma) aus += ',';
+    aus += '\n';
+}
+
+void _eintrag(std::string& aus, const Eintrag& e) {
+    aus += "    {\n      \"id\": ";
+    aus += std::to_string(e.id);
+    aus += ",\n";
+    _feld(aus, "name", e.name);
+    _feld(aus, "portalname", e.portalname);
+    _feld(aus, "portal", e.portal);
+    _feld(aus, "profil_url", e.profil_url);
+    _feld(aus, "ort", e.ort);
+    _feld(aus, "art", e.art);
+    _feld(aus, "status", e.status);
+    aus += "      \"bereiche\": [";
+    for (std::size_t i = 0; i < e.bereiche.size(); ++i) {
+        aus += i == 0 ? "\n        " : ",\n        ";
+        _zeichenkette(aus, e.bereiche[i]);
+    }
+    aus += e.bereiche.empty() ? "],\n" : "\n      ],\n";
+    _feld(aus, "erstkontakt", e.erstkontakt);
+    _feld(aus, "wiedervorlage", e.wiedervorlage);
+    aus += e.vertrag_ok ? "      \"vertrag_ok\": true,\n" : "      \"vertrag_ok\": false,\n";
+    aus += e.alter_geprueft ? "      \"alter_geprueft\": true,\n"
+                            : "      \"alter_geprueft\": false,\n";
+    _feld(aus, "shooting_ordner", e.shooting_ordner);
+    _feld(aus, "notizen", e.notizen);
+    aus += "      \"verlauf\": [";
+    for (std::size_t i = 0; i < e.verlauf.size(); ++i) {
+        aus +=
+            i == 0 ? "\n        {\n          \"datum\": " : ",\n        {\n          \"datum\": ";
+        _zeichenkette(aus, e.verlauf[i].datum);
+        aus += ",\n          \"text\": ";
+        _zeichenkette(aus, e.verlauf[i].text);
+        aus += "\n        }";
+    }
+    aus += e.verlauf.empty() ? "]\n    }" : "\n      ]\n    }";
+}
+
+}  // namespace
+
+// Written directly rather than through a JSON tree: the bytes are those of nlohmann's
+// dump(2) of the same document (checked against it in the tests), at a fraction of the cost.
 std::string als_text(const std::vector<Eintrag>& eintraege, std::string_view gespeichert) {
-    Json dokument = Json::object();
-    dokument["version"] = 1;
-    dokument["gespeichert"] = gespeichert;
-    Json models = Json::array();
-    models.get_ref<Json::array_t&>().reserve(eintraege.size());
-    for (const auto& e : eintraege) models.push_back(als_json(e));
-    dokument["models"] = std::move(models);
-    std::string text = dokument.dump(2, ' ', false, Json::error_handler_t::replace);
-    text.push_back('\n');
-    return text;
+    std::string aus;
+    std::size_t schaetzung = 64;
+    for (const auto& e : eintraege) {
+        schaetzung += 640 + e.name.size() + e.portalname.size() + e.portal.size() +
+                      e.profil_url.size() + e.ort.size() + e.notizen.size() +
+                      e.shooting_ordner.size();
+        for (const auto& z : e.verlauf) schaetzung += 64 + z.text.size();
+    }
+    aus.reserve(schaetzung);
+    aus += "{\n  \"version\": 1,\n  \"gespeichert\": ";
+    _zeichenkette(aus, gespeichert);
+    aus += ",\n  \"models\": [";
+    for (std::size_t i = 0; i < eintraege.size(); ++i) {
+        aus += i == 0 ? "\n" : ",\n";
+        _eintrag(aus, eintraege[i]);
+    }
+    aus += eintraege.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return aus;
 }
 
 }  // namespace models_db::intern

@@ -1,6 +1,7 @@
 #include "models_db/suche.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "models_db/intern/suche_intern.h"
@@ -31,12 +32,29 @@ Suchdaten suchdaten(const Eintrag& e) {
     }
     for (const auto& zeile : e.verlauf) teil(zeile.text);
     d.name = klein(anzeigename(e));
+    if (auto datum = iso_lesen(e.wiedervorlage))
+        d.wiedervorlage = static_cast<std::uint32_t>(
+            static_cast<int>(datum->year()) * 10000 +
+            static_cast<int>(static_cast<unsigned>(datum->month())) * 100 +
+            static_cast<int>(static_cast<unsigned>(datum->day())));
+    d.erledigt = ist_erledigt(e.status);
+    for (std::size_t i = 0; i < 8; ++i)
+        d.name_praefix = (d.name_praefix << 8) |
+                         (i < d.name.size() ? static_cast<unsigned char>(d.name[i]) : 0u);
     return d;
+}
+
+bool enthaelt(std::string_view text, std::string_view nadel) {
+#ifdef __GLIBC__
+    return memmem(text.data(), text.size(), nadel.data(), nadel.size()) != nullptr;
+#else
+    return text.find(nadel) != std::string_view::npos;
+#endif
 }
 
 bool _passt(const Eintrag& eintrag, std::string_view suche) {
     const std::string nadel = klein(trimmen_sicht(suche));
-    return nadel.empty() || suchdaten(eintrag).text.find(nadel) != std::string::npos;
+    return nadel.empty() || enthaelt(suchdaten(eintrag).text, nadel);
 }
 
 Tag tag(std::string_view iso) {
@@ -66,15 +84,44 @@ Ordnung ordnung(const Eintrag& e, std::string_view name_klein, const Tag& sticht
 }
 
 std::vector<std::uint32_t> reihenfolge(const std::vector<Ordnung>& schluessel) {
-    std::vector<std::uint32_t> positionen(schluessel.size());
-    std::iota(positionen.begin(), positionen.end(), 0u);
-    std::stable_sort(positionen.begin(), positionen.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const Ordnung& x = schluessel[a];
-        const Ordnung& y = schluessel[b];
-        if (x.gruppe != y.gruppe) return x.gruppe < y.gruppe;
-        if (int v = x.wiedervorlage.compare(y.wiedervorlage); v != 0) return v < 0;
+    // Sorted as one block of small records: the first eight bytes of both texts as numbers
+    // decide most comparisons without touching the texts.
+    struct Satz {
+        std::uint64_t wv, wv2, name;
+        std::uint32_t position;
+        std::uint8_t gruppe;
+        bool wv_lang;  // longer than 16 bytes: the prefixes do not decide
+    };
+    auto praefix = [](std::string_view text, std::size_t ab) {
+        std::uint64_t wert = 0;
+        for (std::size_t i = ab; i < ab + 8; ++i)
+            wert = (wert << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+        return wert;
+    };
+    std::vector<Satz> saetze;
+    saetze.reserve(schluessel.size());
+    for (std::size_t i = 0; i < schluessel.size(); ++i) {
+        const Ordnung& o = schluessel[i];
+        saetze.push_back({praefix(o.wiedervorlage, 0), praefix(o.wiedervorlage, 8),
+                          praefix(o.name, 0), static_cast<std::uint32_t>(i), o.gruppe,
+                          o.wiedervorlage.size() > 16});
+    }
+    // Zero padding keeps the text order of the prefixes; a NUL inside a text only makes them
+    // tie, and the full comparison decides.
+    std::stable_sort(saetze.begin(), saetze.end(), [&](const Satz& a, const Satz& b) {
+        if (a.gruppe != b.gruppe) return a.gruppe < b.gruppe;
+        if (a.wv != b.wv) return a.wv < b.wv;
+        if (a.wv2 != b.wv2) return a.wv2 < b.wv2;
+        const Ordnung& x = schluessel[a.position];
+        const Ordnung& y = schluessel[b.position];
+        if (a.wv_lang || b.wv_lang || x.wiedervorlage.size() != y.wiedervorlage.size())
+            if (int v = x.wiedervorlage.compare(y.wiedervorlage); v != 0) return v < 0;
+        if (a.name != b.name) return a.name < b.name;
         return x.name < y.name;
     });
+    std::vector<std::uint32_t> positionen;
+    positionen.reserve(saetze.size());
+    for (const auto& s : saetze) positionen.push_back(s.position);
     return positionen;
 }
 
@@ -95,13 +142,33 @@ bool ist_faellig(const Eintrag& eintrag, std::string_view stichtag) {
 std::vector<const Eintrag*> sortieren(std::vector<const Eintrag*> eintraege,
                                       std::string_view stichtag) {
     const auto bezug = intern::stichtag_lesen(stichtag);
-    std::vector<std::string> namen;
-    namen.reserve(eintraege.size());
+    // All lower-cased display names in one buffer: no allocation per entry.
+    std::string namen;
+    namen.reserve(eintraege.size() * 24);
+    std::vector<std::pair<std::size_t, std::size_t>> bereiche;
+    bereiche.reserve(eintraege.size());
+    for (const Eintrag* e : eintraege) {
+        const std::size_t anfang = namen.size();
+        const auto name = trimmen_sicht(e->name);
+        const auto portalname = trimmen_sicht(e->portalname);
+        if (!name.empty() && !portalname.empty() && !gleich_klein(name, portalname)) {
+            klein_anhaengen(namen, name);
+            namen += " (";
+            klein_anhaengen(namen, portalname);
+            namen += ')';
+        } else if (!name.empty() || !portalname.empty()) {
+            klein_anhaengen(namen, name.empty() ? portalname : name);
+        } else {
+            namen += "(ohne namen)";
+        }
+        bereiche.emplace_back(anfang, namen.size() - anfang);
+    }
     std::vector<intern::Ordnung> schluessel;
     schluessel.reserve(eintraege.size());
-    for (const Eintrag* e : eintraege) namen.push_back(klein(anzeigename(*e)));
     for (std::size_t i = 0; i < eintraege.size(); ++i)
-        schluessel.push_back(intern::ordnung(*eintraege[i], namen[i], bezug));
+        schluessel.push_back(intern::ordnung(
+            *eintraege[i], std::string_view(namen).substr(bereiche[i].first, bereiche[i].second),
+            bezug));
     std::vector<const Eintrag*> ergebnis;
     ergebnis.reserve(eintraege.size());
     for (auto i : intern::reihenfolge(schluessel)) ergebnis.push_back(eintraege[i]);

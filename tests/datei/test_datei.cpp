@@ -145,6 +145,10 @@ TEST(JsonLesen, RefusesWhatWeNeverWrite) {
     EXPECT_FALSE(datei::json_lesen(std::string(n, '[') + std::string(n, ']'), &grund));
     EXPECT_TRUE(datei::json_lesen("[\"" + std::string(5000, '[') + "\"]").has_value());
     EXPECT_FALSE(datei::json_lesen(std::string(80000, '[') + std::string(80000, ']')));
+    // Escaped quotes keep a string open, an escaped backslash before a quote closes it.
+    const std::string tief = std::string(n, '[') + std::string(n, ']');
+    EXPECT_TRUE(datei::json_lesen("[\"a\\\" " + tief + "\"]").has_value());
+    EXPECT_FALSE(datei::json_lesen("[\"a\\\\\", " + tief + "]", &grund));
 }
 
 TEST(JsonPruefen, PrueftOhneZuParsen) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "models_db/intern/suche_intern.h"
 #include "models_db/sammlung.h"
 #include "models_db/suche.h"
@@ -196,4 +198,26 @@ TEST(Filtern, FaelligeZaehltDieGanzeSammlung) {
          eintrag(3, "C", "Zugesagt", "2026-06-16"), eintrag(4, "D", "Idee", "2020-01-01")});
     EXPECT_EQ(s.faellige(STICHTAG), 2u);
     EXPECT_EQ(Sammlung().faellige(STICHTAG), 0u);
+}
+
+// The collection orders with keys it keeps per entry; the order must be the one sortieren gives.
+TEST(Filtern, GleicheReihenfolgeWieSortieren) {
+    std::mt19937 zufall(11);
+    const char* const namen[] = {"anna", "Anna", "ANNA",   "Änne",     "änne",      "Zoë",
+                                 "",     "Bea",  "Ørsted", "Annabell", "annabelle", "(x)"};
+    const char* const daten[] = {"",           "2026-06-14", "2026-06-15",
+                                 "2026-06-16", "2025-01-01", "2027-12-31"};
+    std::vector<Eintrag> eintraege;
+    for (long long id = 1; id <= 400; ++id) {
+        Eintrag e = leerer_eintrag(id);
+        e.name = namen[zufall() % std::size(namen)];
+        e.portalname = namen[zufall() % std::size(namen)];
+        e.status = STATUS_LISTE[zufall() % STATUS_LISTE.size()];
+        e.wiedervorlage = daten[zufall() % std::size(daten)];
+        eintraege.push_back(e);
+    }
+    Sammlung s("models.json", eintraege);
+    std::vector<const Eintrag*> zeiger;
+    for (const auto& e : s.eintraege()) zeiger.push_back(&e);
+    EXPECT_EQ(ids(s.filtern("", "", false, STICHTAG)), ids(sortieren(zeiger, STICHTAG)));
 }

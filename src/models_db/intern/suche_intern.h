@@ -20,9 +20,17 @@ struct Suchdaten {
     std::string text;
     // Lower case of anzeigename.
     std::string name;
+    // For the order: the follow-up as YYYYMMDD (99999999 without one: last), finished or not,
+    // and the first eight bytes of name, big-endian, so most comparisons end on numbers.
+    std::uint32_t wiedervorlage = 99999999;
+    bool erledigt = false;
+    std::uint64_t name_praefix = 0;
 };
 
+// eintrag must be normalised (its follow-up ISO or empty).
 Suchdaten suchdaten(const Eintrag& eintrag);
+// The needle in the search text (a plain byte search).
+bool enthaelt(std::string_view text, std::string_view nadel);
 
 // The needle occurs in the entry's search text (the needle trimmed and lower-cased here).
 bool _passt(const Eintrag& eintrag, std::string_view suche);
