@@ -94,12 +94,8 @@ Eintrag aus_json(const Json& roh) {
         return it == roh.end() ? nullptr : &*it;
     };
     if (auto* v = wert("id")) e.id = _id(*v);
-    for (auto [s, feld] :
-         {std::pair{"name", &e.name}, std::pair{"portalname", &e.portalname},
-          std::pair{"portal", &e.portal}, std::pair{"profil_url", &e.profil_url},
-          std::pair{"ort", &e.ort}, std::pair{"shooting_ordner", &e.shooting_ordner},
-          std::pair{"notizen", &e.notizen}})
-        if (auto* v = wert(s)) *feld = _text(*v);
+    for (const auto& [s, feld] : TEXTFELDER)
+        if (auto* v = wert(s)) e.*feld = _text(*v);
     auto kanonisch = [&](const char* s, const std::vector<std::string>& liste, std::string& feld) {
         auto* v = wert(s);
         if (v && v->is_string() && _enthalten(liste, v->get_ref<const std::string&>()))

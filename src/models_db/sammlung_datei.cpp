@@ -84,20 +84,14 @@ bool _eintrag_schnell(dom::element wert, Eintrag& e) {
         gesehen |= bit;
         const dom::element v = paar.value;
         bool ok = false;
-        if (k == "id") {
+        const auto text = std::find_if(std::begin(TEXTFELDER), std::end(TEXTFELDER),
+                                       [&](const auto& feld) { return k == feld.first; });
+        if (text != std::end(TEXTFELDER)) {
+            ok = _text(v, e.*(text->second));
+        } else if (k == "id") {
             int64_t id = 0;
             ok = v.type() == dom::element_type::INT64 && v.get(id) == simdjson::SUCCESS;
             e.id = id;
-        } else if (k == "name") {
-            ok = _text(v, e.name);
-        } else if (k == "portalname") {
-            ok = _text(v, e.portalname);
-        } else if (k == "portal") {
-            ok = _text(v, e.portal);
-        } else if (k == "profil_url") {
-            ok = _text(v, e.profil_url);
-        } else if (k == "ort") {
-            ok = _text(v, e.ort);
         } else if (k == "art") {
             ok = _kanonisch(v, ART_LISTE, e.art);
         } else if (k == "status") {
@@ -118,10 +112,6 @@ bool _eintrag_schnell(dom::element wert, Eintrag& e) {
             ok = v.get(e.vertrag_ok) == simdjson::SUCCESS;
         } else if (k == "alter_geprueft") {
             ok = v.get(e.alter_geprueft) == simdjson::SUCCESS;
-        } else if (k == "shooting_ordner") {
-            ok = _text(v, e.shooting_ordner);
-        } else if (k == "notizen") {
-            ok = _text(v, e.notizen);
         } else if (k == "verlauf") {
             ok = _verlauf(v, e.verlauf);
         }

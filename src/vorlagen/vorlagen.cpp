@@ -146,8 +146,7 @@ Vorlagendatei Vorlagendatei::laden(const fs::path& pfad, Uhr uhr) {
     Vorlagendatei d(pfad, gelesen && !unbrauchbar ? std::move(*gelesen) : STANDARD(),
                     std::move(uhr));
     if (unbrauchbar || bereinigt) {
-        d.beiseite_ = Beiseite{pfad, {}, {}};
-        d.beiseite_bereinigt_ = !unbrauchbar;
+        d.beiseite_ = Beiseite{unbrauchbar, pfad, {}, {}};
         fs::path kopie;
         const datei::Status s = datei::beiseite_kopieren(pfad, d._anhang(), d._jetzt(), kopie);
         if (s.ok())
@@ -162,7 +161,7 @@ Vorlagendatei::Vorlagendatei(fs::path pfad, Vorlagen vorlagen, Uhr uhr)
     : pfad_(std::move(pfad)), vorlagen_(std::move(vorlagen)), uhr_(std::move(uhr)) {}
 
 const char* Vorlagendatei::_anhang() const {
-    return beiseite_bereinigt_ ? ".vor_bereinigung_" : ".kaputt_";
+    return beiseite_ && !beiseite_->unbrauchbar ? ".vor_bereinigung_" : ".kaputt_";
 }
 
 std::chrono::system_clock::time_point Vorlagendatei::_jetzt() const {
@@ -172,9 +171,7 @@ std::chrono::system_clock::time_point Vorlagendatei::_jetzt() const {
 datei::Status Vorlagendatei::speichern() {
     if (beiseite_ && beiseite_->kopie.empty() && datei::vorhanden(pfad_)) {
         fs::path kopie;
-        const datei::Status s =
-            datei::beiseite_kopieren(pfad_, beiseite_bereinigt_ ? ".vor_bereinigung_" : ".kaputt_",
-                                     uhr_ ? uhr_() : std::chrono::system_clock::now(), kopie);
+        const datei::Status s = datei::beiseite_kopieren(pfad_, _anhang(), _jetzt(), kopie);
         if (!s.ok()) {
             beiseite_->fehler = s.text();
             return datei::Status::fehler("Speichern abgelehnt: " + texte::pfad_text(pfad_) +

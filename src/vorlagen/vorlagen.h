@@ -26,6 +26,7 @@ const Vorlagen& STANDARD();
 // starter set is used), "<file>.vor_bereinigung_<stamp>" when texts were made of values that are
 // no texts.
 struct Beiseite {
+    bool unbrauchbar = true;
     fs::path datei;
     fs::path kopie;      // empty while it could not be made
     std::string fehler;  // why not (then saving is refused until it can)
@@ -35,6 +36,9 @@ struct Beiseite {
 class Vorlagendatei {
   public:
     using Uhr = std::function<std::chrono::system_clock::time_point()>;
+
+    // Bound to no file and empty, until laden.
+    Vorlagendatei() = default;
 
     // A missing file is created with the starter set. An unusable file or an empty object gives
     // the starter set in memory and stays as it is until the next save.
@@ -60,7 +64,6 @@ class Vorlagendatei {
     Vorlagen vorlagen_;
     Uhr uhr_;
     std::optional<Beiseite> beiseite_;
-    bool beiseite_bereinigt_ = false;
 };
 
 // Writes the map (indent 2, UTF-8 as is) through a temporary file and a rename.

@@ -5,6 +5,7 @@
 #include <random>
 #include <regex>
 
+#include "datei/datei.h"
 #include "datei/zeit.h"
 #include "models_db/intern/json_form.h"
 #include "models_db/sammlung.h"
@@ -258,6 +259,24 @@ TEST(Sammlung, OhneKopieWirdDieEinzigeFassungNichtErsetzt) {
         EXPECT_TRUE(s->beiseite()->fehler.empty());
         EXPECT_NE(lesen(pfad), original);
     }
+}
+#endif
+
+#ifndef _WIN32
+// A file over the size limit is refused before it is read (a sparse file here, so the test
+// writes nothing big); it is kept as unusable, not replaced.
+TEST(Sammlung, UebergrosseDateiWirdNichtGelesen) {
+    TempOrdner tmp;
+    auto pfad = tmp / "models.json";
+    schreiben(pfad, "[]");
+    fs::resize_file(pfad, datei::LESEN_HOECHSTENS + 1);
+    testhilfe::Schreibgrenze voll(100);  // the copy aside fails at once instead of writing 256 MB
+    Sammlung s = Sammlung::laden(pfad);
+    EXPECT_TRUE(s.eintraege().empty());
+    ASSERT_TRUE(s.beiseite());
+    EXPECT_EQ(s.beiseite()->grund, Beiseite::Grund::unbrauchbar);
+    EXPECT_FALSE(s.speichern().ok());
+    EXPECT_EQ(fs::file_size(pfad), datei::LESEN_HOECHSTENS + 1);
 }
 #endif
 

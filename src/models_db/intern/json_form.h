@@ -3,11 +3,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <utility>
+
 #include "models_db/eintrag.h"
 
 namespace models_db::intern {
 
 using Json = nlohmann::ordered_json;
+
+// The fields that hold plain text, by their key.
+inline constexpr std::pair<const char*, std::string Eintrag::*> TEXTFELDER[] = {
+    {"name", &Eintrag::name},      {"portalname", &Eintrag::portalname},
+    {"portal", &Eintrag::portal},  {"profil_url", &Eintrag::profil_url},
+    {"ort", &Eintrag::ort},        {"shooting_ordner", &Eintrag::shooting_ordner},
+    {"notizen", &Eintrag::notizen}};
 
 // The entry normalisation makes of any JSON value: keys other than the sixteen are dropped, the
 // id is an integer (a number truncated, a text a decimal integer, else 0), texts are the text
