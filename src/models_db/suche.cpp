@@ -4,6 +4,10 @@
 #include <cstring>
 #include <numeric>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "models_db/intern/suche_intern.h"
 
 namespace models_db {
@@ -45,11 +49,31 @@ Suchdaten suchdaten(const Eintrag& e) {
 }
 
 bool enthaelt(std::string_view text, std::string_view nadel) {
-#ifdef __GLIBC__
-    return memmem(text.data(), text.size(), nadel.data(), nadel.size()) != nullptr;
-#else
-    return text.find(nadel) != std::string_view::npos;
+    const std::size_t n = nadel.size();
+    if (n == 0) return true;
+    if (n > text.size()) return false;
+    if (n == 1) return std::memchr(text.data(), nadel[0], text.size()) != nullptr;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Sixteen places at a time: those where the first and the last byte of the needle stand
+    // are compared in full. A keystroke searches the text of the whole collection.
+    const __m128i erstes = _mm_set1_epi8(nadel[0]);
+    const __m128i letztes = _mm_set1_epi8(nadel[n - 1]);
+    for (; i + n - 1 + 16 <= text.size(); i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i b =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + n - 1));
+        auto maske = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(a, erstes), _mm_cmpeq_epi8(b, letztes))));
+        while (maske) {
+            const auto stelle = static_cast<std::size_t>(__builtin_ctz(maske));
+            if (std::memcmp(text.data() + i + stelle + 1, nadel.data() + 1, n - 2) == 0)
+                return true;
+            maske &= maske - 1;
+        }
+    }
 #endif
+    return text.substr(i).find(nadel) != std::string_view::npos;
 }
 
 bool _passt(const Eintrag& eintrag, std::string_view suche) {

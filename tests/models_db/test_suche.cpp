@@ -221,3 +221,17 @@ TEST(Filtern, GleicheReihenfolgeWieSortieren) {
     for (const auto& e : s.eintraege()) zeiger.push_back(&e);
     EXPECT_EQ(ids(s.filtern("", "", false, STICHTAG)), ids(sortieren(zeiger, STICHTAG)));
 }
+
+// The search compares sixteen places at a time; it must find exactly what a plain search finds,
+// at every offset and at the end of the text.
+TEST(Suche, SchnelleSucheFindetWasDieEinfacheFindet) {
+    std::mt19937 zufall(5);
+    for (int runde = 0; runde < 20000; ++runde) {
+        std::string text(zufall() % 70, ' ');
+        for (auto& c : text) c = "abc \xc3\xa4"[zufall() % 5];
+        std::string nadel(1 + zufall() % 6, ' ');
+        for (auto& c : nadel) c = "abc \xc3\xa4"[zufall() % 5];
+        ASSERT_EQ(intern::enthaelt(text, nadel), text.find(nadel) != std::string::npos)
+            << testing::PrintToString(text) << " " << testing::PrintToString(nadel);
+    }
+}
