@@ -6,6 +6,7 @@
 
 #include "gui_hilfen.h"
 #include "kadrona/models_tab/models_tab.h"
+#include "schreibgrenze.h"
 
 namespace kadrona {
 namespace {
@@ -268,6 +269,48 @@ TEST_F(Liste, ZeigeEintragAuchWennDieListeIhnNichtZeigt) {
     fenster->eintrag_zeigen(5);
     EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Erika");
     EXPECT_EQ(formular_name(), "Erika");
+}
+
+// What loading could not take over as it was is named once at start, in one warning box, with
+// where its copy is or why there is none.
+TEST_F(Liste, StartMeldetBeiseitegelegteDateienEinmal) {
+    test::datei_schreiben(daten / "models.json", R"({"Models": [{"name": "Anna"}]})");
+    test::datei_schreiben(daten / "vorlagen.json", R"(["keine", "Vorlagen"])");
+    starten();
+    auto warnungen = dienste.von("warnung");
+    ASSERT_EQ(warnungen.size(), 1u);
+    EXPECT_NE(warnungen[0].find("models.json liess sich nicht lesen"), std::string::npos)
+        << warnungen[0];
+    EXPECT_NE(warnungen[0].find("models.json.kaputt_"), std::string::npos) << warnungen[0];
+    EXPECT_NE(warnungen[0].find("vorlagen.json.kaputt_"), std::string::npos) << warnungen[0];
+    EXPECT_EQ(tree()->model()->rowCount(), 0);
+    fenster.reset();
+
+    // Files that read back as they are say nothing.
+    dienste.meldungen.clear();
+    std::filesystem::remove_all(daten);
+    starten(fuenf());
+    EXPECT_TRUE(dienste.von("warnung").empty());
+    fenster.reset();
+
+#ifndef _WIN32
+    // No room for the copy: the box says so, and saving is refused with the reason.
+    dienste.meldungen.clear();
+    const std::string original = R"([{"id": 1, "name": "Anna", "telefon": "0123"}])";
+    test::datei_schreiben(daten / "models.json", original + std::string(200, ' '));
+    {
+        testhilfe::Schreibgrenze voll(100);
+        starten();
+        ASSERT_EQ(dienste.von("warnung").size(), 1u);
+        EXPECT_NE(dienste.von("warnung")[0].find("nicht beiseite kopieren"), std::string::npos)
+            << dienste.von("warnung")[0];
+        feld("ort")->setText("Bonn");
+        klick(w<QPushButton>("btn_speichern"));
+        ASSERT_EQ(dienste.von("fehler").size(), 1u);
+        EXPECT_NE(dienste.von("fehler")[0].find("Speichern abgelehnt"), std::string::npos);
+    }
+    EXPECT_EQ(test::datei_lesen(daten / "models.json"), original + std::string(200, ' '));
+#endif
 }
 
 TEST_F(Liste, TabellenmodellBestehtDenModelltester) {
