@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -100,7 +101,8 @@ void BM_Tastendruck(benchmark::State& state, const char* vorher) {
         QApplication::processEvents();
         tippen = !tippen;
     }
-    state.counters["zeilen"] = static_cast<double>(u.fenster->sichtbare.size());
+    state.counters["zeilen"] =
+        static_cast<double>(u.fenster->findChild<QTreeView*>("tree")->model()->rowCount());
     u.suche->clear();
 }
 BENCHMARK_CAPTURE(BM_Tastendruck, leer_zu_a, "")
@@ -116,7 +118,7 @@ BENCHMARK_CAPTURE(BM_Tastendruck, ann_zu_anna, "ann")
 void BM_Filtern(benchmark::State& state) {
     auto& u = umgebung();
     for (auto _ : state)
-        benchmark::DoNotOptimize(u.fenster->sammlung.filtern("a", "", false, "2026-03-10"));
+        benchmark::DoNotOptimize(u.fenster->sammlung().filtern("a", "", false, "2026-03-10"));
 }
 BENCHMARK(BM_Filtern)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

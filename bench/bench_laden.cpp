@@ -53,7 +53,8 @@ struct Daten {
             fs::path(KADRONA_TESTDATEN) / "portraits" / "thumbor_Giunchedi_Filippo_2015.jpg";
         cv::Mat quelle = cv::imread(vorlage.string(), cv::IMREAD_COLOR);
         if (quelle.empty()) {
-            std::fprintf(stderr, "%s not found, using a synthetic picture\n", vorlage.c_str());
+            std::fprintf(stderr, "%s not found, using a synthetic picture\n",
+                         vorlage.string().c_str());
             quelle.create(400, 600, CV_8UC3);
             cv::randu(quelle, 0, 255);
             cv::GaussianBlur(quelle, quelle, {0, 0}, 4);

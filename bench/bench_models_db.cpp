@@ -2,6 +2,7 @@
 // every keystroke, over 10,000 generated entries.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -49,31 +50,30 @@ Sammlung erzeugen(const fs::path& pfad) {
     auto wahl = [&](const auto& liste) {
         return liste[std::uniform_int_distribution<std::size_t>(0, std::size(liste) - 1)(zufall)];
     };
-    Sammlung s;
-    s.pfad = pfad;
-    s.eintraege.reserve(ANZAHL);
+    std::vector<Eintrag> eintraege;
+    eintraege.reserve(ANZAHL);
     for (int i = 1; i <= ANZAHL; ++i) {
         Eintrag e = models_db::leerer_eintrag(i);
-        e["name"] = std::string(wahl(VORNAMEN)) + " " + wahl(NACHNAMEN);
-        e["portalname"] = std::string(wahl(VORNAMEN)) + "_" + std::to_string(i % 97);
-        e["portal"] = wahl(PORTALE);
-        e["profil_url"] = "https://example.org/profil/" + std::to_string(100000 + i);
-        e["ort"] = wahl(ORTE);
-        e["status"] = wahl(models_db::STATUS_LISTE);
-        e["art"] = wahl(models_db::ART_LISTE);
-        e["bereiche"] = {wahl(models_db::BEREICHE), wahl(models_db::BEREICHE)};
+        e.name = std::string(wahl(VORNAMEN)) + " " + wahl(NACHNAMEN);
+        e.portalname = std::string(wahl(VORNAMEN)) + "_" + std::to_string(i % 97);
+        e.portal = wahl(PORTALE);
+        e.profil_url = "https://example.org/profil/" + std::to_string(100000 + i);
+        e.ort = wahl(ORTE);
+        e.status = wahl(models_db::STATUS_LISTE);
+        e.art = wahl(models_db::ART_LISTE);
+        e.bereiche = {wahl(models_db::BEREICHE), wahl(models_db::BEREICHE)};
         int tag = std::uniform_int_distribution<int>(0, 120)(zufall);
-        if (tag < 110) e["wiedervorlage"] = models_db::iso_plus_tage("2026-04-01", tag);
-        e["erstkontakt"] = "2026-03-01";
+        if (tag < 110) e.wiedervorlage = models_db::iso_plus_tage("2026-04-01", tag);
+        e.erstkontakt = "2026-03-01";
         std::string notiz;
         while (notiz.size() < 300) notiz += wahl(SAETZE);
-        e["notizen"] = notiz;
+        e.notizen = notiz;
         for (int k = 0; k < 5; ++k)
             models_db::verlauf_ergaenzen(e, wahl(VERLAUF),
                                          models_db::iso_plus_tage("2026-03-01", k * 3));
-        s.eintraege.push_back(std::move(e));
+        eintraege.push_back(std::move(e));
     }
-    return s;
+    return Sammlung(pfad, std::move(eintraege));
 }
 
 struct Umgebung {
@@ -83,7 +83,7 @@ struct Umgebung {
         ordner = fs::temp_directory_path() /
                  ("kadrona_bench_models_" + std::to_string(std::random_device{}()));
         fs::create_directories(ordner);
-        erzeugen(ordner / "models.json").speichern();
+        if (!erzeugen(ordner / "models.json").speichern().ok()) std::abort();
         // As in the program: the list as laden builds it from the file.
         sammlung = Sammlung::laden(ordner / "models.json");
     }
@@ -100,16 +100,17 @@ Umgebung& umgebung() {
 
 void BM_laden(benchmark::State& state) {
     auto& u = umgebung();
-    state.counters["MB"] = static_cast<double>(fs::file_size(u.sammlung.pfad)) / 1e6;
+    state.counters["MB"] = static_cast<double>(fs::file_size(u.sammlung.pfad())) / 1e6;
     for (auto _ : state) {
-        Sammlung s = Sammlung::laden(u.sammlung.pfad);
-        benchmark::DoNotOptimize(s.eintraege.data());
+        Sammlung s = Sammlung::laden(u.sammlung.pfad());
+        benchmark::DoNotOptimize(s.eintraege().data());
     }
 }
 
 void BM_speichern(benchmark::State& state) {
     auto& u = umgebung();
-    for (auto _ : state) u.sammlung.speichern();
+    for (auto _ : state)
+        if (!u.sammlung.speichern().ok()) state.SkipWithError("speichern fehlgeschlagen");
 }
 
 void BM_filtern(benchmark::State& state, const char* suche) {
@@ -126,7 +127,7 @@ void BM_filtern(benchmark::State& state, const char* suche) {
 void BM_sortieren(benchmark::State& state) {
     auto& u = umgebung();
     std::vector<const Eintrag*> zeiger;
-    for (const auto& e : u.sammlung.eintraege) zeiger.push_back(&e);
+    for (const auto& e : u.sammlung.eintraege()) zeiger.push_back(&e);
     for (auto _ : state) {
         auto liste = models_db::sortieren(zeiger, STICHTAG);
         benchmark::DoNotOptimize(liste.data());

@@ -95,7 +95,8 @@ Status Fd::schliessen(const fs::path& pfad) {
 
 // --- reading ---
 
-Status lesen(const fs::path& pfad, std::string& inhalt, std::uintmax_t hoechstens) {
+Status lesen(const fs::path& pfad, std::string& inhalt, std::uintmax_t hoechstens,
+             std::size_t reserve_dahinter) {
     inhalt.clear();
 #ifdef _WIN32
     Fd fd(CreateFileW(pfad.c_str(), GENERIC_READ,
@@ -107,7 +108,7 @@ Status lesen(const fs::path& pfad, std::string& inhalt, std::uintmax_t hoechsten
         return Status::fehler("Datei lesen", pfad, letzter_fehler());
     if (static_cast<std::uintmax_t>(groesse.QuadPart) > hoechstens)
         return Status::fehler("Datei lesen", pfad, std::make_error_code(std::errc::file_too_large));
-    inhalt.reserve(static_cast<std::size_t>(groesse.QuadPart));
+    inhalt.reserve(static_cast<std::size_t>(groesse.QuadPart) + reserve_dahinter);
     char puffer[1 << 16];
     for (;;) {
         DWORD n = 0;
@@ -128,7 +129,24 @@ Status lesen(const fs::path& pfad, std::string& inhalt, std::uintmax_t hoechsten
         return Status::fehler("Datei lesen", pfad, std::make_error_code(std::errc::is_a_directory));
     if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > hoechstens)
         return Status::fehler("Datei lesen", pfad, std::make_error_code(std::errc::file_too_large));
-    if (S_ISREG(st.st_mode) && st.st_size > 0) inhalt.reserve(static_cast<std::size_t>(st.st_size));
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        // Straight into the string: a large file is not copied a second time.
+        const auto groesse = static_cast<std::size_t>(st.st_size);
+        inhalt.reserve(groesse + reserve_dahinter);
+        inhalt.resize(groesse);
+        std::size_t gelesen = 0;
+        while (gelesen < groesse) {
+            const ssize_t n = ::read(fd.roh(), inhalt.data() + gelesen, groesse - gelesen);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return Status::fehler("Datei lesen", pfad, letzter_fehler());
+            }
+            if (n == 0) break;
+            gelesen += static_cast<std::size_t>(n);
+        }
+        inhalt.resize(gelesen);
+        if (gelesen < groesse) return {};
+    }
     char puffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd.roh(), puffer, sizeof puffer);
@@ -344,6 +362,18 @@ Status kopieren(const fs::path& von, const fs::path& nach) {
     const auto zeit = fs::last_write_time(von, ec);
     if (!ec) fs::last_write_time(nach, zeit, ec);
     return {};
+}
+
+Status beiseite_kopieren(const fs::path& datei, std::string_view anhang,
+                         std::chrono::system_clock::time_point zeitpunkt, fs::path& kopie) {
+    const std::string name = std::string(anhang) + zeit_stempel(zeitpunkt);
+    Status s;
+    for (int n = 0; n < 1000; ++n) {
+        kopie = name_plus(datei, n == 0 ? name : name + "_" + std::to_string(n));
+        s = kopieren(datei, kopie);
+        if (s.ok() || s.code() != std::errc::file_exists) return s;
+    }
+    return s;
 }
 
 Status umbenennen_ohne_ersetzen(const fs::path& von, const fs::path& nach) {

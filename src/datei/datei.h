@@ -2,6 +2,7 @@
 // size limit, exclusive creation, atomic replacement, syncing files and folders.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -44,9 +45,10 @@ class Fd {
 inline constexpr std::uintmax_t LESEN_HOECHSTENS = std::uintmax_t{256} << 20;
 
 // The whole file into inhalt. A file over hoechstens bytes is refused before reading
-// (code: file_too_large).
+// (code: file_too_large). reserve_dahinter: spare capacity behind the content (parsers that
+// read in blocks need padding).
 Status lesen(const fs::path& pfad, std::string& inhalt,
-             std::uintmax_t hoechstens = LESEN_HOECHSTENS);
+             std::uintmax_t hoechstens = LESEN_HOECHSTENS, std::size_t reserve_dahinter = 0);
 
 // Creates a file that did not exist (never opens or truncates an existing one); code
 // file_exists when the name is taken.
@@ -67,6 +69,12 @@ Status atomar_schreiben(const fs::path& ziel, std::string_view inhalt);
 // Copies von to a new file nach (never replacing anything at nach), with von's modification
 // and access times, checks the size and syncs the copy. A failed copy removes what it created.
 Status kopieren(const fs::path& von, const fs::path& nach);
+
+// Copies a file aside before anything may replace it: to "<datei><anhang><stamp>" (local time
+// YYYYmmdd_HHMMSS), or with "_1", "_2" … after the stamp when that name is taken. Never replaces
+// anything; the copy is checked like every kopieren. kopie gets the name used.
+Status beiseite_kopieren(const fs::path& datei, std::string_view anhang,
+                         std::chrono::system_clock::time_point zeitpunkt, fs::path& kopie);
 
 // Renames without ever replacing an existing target (code file_exists when taken).
 Status umbenennen_ohne_ersetzen(const fs::path& von, const fs::path& nach);

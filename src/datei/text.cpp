@@ -2,6 +2,9 @@
 
 #include <utf8proc.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace datei {
 
 bool ist_utf8(std::string_view text) noexcept {
@@ -9,6 +12,15 @@ bool ist_utf8(std::string_view text) noexcept {
     auto rest = static_cast<utf8proc_ssize_t>(text.size());
     while (rest > 0) {
         // Plain ASCII needs no decoding; most names and notes are mostly ASCII.
+        if (rest >= 8) {
+            std::uint64_t block;
+            std::memcpy(&block, p, 8);
+            if (!(block & 0x8080808080808080ULL)) {
+                p += 8;
+                rest -= 8;
+                continue;
+            }
+        }
         if (*p < 0x80) {
             ++p;
             --rest;

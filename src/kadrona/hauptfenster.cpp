@@ -14,7 +14,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <system_error>
-#include <unordered_set>
 
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/dienste.h"
@@ -38,20 +37,6 @@ class ZeilenDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
-
-void ids_eindeutig_machen(models_db::Sammlung& sammlung) {
-    // A hand-edited file may repeat an id. Every action finds its entry by id, so a repeated
-    // id would make one entry's form overwrite another's; later repeats get fresh ids.
-    std::unordered_set<long long> gesehen;
-    for (auto& eintrag : sammlung.eintraege) {
-        long long id = models_db::eintrag_id(eintrag);
-        if (!gesehen.insert(id).second) {
-            id = sammlung.neue_id();
-            eintrag["id"] = id;
-            gesehen.insert(id);
-        }
-    }
-}
 
 void zeilenhoehe_setzen(QAbstractItemView* ansicht) {
     if (auto* tabelle = qobject_cast<QTableView*>(ansicht)) {
@@ -78,10 +63,11 @@ Kadrona::Kadrona(Dienste& dienste_, fs::path daten_, QWidget* eltern)
                         QString::fromStdString(texte::pfad_text(daten) + ":\n" + fehler.message()));
     }
 
-    // --- load the data of the tabs here (collection, templates) ---
-    sammlung = models_db::Sammlung::laden(models_pfad());
-    ids_eindeutig_machen(sammlung);
-    vorlagen = ::vorlagen::laden(vorlagen_pfad());
+    sammlung_ = models_db::Sammlung::laden(models_pfad());
+    // Every action finds its entry by id: a hand-edited file must not repeat one.
+    sammlung_.ids_eindeutig_machen();
+    vorlagen_ = ::vorlagen::Vorlagendatei::laden(vorlagen_pfad());
+    _beiseite_melden();
 
     auto* layout = new QVBoxLayout(this);
     auto* kopf = new QHBoxLayout;
@@ -98,8 +84,8 @@ Kadrona::Kadrona(Dienste& dienste_, fs::path daten_, QWidget* eltern)
     tabs->setObjectName("tabs");
     layout->addWidget(tabs, 1);
 
-    models_tab = new ModelsTab(*this);
-    tabs->addTab(models_tab, QT("tab_models"));
+    models_tab_ = new ModelsTab(*this);
+    tabs->addTab(models_tab_, QT("tab_models"));
     culling_tab = new CullingTab(*this);
     tabs->addTab(culling_tab, QT("tab_culling"));
     tabs->setCurrentIndex(0);
@@ -131,15 +117,15 @@ void Kadrona::_sprache_anwenden() {
         else if (auto* rahmen = qobject_cast<QGroupBox*>(widget.data()))
             rahmen->setTitle(text);
     }
-    models_tab->sprache_anwenden_auswahl();
+    models_tab_->sprache_anwenden_auswahl();
     _baum_spalten_beschriften();
     culling_tab->sprache_anwenden_labels();
-    models_tab->sprache_anwenden_liste();
+    models_tab_->sprache_anwenden_liste();
     culling_tab->sprache_anwenden_ergebnis();
 }
 
 void Kadrona::_baum_spalten_beschriften() {
-    models_tab->spalten_beschriften();
+    models_tab_->spalten_beschriften();
     culling_tab->spalten_beschriften();
 }
 
@@ -152,14 +138,38 @@ std::string Kadrona::_combo_canon(const QComboBox* combo,
     return kanonisch[static_cast<size_t>(index)];
 }
 
-void Kadrona::speicherfehler(QWidget* ueber, const fs::path& datei, const std::string& grund) {
+void Kadrona::speicherfehler(QWidget* ueber, const fs::path& datei, const datei::Status& status) {
     dienste.fehler(
         ueber ? ueber : this, QT("m_fehler_titel"),
-        QT("m_speichern_fehler", {{"datei", texte::pfad_text(datei)}, {"grund", grund}}));
+        QT("m_speichern_fehler", {{"datei", texte::pfad_text(datei)}, {"grund", status.text()}}));
 }
 
-void Kadrona::liste_fuellen() { models_tab->liste_fuellen(); }
-void Kadrona::model_anzeigen() { models_tab->model_anzeigen(); }
+void Kadrona::_beiseite_melden() {
+    // Once at start: which file could not be taken over as it was, and where its copy is.
+    std::vector<std::string> meldungen;
+    auto melden = [&](const fs::path& datei, const fs::path& kopie, const std::string& fehler,
+                      bool unbrauchbar) {
+        const std::string name = texte::pfad_text(datei);
+        if (kopie.empty())
+            meldungen.push_back(T("m_beiseite_fehler", {{"datei", name}, {"grund", fehler}}));
+        else
+            meldungen.push_back(T(unbrauchbar ? "m_beiseite_unbrauchbar" : "m_beiseite_bereinigt",
+                                  {{"datei", name}, {"kopie", texte::pfad_text(kopie)}}));
+    };
+    if (const auto& b = sammlung_.beiseite())
+        melden(b->datei, b->kopie, b->fehler, b->grund == models_db::Beiseite::Grund::unbrauchbar);
+    if (const auto& b = vorlagen_.beiseite()) melden(b->datei, b->kopie, b->fehler, b->unbrauchbar);
+    if (meldungen.empty()) return;
+    std::string text;
+    for (const auto& m : meldungen) text += (text.empty() ? "" : "\n\n") + m;
+    dienste.warnung(this, QT("m_beiseite_titel"), QString::fromStdString(text));
+}
+
+std::optional<long long> Kadrona::aktuelle_id() const { return models_tab_->aktuelle_id(); }
+void Kadrona::liste_fuellen() { models_tab_->liste_fuellen(); }
+void Kadrona::model_anzeigen() { models_tab_->model_anzeigen(); }
+void Kadrona::eintrag_zeigen(long long id) { models_tab_->eintrag_zeigen(id); }
+void Kadrona::eintrag_geaendert() { models_tab_->eintrag_geaendert(); }
 
 void Kadrona::closeEvent(QCloseEvent* ereignis) {
     _beenden();
@@ -167,11 +177,8 @@ void Kadrona::closeEvent(QCloseEvent* ereignis) {
 }
 
 void Kadrona::_beenden() {
-    try {
-        models_tab->model_speichern(true);
-    } catch (...) {
-        // Closing never fails; the file on disk keeps its previous save.
-    }
+    // Closing never fails; on a failed save the file on disk keeps its previous save.
+    models_tab_->model_speichern(true);
     culling_tab->lauf_abbrechen();
 }
 

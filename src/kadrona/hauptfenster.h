@@ -40,16 +40,13 @@ class Kadrona : public QWidget {
     Dienste& dienste;
     const fs::path daten;
 
-    // Shared state.
-    std::optional<long long> aktuelle_id;
-    // --- Models state (collection, templates, visible entries) ---
-    models_db::Sammlung sammlung;
-    ::vorlagen::Vorlagen vorlagen;
-    // The listed entries in list order, as positions in sammlung.eintraege: positions stay
-    // harmless (bounds-checked) if the list changes before the next refill, pointers would dangle.
-    std::vector<std::size_t> sichtbare;
+    // --- Models state: the collection and the templates, bound to their files ---
+    models_db::Sammlung& sammlung() { return sammlung_; }
+    ::vorlagen::Vorlagendatei& vorlagen() { return vorlagen_; }
     fs::path models_pfad() const { return daten / "models.json"; }
     fs::path vorlagen_pfad() const { return daten / "vorlagen.json"; }
+    // The entry shown in the Models tab's form.
+    std::optional<long long> aktuelle_id() const;
 
     // Registers a widget whose text is one key; relabelled at every language switch.
     template <class W>
@@ -69,13 +66,17 @@ class Kadrona : public QWidget {
                                     const std::vector<std::string>& kanonisch);
 
     // Error box for a failed save: names the file and the reason; says the file on disk is intact.
-    void speicherfehler(QWidget* ueber, const fs::path& datei, const std::string& grund);
+    void speicherfehler(QWidget* ueber, const fs::path& datei, const datei::Status& status);
 
-    // Forwarders used across tabs.
+    // Behaviour of the Models tab used from elsewhere.
     void liste_fuellen();
     void model_anzeigen();
+    // Makes the entry current and shows it, also when the list does not show it (noting a
+    // folder from the culling tab).
+    void eintrag_zeigen(long long id);
+    // A stored entry changed outside the tab (the composer): refill and show the current entry.
+    void eintrag_geaendert();
 
-    ModelsTab* models_tab = nullptr;
     CullingTab* culling_tab = nullptr;
     QPushButton* sprach_knopf = nullptr;
     QTabWidget* tabs = nullptr;
@@ -86,7 +87,11 @@ class Kadrona : public QWidget {
   private:
     void _titel_setzen();
     void _beenden();
+    void _beiseite_melden();
 
+    models_db::Sammlung sammlung_;
+    ::vorlagen::Vorlagendatei vorlagen_;
+    ModelsTab* models_tab_ = nullptr;
     std::vector<std::pair<QPointer<QWidget>, std::string>> _i18n;
 };
 
@@ -94,8 +99,5 @@ class Kadrona : public QWidget {
 inline constexpr int ZEILENHOEHE = 24;
 
 void zeilenhoehe_setzen(QAbstractItemView* ansicht);
-
-// Gives every entry whose id repeats an earlier entry's id a fresh id (in memory).
-void ids_eindeutig_machen(models_db::Sammlung& sammlung);
 
 }  // namespace kadrona

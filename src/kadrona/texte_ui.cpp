@@ -182,6 +182,15 @@ const texte::Tabelle& TEXTE() {
              {"m_speichern_fehler",
               "{datei} konnte nicht gespeichert werden:\n{grund}\n\nDie Datei auf der Festplatte "
               "ist unveraendert; Ihre Eingaben sind noch da."},
+             {"m_beiseite_titel", "Datei beiseitegelegt"},
+             {"m_beiseite_unbrauchbar",
+              "{datei} liess sich nicht lesen. Eine unveraenderte Kopie liegt unter:\n{kopie}"},
+             {"m_beiseite_bereinigt",
+              "{datei} enthielt Angaben, die beim Lesen bereinigt wurden. Das Original liegt "
+              "unter:\n{kopie}"},
+             {"m_beiseite_fehler",
+              "{datei} liess sich nicht unveraendert lesen und nicht beiseite kopieren:\n{grund}"
+              "\n\nDie Datei wird erst ersetzt, wenn die Kopie gelingt."},
              {"a_raus_fehler",
               "Aussortieren unterbrochen:\n{grund}\n\nSchon verschobene Dateien sind im Protokoll "
               "vermerkt und lassen sich zuruecknehmen."},
@@ -321,6 +330,14 @@ const texte::Tabelle& TEXTE() {
              {"m_speichern_fehler",
               "{datei} could not be saved:\n{grund}\n\nThe file on disk is unchanged; your input "
               "is still there."},
+             {"m_beiseite_titel", "File set aside"},
+             {"m_beiseite_unbrauchbar",
+              "{datei} could not be read. An unchanged copy is at:\n{kopie}"},
+             {"m_beiseite_bereinigt",
+              "{datei} held data that was cleaned up on reading. The original is at:\n{kopie}"},
+             {"m_beiseite_fehler",
+              "{datei} could not be read unchanged nor copied aside:\n{grund}\n\nThe file is "
+              "only replaced once the copy succeeds."},
              {"a_raus_fehler",
               "Sorting out stopped:\n{grund}\n\nFiles already moved are recorded in the log and "
               "can be restored."},

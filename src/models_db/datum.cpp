@@ -1,24 +1,13 @@
 #include "models_db/datum.h"
 
 #include <cstdio>
-#include <ctime>
 
+#include "datei/zeit.h"
 #include "models_db/text.h"
 
 namespace models_db {
 
 namespace {
-
-std::tm _lokal(std::chrono::system_clock::time_point zeitpunkt) {
-    std::time_t t = std::chrono::system_clock::to_time_t(zeitpunkt);
-    std::tm ergebnis{};
-#ifdef _WIN32
-    localtime_s(&ergebnis, &t);
-#else
-    localtime_r(&t, &ergebnis);
-#endif
-    return ergebnis;
-}
 
 // Reads 1..max_stellen ASCII digits at text[i]; advances i.
 std::optional<int> _zahl(std::string_view text, std::size_t& i, std::size_t min_stellen,
@@ -75,28 +64,7 @@ std::string iso_text(std::chrono::year_month_day datum) {
     return puffer;
 }
 
-std::string datum_iso(std::chrono::system_clock::time_point zeitpunkt) {
-    auto t = _lokal(zeitpunkt);
-    char puffer[16];
-    std::strftime(puffer, sizeof puffer, "%Y-%m-%d", &t);
-    return puffer;
-}
-
-std::string heute_iso() { return datum_iso(std::chrono::system_clock::now()); }
-
-std::string zeit_iso(std::chrono::system_clock::time_point zeitpunkt) {
-    auto t = _lokal(zeitpunkt);
-    char puffer[32];
-    std::strftime(puffer, sizeof puffer, "%Y-%m-%dT%H:%M:%S", &t);
-    return puffer;
-}
-
-std::string zeit_stempel(std::chrono::system_clock::time_point zeitpunkt) {
-    auto t = _lokal(zeitpunkt);
-    char puffer[32];
-    std::strftime(puffer, sizeof puffer, "%Y%m%d_%H%M%S", &t);
-    return puffer;
-}
+std::string heute_iso() { return datei::datum_iso(std::chrono::system_clock::now()); }
 
 std::string iso_zu_deutsch(std::string_view iso) {
     if (iso.empty()) return "";

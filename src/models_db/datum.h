@@ -10,11 +10,6 @@ namespace models_db {
 
 // Today's local date as ISO text.
 std::string heute_iso();
-// Local date of a point in time, as ISO text.
-std::string datum_iso(std::chrono::system_clock::time_point zeitpunkt);
-// Local time stamps: "YYYY-MM-DDTHH:MM:SS" and "YYYYmmdd_HHMMSS" (for file names).
-std::string zeit_iso(std::chrono::system_clock::time_point zeitpunkt);
-std::string zeit_stempel(std::chrono::system_clock::time_point zeitpunkt);
 
 // dd.mm.yyyy of the first 10 characters; empty stays empty, anything unreadable is returned as is.
 std::string iso_zu_deutsch(std::string_view iso);

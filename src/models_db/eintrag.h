@@ -1,4 +1,4 @@
-// The model entry: sixteen keys in a fixed order, canonical lists and their labels.
+// The model entry: a plain record with sixteen fields, the canonical lists and their labels.
 #pragma once
 
 #include <map>
@@ -6,16 +6,41 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "models_db/datum.h"
 #include "models_db/text.h"
 
 namespace models_db {
 
-// An entry is a JSON object so that hand-edited files with foreign or missing keys can be
-// repaired by normalisieren at every boundary; ordered so the file keeps the key order.
-using Eintrag = nlohmann::ordered_json;
+// One line of an entry's history.
+struct Verlaufszeile {
+    std::string datum;  // ISO date as stored; lines from hand-edited files may hold other text
+    std::string text;
+    bool operator==(const Verlaufszeile&) const = default;
+};
+
+// Status, kind and areas hold their canonical German keys, the form the file stores and every
+// label table and filter takes; normalisieren keeps them members of their lists. Dates are ISO
+// text (YYYY-MM-DD) or empty.
+struct Eintrag {
+    long long id = 0;
+    std::string name;
+    std::string portalname;
+    std::string portal;
+    std::string profil_url;
+    std::string ort;
+    std::string art = "TFP";
+    std::string status = "Idee";
+    std::vector<std::string> bereiche;
+    std::string erstkontakt;
+    std::string wiedervorlage;
+    bool vertrag_ok = false;
+    bool alter_geprueft = false;
+    std::string shooting_ordner;
+    std::string notizen;
+    std::vector<Verlaufszeile> verlauf;  // newest first
+
+    bool operator==(const Eintrag&) const = default;
+};
 
 // The sixteen keys in file order.
 inline const std::vector<std::string> SCHLUESSEL = {"id",
@@ -65,44 +90,16 @@ std::vector<std::string> art_labels(std::string_view sprache = "de");
 bool ist_erledigt(std::string_view status);
 
 Eintrag leerer_eintrag(long long id = 0);
-// Any JSON value in, a full entry with the sixteen keys out.
-Eintrag normalisieren(const nlohmann::ordered_json& roh);
-Eintrag normalisieren(const nlohmann::json& roh);
-// The same; a record that is already normal (as every record of a file we wrote) is taken over
-// without copying.
-Eintrag normalisieren(nlohmann::ordered_json&& roh);
+
+// The repaired record: status and kind outside their lists become "Idee" and "TFP", only
+// canonical areas remain (in their order), the dates go through deutsch_zu_iso. Texts, the
+// flags and the history are kept as they are.
+Eintrag normalisieren(Eintrag eintrag);
 
 // "Name (Portalname)", or whichever of the two exists, or "(ohne Namen)".
 std::string anzeigename(const Eintrag& eintrag);
-// Appends klein(anzeigename(eintrag)) to ziel.
-void anzeigename_klein_anhaengen(std::string& ziel, const Eintrag& eintrag);
 
 // Puts a history line in front; a blank text changes nothing. Empty datum means today.
 Eintrag& verlauf_ergaenzen(Eintrag& eintrag, std::string_view text, std::string_view datum = "");
-
-// Key positions in SCHLUESSEL; lookups by position are fast for normalised entries and
-// still correct for any other object.
-enum class Feld : std::size_t {
-    id,
-    name,
-    portalname,
-    portal,
-    profil_url,
-    ort,
-    art,
-    status,
-    bereiche,
-    erstkontakt,
-    wiedervorlage,
-    vertrag_ok,
-    alter_geprueft,
-    shooting_ordner,
-    notizen,
-    verlauf
-};
-// The member, or nullptr when eintrag is no object or lacks it.
-const nlohmann::ordered_json* feld(const Eintrag& eintrag, Feld f) noexcept;
-// The text of a string member, "" when missing or not a string.
-std::string_view feld_text(const Eintrag& eintrag, Feld f) noexcept;
 
 }  // namespace models_db

@@ -1,4 +1,5 @@
-// Due follow-ups, the search match and the display order of the model list.
+// Due follow-ups and the display order of the model list (the search itself is
+// Sammlung::filtern).
 #pragma once
 
 #include <optional>
@@ -16,17 +17,9 @@ std::optional<long long> tage_bis(std::string_view iso, std::string_view stichta
 // Open entries whose follow-up is today or earlier. Finished entries are never due.
 bool ist_faellig(const Eintrag& eintrag, std::string_view stichtag = "");
 
-// The trimmed, lower-cased needle occurs in the lower-cased joined searchable text.
-bool _passt(const Eintrag& eintrag, std::string_view suche);
-
 // Stable: open before finished, due before not due, earlier follow-up first (none last),
 // then display name ignoring case.
 std::vector<const Eintrag*> sortieren(std::vector<const Eintrag*> eintraege,
                                       std::string_view stichtag = "");
-
-// For callers that keep their own entry list (Sammlung::filtern uses it).
-std::vector<const Eintrag*> filtern(const std::vector<Eintrag>& eintraege, std::string_view suche,
-                                    std::string_view status, bool nur_faellig,
-                                    std::string_view stichtag = "");
 
 }  // namespace models_db

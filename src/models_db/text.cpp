@@ -68,6 +68,11 @@ std::string_view trimmen_sicht(std::string_view text) {
 
 std::string trimmen(std::string_view text) { return std::string(trimmen_sicht(text)); }
 
+namespace {
+
+// Simple lower case grows a character by at most half its bytes (2 -> 3).
+constexpr std::size_t klein_groesste_laenge(std::size_t bytes) { return bytes + bytes / 2 + 4; }
+
 bool ist_ascii(std::string_view text) noexcept {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t n = text.size(), i = 0;
@@ -80,8 +85,6 @@ bool ist_ascii(std::string_view text) noexcept {
         if (p[i] & 0x80) return false;
     return true;
 }
-
-namespace {
 
 // Branch-free so that the compiler vectorises it.
 void _ascii_klein(char* ziel, const char* quelle, std::size_t n) noexcept {
@@ -104,8 +107,8 @@ std::size_t _ascii_lauf(std::string_view text) noexcept {
     return i;
 }
 
-}  // namespace
-
+// Writes klein(text) to ziel, which has room for klein_groesste_laenge(text.size()) bytes;
+// returns the end of what was written.
 char* klein_schreiben(char* ziel, std::string_view text) noexcept {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -136,6 +139,8 @@ char* klein_schreiben(char* ziel, std::string_view text) noexcept {
     return ziel;
 }
 
+}  // namespace
+
 void klein_anhaengen(std::string& ziel, std::string_view text) {
     auto alt = ziel.size();
     ziel.resize(alt + klein_groesste_laenge(text.size()));
@@ -159,50 +164,6 @@ bool gleich_klein(std::string_view a, std::string_view b) {
         return true;
     }
     return klein(a) == klein(b);
-}
-
-bool ist_utf8(std::string_view text) noexcept {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t n = text.size(), i = 0;
-    while (i < n) {
-        if (i + 8 <= n) {
-            std::uint64_t block;
-            std::memcpy(&block, p + i, 8);
-            if (!(block & 0x8080808080808080ULL)) {
-                i += 8;
-                continue;
-            }
-        }
-        unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t folge;
-        std::uint32_t cp;
-        if (c >= 0xc2 && c <= 0xdf) {
-            folge = 1;
-            cp = c & 0x1f;
-        } else if (c >= 0xe0 && c <= 0xef) {
-            folge = 2;
-            cp = c & 0x0f;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            folge = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (n - i <= folge) return false;
-        for (std::size_t k = 1; k <= folge; ++k) {
-            if ((p[i + k] & 0xc0) != 0x80) return false;
-            cp = (cp << 6) | (p[i + k] & 0x3f);
-        }
-        if ((folge == 2 && cp < 0x800) || (folge == 3 && cp < 0x10000) || cp > 0x10ffff ||
-            (cp >= 0xd800 && cp <= 0xdfff))
-            return false;
-        i += folge + 1;
-    }
-    return true;
 }
 
 std::string_view erste_zeichen(std::string_view text, std::size_t n) noexcept {

@@ -16,18 +16,9 @@ std::string_view trimmen_sicht(std::string_view text);
 std::string klein(std::string_view text);
 // Appends klein(text) to ziel without a temporary string.
 void klein_anhaengen(std::string& ziel, std::string_view text);
-// Simple lower case grows a character by at most half its bytes (2 -> 3).
-constexpr std::size_t klein_groesste_laenge(std::size_t bytes) { return bytes + bytes / 2 + 4; }
-// Writes klein(text) to ziel, which has room for klein_groesste_laenge(text.size()) bytes;
-// returns the end of what was written.
-char* klein_schreiben(char* ziel, std::string_view text) noexcept;
 
 // klein(a) == klein(b), without allocating for ASCII text.
 bool gleich_klein(std::string_view a, std::string_view b);
-
-bool ist_ascii(std::string_view text) noexcept;
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool ist_utf8(std::string_view text) noexcept;
 
 // The first n characters (code points) of text.
 std::string_view erste_zeichen(std::string_view text, std::size_t n) noexcept;

@@ -24,8 +24,8 @@ std::string _ersetzen(std::string_view text, std::string_view alt, std::string_v
 std::string vorlage_fuellen(std::string_view vorlage, const Eintrag& eintrag,
                             std::string_view bezug) {
     // A blank portal name does not hide the real name.
-    std::string_view name = trimmen_sicht(feld_text(eintrag, Feld::portalname));
-    if (name.empty()) name = trimmen_sicht(feld_text(eintrag, Feld::name));
+    std::string_view name = trimmen_sicht(eintrag.portalname);
+    if (name.empty()) name = trimmen_sicht(eintrag.name);
     std::string_view b = trimmen_sicht(bezug);
     std::string text = _ersetzen(vorlage, "{name}", name.empty() ? PLATZHALTER_NAME : name);
     return _ersetzen(text, "{bezug}", b.empty() ? PLATZHALTER_BEZUG : b);

@@ -1,9 +1,7 @@
 #include "vorlagen/vorlagen.h"
 
-#include <stdexcept>
-
-#include "models_db/datei.h"
-#include "models_db/datum.h"
+#include "datei/datei.h"
+#include "datei/json.h"
 #include "texte/texte.h"
 
 namespace vorlagen {
@@ -117,50 +115,103 @@ const Vorlagen& STANDARD() {
     return standard;
 }
 
-Vorlagen laden(const fs::path& pfad) {
-    try {
-        std::error_code ec;
-        if (!fs::exists(pfad, ec) && !ec) {
-            try {
-                speichern(pfad, STANDARD());
-            } catch (const std::exception&) {
-                // The starter set still works in memory; the next save reports the problem.
-            }
-            return STANDARD();
-        }
-        std::optional<nlohmann::ordered_json> inhalt;
-        if (auto text = models_db::datei_lesen(pfad)) inhalt = models_db::json_lesen(*text);
-        if (!inhalt || !inhalt->is_object()) {
-            models_db::kopieren_mit_zeiten(
-                pfad,
-                models_db::name_plus(
-                    pfad, ".kaputt_" + models_db::zeit_stempel(std::chrono::system_clock::now())));
-            return STANDARD();
-        }
-        if (inhalt->empty()) return STANDARD();
-        Vorlagen ergebnis;
-        for (const auto& [name, text] : inhalt->items()) ergebnis[name] = _text(text);
-        return ergebnis;
-    } catch (...) {
-        return STANDARD();
+Vorlagendatei Vorlagendatei::laden(const fs::path& pfad, Uhr uhr) {
+    std::error_code ec;
+    if (fs::status(pfad, ec).type() == fs::file_type::not_found) {
+        // The starter set still works in memory when it cannot be written; the next save
+        // reports the problem.
+        (void)vorlagen::speichern(pfad, STANDARD());
+        return Vorlagendatei(pfad, STANDARD(), std::move(uhr));
     }
+    bool unbrauchbar = true, bereinigt = false;
+    std::optional<Vorlagen> gelesen;
+    try {
+        std::string text;
+        std::optional<nlohmann::ordered_json> inhalt;
+        if (datei::lesen(pfad, text).ok()) inhalt = datei::json_lesen(text);
+        if (inhalt && inhalt->is_object()) {
+            unbrauchbar = false;
+            if (!inhalt->empty()) {
+                gelesen.emplace();
+                for (const auto& [name, wert] : inhalt->items()) {
+                    bereinigt = bereinigt || !wert.is_string();
+                    (*gelesen)[name] = _text(wert);
+                }
+            }
+        }
+    } catch (...) {
+        unbrauchbar = true;
+        gelesen.reset();
+    }
+    Vorlagendatei d(pfad, gelesen && !unbrauchbar ? std::move(*gelesen) : STANDARD(),
+                    std::move(uhr));
+    if (unbrauchbar || bereinigt) {
+        d.beiseite_ = Beiseite{unbrauchbar, pfad, {}, {}};
+        fs::path kopie;
+        const datei::Status s = datei::beiseite_kopieren(pfad, d._anhang(), d._jetzt(), kopie);
+        if (s.ok())
+            d.beiseite_->kopie = kopie;
+        else
+            d.beiseite_->fehler = s.text();
+    }
+    return d;
 }
 
-void speichern(const fs::path& pfad, const Vorlagen& vorlagen) {
+Vorlagendatei::Vorlagendatei(fs::path pfad, Vorlagen vorlagen, Uhr uhr)
+    : pfad_(std::move(pfad)), vorlagen_(std::move(vorlagen)), uhr_(std::move(uhr)) {}
+
+const char* Vorlagendatei::_anhang() const {
+    return beiseite_ && !beiseite_->unbrauchbar ? ".vor_bereinigung_" : ".kaputt_";
+}
+
+std::chrono::system_clock::time_point Vorlagendatei::_jetzt() const {
+    return uhr_ ? uhr_() : std::chrono::system_clock::now();
+}
+
+datei::Status Vorlagendatei::speichern() {
+    if (beiseite_ && beiseite_->kopie.empty() && datei::vorhanden(pfad_)) {
+        fs::path kopie;
+        const datei::Status s = datei::beiseite_kopieren(pfad_, _anhang(), _jetzt(), kopie);
+        if (!s.ok()) {
+            beiseite_->fehler = s.text();
+            return datei::Status::fehler("Speichern abgelehnt: " + texte::pfad_text(pfad_) +
+                                             " ist noch nicht beiseite kopiert (" + s.text() + ")",
+                                         s.code());
+        }
+        beiseite_->kopie = kopie;
+        beiseite_->fehler.clear();
+    }
+    return vorlagen::speichern(pfad_, vorlagen_);
+}
+
+datei::Status Vorlagendatei::setzen(const std::string& name, std::string text) {
+    const auto alt = vorlagen_.find(name);
+    std::optional<std::string> vorher;
+    if (alt != vorlagen_.end()) vorher = alt->second;
+    vorlagen_[name] = std::move(text);
+    datei::Status s = speichern();
+    if (!s.ok()) {
+        if (vorher)
+            vorlagen_[name] = std::move(*vorher);
+        else
+            vorlagen_.erase(name);
+    }
+    return s;
+}
+
+datei::Status speichern(const fs::path& pfad, const Vorlagen& vorlagen) {
     const fs::path ordner = pfad.parent_path();
     if (!ordner.empty()) {
         std::error_code ec;
         fs::create_directories(ordner, ec);
-        if (ec)
-            throw std::runtime_error("Ordner anlegen fehlgeschlagen: " + texte::pfad_text(ordner) +
-                                     ": " + ec.message());
+        if (ec) return datei::Status::fehler("Ordner anlegen", ordner, ec);
     }
     nlohmann::ordered_json dokument = nlohmann::ordered_json::object();
     for (const auto& [name, text] : vorlagen) dokument[name] = text;
     std::string inhalt =
         dokument.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     inhalt.push_back('\n');
-    models_db::atomar_schreiben(pfad, inhalt);
+    return datei::atomar_schreiben(pfad, inhalt);
 }
 
 }  // namespace vorlagen

@@ -8,6 +8,7 @@
 #include "datei/datei.h"
 #include "datei/json.h"
 #include "datei/text.h"
+#include "datei/zeit.h"
 #include "temp_ordner.h"
 
 namespace fs = std::filesystem;
@@ -144,4 +145,37 @@ TEST(JsonLesen, RefusesWhatWeNeverWrite) {
     EXPECT_FALSE(datei::json_lesen(std::string(n, '[') + std::string(n, ']'), &grund));
     EXPECT_TRUE(datei::json_lesen("[\"" + std::string(5000, '[') + "\"]").has_value());
     EXPECT_FALSE(datei::json_lesen(std::string(80000, '[') + std::string(80000, ']')));
+    // Escaped quotes keep a string open, an escaped backslash before a quote closes it.
+    const std::string tief = std::string(n, '[') + std::string(n, ']');
+    EXPECT_TRUE(datei::json_lesen("[\"a\\\" " + tief + "\"]").has_value());
+    EXPECT_FALSE(datei::json_lesen("[\"a\\\\\", " + tief + "]", &grund));
+}
+
+TEST(JsonPruefen, PrueftOhneZuParsen) {
+    EXPECT_TRUE(datei::json_pruefen("{\"a\": "));  // syntax is the parser's business
+    EXPECT_FALSE(datei::json_pruefen("\xEF\xBB\xBF{}"));
+    EXPECT_FALSE(datei::json_pruefen("\"\xC3\x28\""));
+    EXPECT_FALSE(datei::json_pruefen(std::string(datei::JSON_TIEFE_MAX + 1, '{')));
+}
+
+TEST(BeiseiteKopieren, ZaehltHochUndErsetztNie) {
+    TempOrdner t;
+    const fs::path original = t / "models.json";
+    schreiben(original, "original");
+    const auto zeit = std::chrono::system_clock::now();
+    const std::string stempel = datei::zeit_stempel(zeit);
+    fs::path erste, zweite;
+    ASSERT_TRUE(datei::beiseite_kopieren(original, ".kaputt_", zeit, erste).ok());
+    schreiben(original, "zweiter Stand");
+    ASSERT_TRUE(datei::beiseite_kopieren(original, ".kaputt_", zeit, zweite).ok());
+    EXPECT_EQ(erste.filename().string(), "models.json.kaputt_" + stempel);
+    EXPECT_EQ(zweite.filename().string(), "models.json.kaputt_" + stempel + "_1");
+    EXPECT_EQ(lesen(erste), "original");
+    EXPECT_EQ(lesen(zweite), "zweiter Stand");
+    EXPECT_EQ(lesen(original), "zweiter Stand");
+
+    fs::path keine;
+    const datei::Status s = datei::beiseite_kopieren(t / "fehlt.json", ".kaputt_", zeit, keine);
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(namen(t.pfad()).size(), 3u);
 }

@@ -167,8 +167,11 @@ struct Vermerken : CullingGui {
     void eintraege(const std::vector<std::pair<std::string, std::string>>& name_status) {
         long long id = 1;
         for (const auto& [name, status] : name_status) {
-            nlohmann::ordered_json roh = {{"id", id++}, {"name", name}, {"status", status}};
-            fenster->sammlung.ersetzen(models_db::normalisieren(roh));
+            models_db::Eintrag e;
+            e.id = id++;
+            e.name = name;
+            e.status = status;
+            fenster->sammlung().ersetzen(e);
         }
         fenster->liste_fuellen();
     }
@@ -176,10 +179,18 @@ struct Vermerken : CullingGui {
         auto alle = fenster->findChildren<ModelWaehlen*>();
         return alle.isEmpty() ? nullptr : alle.back();
     }
+    QListWidget* picker_liste() { return picker()->findChild<QListWidget*>("liste"); }
+    QPushButton* picker_vermerken() { return picker()->findChild<QPushButton*>("btn_vermerken"); }
     void picker_waehlen(const QString& name) {
-        auto treffer = picker()->liste->findItems(name, Qt::MatchExactly);
+        auto treffer = picker_liste()->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(treffer.size(), 1) << name.toStdString();
-        picker()->liste->setCurrentItem(treffer.front());
+        picker_liste()->setCurrentItem(treffer.front());
+    }
+    // The history texts of a stored entry, one per line.
+    std::string verlauf(long long id) {
+        std::string texte;
+        for (const auto& zeile : fenster->sammlung().holen(id)->verlauf) texte += zeile.text + "\n";
+        return texte;
     }
     std::string datei() {
         std::ifstream ein(fenster->models_pfad());
@@ -194,7 +205,7 @@ TEST_F(Vermerken, ZugesagtWirdGeshootetAuchWennDieListeDenEintragVerbirgt) {
                {"Berta", "Idee"},
                {"Dora", "Bilder geliefert"},
                {"Clara", "Termin steht"}});
-    fenster->models_tab->findChild<QLineEdit*>("feld_suche")->setText("Berta");
+    fenster->findChild<QLineEdit*>("feld_suche")->setText("Berta");
     feld_ordner()->setText("  /shoot/2026-03 ");
     klicken("btn_vermerken");
     ModelWaehlen* w = picker();
@@ -205,26 +216,26 @@ TEST_F(Vermerken, ZugesagtWirdGeshootetAuchWennDieListeDenEintragVerbirgt) {
     EXPECT_EQ(w->size(), QSize(420, 420));
     EXPECT_EQ(w->findChild<QLabel*>("lbl_ordner")->text(), "Ordner:\n/shoot/2026-03");
     QStringList zeilen;
-    for (int i = 0; i < w->liste->count(); ++i) zeilen << w->liste->item(i)->text();
+    for (int i = 0; i < picker_liste()->count(); ++i) zeilen << picker_liste()->item(i)->text();
     EXPECT_EQ(zeilen, QStringList({"Anna", "Berta", "Clara", "Dora"}));  // finished entries last
 
     // No line chosen: nothing happens, the picker stays.
-    QTest::mouseClick(w->btn_vermerken, Qt::LeftButton);
+    QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
     EXPECT_EQ(picker(), w);
     EXPECT_TRUE(w->isVisible());
 
     picker_waehlen("Anna");
-    QTest::mouseClick(w->btn_vermerken, Qt::LeftButton);
+    QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
-    const models_db::Eintrag& anna = *fenster->sammlung.holen(1);
-    EXPECT_EQ(anna["status"], "Geshootet");
-    EXPECT_EQ(anna["shooting_ordner"], "/shoot/2026-03");
-    EXPECT_NE(anna["verlauf"].dump().find("Shooting-Ordner: /shoot/2026-03"), std::string::npos);
+    const models_db::Eintrag& anna = *fenster->sammlung().holen(1);
+    EXPECT_EQ(anna.status, "Geshootet");
+    EXPECT_EQ(anna.shooting_ordner, "/shoot/2026-03");
+    EXPECT_NE(verlauf(1).find("Shooting-Ordner: /shoot/2026-03"), std::string::npos);
     EXPECT_NE(datei().find("Geshootet"), std::string::npos);
     EXPECT_NE(datei().find("/shoot/2026-03"), std::string::npos);
     // The list shows only Berta: she becomes the current entry and her form is shown.
-    EXPECT_EQ(fenster->aktuelle_id, 2);
-    EXPECT_EQ(fenster->models_tab->findChild<QLineEdit*>("feld_name")->text(), "Berta");
+    EXPECT_EQ(fenster->aktuelle_id(), 2);
+    EXPECT_EQ(fenster->findChild<QLineEdit*>("feld_name")->text(), "Berta");
     EXPECT_EQ(fenster->tabs->currentWidget(), tab);
 }
 
@@ -244,19 +255,19 @@ TEST_F(Vermerken, StatusschrittNurAusZugesagtUndTerminSteht) {
     for (const auto& [vorher, nachher] : faelle) {
         klicken("btn_vermerken");
         picker_waehlen(QString::fromStdString("M " + vorher));
-        QTest::mouseClick(picker()->btn_vermerken, Qt::LeftButton);
-        EXPECT_EQ((*fenster->sammlung.holen(id))["status"], nachher) << vorher;
-        EXPECT_EQ(fenster->aktuelle_id, id);
+        QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
+        EXPECT_EQ(fenster->sammlung().holen(id)->status, nachher) << vorher;
+        EXPECT_EQ(fenster->aktuelle_id(), id);
         ++id;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Noting twice: two history lines, the folder unchanged.
     klicken("btn_vermerken");
     picker_waehlen("M Idee");
-    QTest::mouseClick(picker()->btn_vermerken, Qt::LeftButton);
-    const std::string verlauf = (*fenster->sammlung.holen(3))["verlauf"].dump();
-    EXPECT_NE(verlauf.find("Shooting-Ordner: /s"), verlauf.rfind("Shooting-Ordner: /s"));
-    EXPECT_EQ((*fenster->sammlung.holen(3))["shooting_ordner"], "/s");
+    QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
+    const std::string texte = verlauf(3);
+    EXPECT_NE(texte.find("Shooting-Ordner: /s"), texte.rfind("Shooting-Ordner: /s"));
+    EXPECT_EQ(fenster->sammlung().holen(3)->shooting_ordner, "/s");
 }
 
 TEST_F(Vermerken, LeeresFeldLeereSammlungUndScheiterndesSpeichern) {
@@ -280,18 +291,18 @@ TEST_F(Vermerken, LeeresFeldLeereSammlungUndScheiterndesSpeichern) {
     feld_ordner()->setText("/s");
     klicken("btn_vermerken");
     picker_waehlen("Anna");
-    QTest::mouseClick(picker()->btn_vermerken, Qt::LeftButton);
+    QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
     ASSERT_EQ(dienste.meldungen.size(), 1u);
     EXPECT_EQ(dienste.meldungen[0].art, "fehler");
     ASSERT_NE(picker(), nullptr);
     EXPECT_TRUE(picker()->isVisible());
-    EXPECT_EQ((*fenster->sammlung.holen(1))["status"], "Zugesagt");
+    EXPECT_EQ(fenster->sammlung().holen(1)->status, "Zugesagt");
 
     fs::remove_all(fenster->models_pfad());
-    QTest::mouseClick(picker()->btn_vermerken, Qt::LeftButton);
-    EXPECT_EQ((*fenster->sammlung.holen(1))["status"], "Geshootet");
-    const std::string verlauf = (*fenster->sammlung.holen(1))["verlauf"].dump();
-    EXPECT_EQ(verlauf.find("Shooting-Ordner: /s"), verlauf.rfind("Shooting-Ordner: /s"));
+    QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
+    EXPECT_EQ(fenster->sammlung().holen(1)->status, "Geshootet");
+    const std::string texte = verlauf(1);
+    EXPECT_EQ(texte.find("Shooting-Ordner: /s"), texte.rfind("Shooting-Ordner: /s"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "gui_hilfen.h"
 #include "kadrona/models_tab/anschreiben_fenster.h"
 #include "kadrona/models_tab/models_tab.h"
+#include "schreibgrenze.h"
 
 namespace kadrona {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(Anschreiben, LeererBezugFragtNachUndNeinAendertNichts) {
               "Im Text stehen noch:\n\n[Name]\n[konkreter Bezug einfuegen]\n\nTrotzdem kopieren?");
     EXPECT_EQ(dienste.zwischenablage, "");
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), vorher);
-    EXPECT_TRUE(fenster->sammlung.eintraege[0].at("verlauf").empty());
+    EXPECT_TRUE(fenster->sammlung().eintraege()[0].verlauf.empty());
 
     k<QPlainTextEdit>("an_text")->setPlainText(" \n ");
     kopieren();
@@ -111,7 +112,9 @@ TEST_F(Anschreiben, ZweimalKopierenNotiertZweimalUndSetztStatusEinmal) {
     EXPECT_EQ(w<QComboBox>("combo_status")->currentText(), "Angeschrieben");
     EXPECT_EQ(spalte(1)[spalte(0).indexOf("Anna")], "Angeschrieben");
 
-    fenster->sammlung.holen(1)->at("erstkontakt") = "2026-01-01";
+    models_db::Eintrag anna_frueher = *fenster->sammlung().holen(1);
+    anna_frueher.erstkontakt = "2026-01-01";
+    fenster->sammlung().ersetzen(anna_frueher);
     kopieren();
     anna = gespeichert("Anna");
     EXPECT_EQ(anna.at("verlauf").size(), 2u);
@@ -152,11 +155,11 @@ TEST_F(Anschreiben, KopierenNimmtDenGespeichertenEintragUndErwecktKeinenGeloesch
 
     dienste.antworten = {true};
     klick(w<QPushButton>("btn_loeschen"));
-    ASSERT_FALSE(fenster->sammlung.holen(1));
+    ASSERT_FALSE(fenster->sammlung().holen(1));
     dienste.zwischenablage.clear();
     kopieren();
     EXPECT_EQ(dienste.zwischenablage, "Hallo Anna,\nWald gefiel mir.");
-    EXPECT_FALSE(fenster->sammlung.holen(1));
+    EXPECT_FALSE(fenster->sammlung().holen(1));
     ASSERT_EQ(test::models_lesen(daten).size(), 1u);
     ASSERT_EQ(dienste.von("warnung").size(), 1u);
     EXPECT_NE(dienste.von("warnung")[0].find("nicht mehr"), std::string::npos);
@@ -193,11 +196,11 @@ TEST_F(Anschreiben, SpeicherfehlerBeimKopierenUndBeimVorlageSpeichern) {
     bezug("Wald");
     const std::string models_vorher = test::datei_lesen(daten / "models.json");
     const std::string vorlagen_vorher = test::datei_lesen(daten / "vorlagen.json");
-    std::filesystem::create_directory(daten / "models.json.tmp");
-    std::filesystem::create_directory(daten / "vorlagen.json.tmp");
-
-    kopieren();
-    klick(k<QPushButton>("an_vorlage_speichern"));
+    {
+        testhilfe::Schreibgrenze voll(10);
+        kopieren();
+        klick(k<QPushButton>("an_vorlage_speichern"));
+    }
     auto fehler = dienste.von("fehler");
     ASSERT_EQ(fehler.size(), 2u);
     EXPECT_NE(fehler[0].find("models.json"), std::string::npos);
@@ -205,11 +208,10 @@ TEST_F(Anschreiben, SpeicherfehlerBeimKopierenUndBeimVorlageSpeichern) {
     EXPECT_TRUE(dienste.von("information").empty());
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), models_vorher);
     EXPECT_EQ(test::datei_lesen(daten / "vorlagen.json"), vorlagen_vorher);
-    EXPECT_EQ(fenster->sammlung.holen(1)->at("status"), "Idee");
-    EXPECT_EQ(fenster->vorlagen.at("A"), VORLAGEN.at("A"));
+    EXPECT_EQ(fenster->sammlung().holen(1)->status, "Idee");
+    EXPECT_EQ(fenster->vorlagen().vorlagen().at("A"), VORLAGEN.at("A"));
     EXPECT_EQ(text(), "Hallo Anna,\nWald gefiel mir.\n");
 
-    std::filesystem::remove(daten / "models.json.tmp");
     kopieren();
     EXPECT_EQ(gespeichert("Anna").at("verlauf").size(), 1u);
 }

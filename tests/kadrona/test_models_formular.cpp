@@ -5,6 +5,7 @@
 
 #include "gui_hilfen.h"
 #include "kadrona/models_tab/models_tab.h"
+#include "schreibgrenze.h"
 
 namespace kadrona {
 namespace {
@@ -42,7 +43,7 @@ TEST_F(Formular, WiedervorlageKnoepfeAendernNurDasFeld) {
     zeile_waehlen(1);
     zeile_waehlen(0);
     EXPECT_EQ(feld("wiedervorlage")->text(), "01.03.2026");
-    EXPECT_EQ(fenster->sammlung.holen(1)->at("wiedervorlage"), "2026-03-01");
+    EXPECT_EQ(fenster->sammlung().holen(1)->wiedervorlage, "2026-03-01");
 }
 
 TEST_F(Formular, DatumWirdBeimSpeichernGelesenOderGeleert) {
@@ -180,7 +181,7 @@ TEST_F(Formular, ShootingOrdnerWaehlenUndOeffnen) {
     klick(knopf("btn_ordner_waehlen"));
     EXPECT_EQ(feld("shooting_ordner")->text(), vorhanden);
     EXPECT_EQ(dienste.meldungen.back().titel, "Shooting-Ordner waehlen");
-    EXPECT_EQ(fenster->sammlung.holen(1)->at("shooting_ordner"), "");  // not committed
+    EXPECT_EQ(fenster->sammlung().holen(1)->shooting_ordner, "");  // not committed
 
     for (const QString& text : {QString(), vorhanden + "/gibt_es_nicht"}) {
         feld("shooting_ordner")->setText(text);
@@ -195,8 +196,8 @@ TEST_F(Formular, ShootingOrdnerWaehlenUndOeffnen) {
 TEST_F(Formular, FehlgeschlagenesSpeichernMeldetUndVerliertNichts) {
     starten(zwei());
     const std::string vorher = test::datei_lesen(daten / "models.json");
-    // A folder where the temporary file must go makes every save fail.
-    std::filesystem::create_directory(daten / "models.json.tmp");
+    // A full disk makes every save fail.
+    std::optional<testhilfe::Schreibgrenze> voll(std::in_place, 10);
 
     feld("name")->setText("Anna getippt");
     speichern();
@@ -215,13 +216,13 @@ TEST_F(Formular, FehlgeschlagenesSpeichernMeldetUndVerliertNichts) {
     dienste.antworten = {true};
     klick(knopf("btn_loeschen"));
     EXPECT_EQ(dienste.von("fehler").size(), 4u);
-    EXPECT_EQ(fenster->sammlung.eintraege.size(), 2u);
+    EXPECT_EQ(fenster->sammlung().eintraege().size(), 2u);
     EXPECT_EQ(tree()->model()->rowCount(), 2);
     EXPECT_EQ(feld("name")->text(), "Anna getippt");
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), vorher);
 
     // Once the disk takes it again, the retry stores the history line once.
-    std::filesystem::remove(daten / "models.json.tmp");
+    voll.reset();
     klick(knopf("btn_eintragen"));
     auto anna = gespeichert("Anna getippt");
     EXPECT_EQ(anna.at("verlauf").size(), 1u);

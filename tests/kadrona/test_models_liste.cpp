@@ -6,6 +6,7 @@
 
 #include "gui_hilfen.h"
 #include "kadrona/models_tab/models_tab.h"
+#include "schreibgrenze.h"
 
 namespace kadrona {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(Liste, StartOrdnetFaerbtZaehltUndZeigtDenDringendsten) {
     EXPECT_EQ(anzahl(), "5 von 5  -  2 faellig");
     EXPECT_EQ(gewaehlte_zeile(), 0);
     EXPECT_EQ(formular_name(), "Berta");
-    EXPECT_EQ(fenster->aktuelle_id, 2);
+    EXPECT_EQ(fenster->aktuelle_id(), 2);
 
     // A filter listing one entry that is not due still counts the due ones of the collection.
     filter()->setCurrentIndex(1);  // Idee
@@ -82,7 +83,7 @@ TEST_F(Liste, ZaehlzeileOhneFaellige) {
     }
     starten(std::vector<Json>{});
     EXPECT_EQ(gewaehlte_zeile(), -1);
-    EXPECT_FALSE(fenster->aktuelle_id);
+    EXPECT_FALSE(fenster->aktuelle_id());
 }
 
 TEST_F(Liste, TastendruckVerwirftUngespeichertesUndVersteckterAktuellerGibtAbAnErsten) {
@@ -96,11 +97,11 @@ TEST_F(Liste, TastendruckVerwirftUngespeichertesUndVersteckterAktuellerGibtAbAnE
     EXPECT_EQ(spalte(0), QStringList({"Dora"}));
     EXPECT_EQ(gewaehlte_zeile(), 0);
     EXPECT_EQ(formular_name(), "Dora");
-    EXPECT_EQ(fenster->aktuelle_id, 4);
+    EXPECT_EQ(fenster->aktuelle_id(), 4);
 
     tippen("feld_suche", "");  // Dora stays current while listed
     EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Dora");
-    EXPECT_EQ(fenster->sammlung.holen(2)->at("name"), "Berta");
+    EXPECT_EQ(fenster->sammlung().holen(2)->name, "Berta");
 }
 
 TEST_F(Liste, SucheOhneTrefferLaesstFormularUndSpeichernWirkt) {
@@ -109,7 +110,7 @@ TEST_F(Liste, SucheOhneTrefferLaesstFormularUndSpeichernWirkt) {
     EXPECT_EQ(tree()->model()->rowCount(), 0);
     EXPECT_EQ(gewaehlte_zeile(), -1);
     EXPECT_EQ(formular_name(), "Berta");
-    EXPECT_EQ(fenster->aktuelle_id, 2);
+    EXPECT_EQ(fenster->aktuelle_id(), 2);
     EXPECT_EQ(anzahl(), "0 von 5  -  2 faellig");
 
     feld("ort")->setText("  Münster ");
@@ -136,14 +137,14 @@ TEST_F(Liste, NeuSetztSucheFilterUndFaelligZurueckUndZeigtDenNeuen) {
     EXPECT_EQ(filter()->currentIndex(), 0);
     EXPECT_FALSE(w<QCheckBox>("box_nur_faellig")->isChecked());
     EXPECT_EQ(tree()->model()->rowCount(), 6);
-    EXPECT_EQ(fenster->aktuelle_id, 6);
+    EXPECT_EQ(fenster->aktuelle_id(), 6);
     EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "(ohne Namen)");
     EXPECT_EQ(formular_name(), "");
     EXPECT_EQ(feld("erstkontakt")->text(), "10.03.2026");
     auto gespeicherte = test::models_lesen(daten);
     ASSERT_EQ(gespeicherte.size(), 6u);
     EXPECT_EQ(gespeicherte.back().at("erstkontakt"), "2026-03-10");
-    EXPECT_EQ(fenster->sammlung.holen(2)->at("name"), "Berta");  // not committed
+    EXPECT_EQ(fenster->sammlung().holen(2)->name, "Berta");  // not committed
 }
 
 TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
@@ -162,7 +163,7 @@ TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
     klick(w<QPushButton>("btn_loeschen"));
     EXPECT_EQ(spalte(0), QStringList({"Dora", "Anna", "Erika", "Clara"}));
     EXPECT_EQ(test::models_lesen(daten).size(), 4u);
-    EXPECT_FALSE(fenster->sammlung.holen(2));
+    EXPECT_FALSE(fenster->sammlung().holen(2));
     int sicherungen = 0;
     for (const auto& d : std::filesystem::directory_iterator(daten / "sicherung")) {
         ++sicherungen;
@@ -171,7 +172,7 @@ TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
     EXPECT_EQ(sicherungen, 1);
     EXPECT_EQ(gewaehlte_zeile(), 0);
     EXPECT_EQ(formular_name(), "Dora");
-    EXPECT_EQ(fenster->aktuelle_id, 4);
+    EXPECT_EQ(fenster->aktuelle_id(), 4);
 }
 
 TEST_F(Liste, NachLoeschenDesEinzigenGelistetenWirktDasFormularAufNichts) {
@@ -179,7 +180,7 @@ TEST_F(Liste, NachLoeschenDesEinzigenGelistetenWirktDasFormularAufNichts) {
     tippen("feld_suche", "Dora");
     klick(w<QPushButton>("btn_loeschen"));
     EXPECT_EQ(gewaehlte_zeile(), -1);
-    EXPECT_FALSE(fenster->aktuelle_id);
+    EXPECT_FALSE(fenster->aktuelle_id());
     EXPECT_EQ(formular_name(), "Dora");
 
     const std::string nach_loeschen = test::datei_lesen(daten / "models.json");
@@ -189,7 +190,7 @@ TEST_F(Liste, NachLoeschenDesEinzigenGelistetenWirktDasFormularAufNichts) {
     klick(w<QPushButton>("btn_eintragen"));
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), nach_loeschen);
     EXPECT_EQ(w<QLabel>("lbl_model_status")->text(), "");
-    EXPECT_EQ(fenster->sammlung.eintraege.size(), 4u);
+    EXPECT_EQ(fenster->sammlung().eintraege().size(), 4u);
 
     klick(w<QPushButton>("btn_anschreiben"));
     EXPECT_EQ(dienste.von("information"), std::vector<std::string>{"Erst ein Model auswaehlen."});
@@ -226,6 +227,12 @@ TEST_F(Liste, DoppelteIdsAusHandbearbeiteterDateiBleibenGetrennt) {
         model(3, "Ännchen", {{"ort", "Zürich"}}),
         model(3, "Özlem"),
     });
+    // The dates are cleaned up on reading: the original was copied aside, and the user is told
+    // once where it is.
+    ASSERT_EQ(dienste.von("warnung").size(), 1u);
+    EXPECT_EQ(dienste.meldungen[0].titel, "Datei beiseitegelegt");
+    EXPECT_NE(dienste.von("warnung")[0].find("models.json.vor_bereinigung_"), std::string::npos)
+        << dienste.von("warnung")[0];
     // By character code: "J" sorts before the umlauts.
     EXPECT_EQ(spalte(0), QStringList({"Jürgen", "Ännchen", "Özlem"}));
     EXPECT_EQ(spalte(4), QStringList({"", "", ""}));
@@ -249,8 +256,8 @@ TEST_F(Liste, DoppelteIdsAusHandbearbeiteterDateiBleibenGetrennt) {
 TEST_F(Liste, ZeigeEintragAuchWennDieListeIhnNichtZeigt) {
     starten(fuenf());
     tippen("feld_suche", "zzz");
-    fenster->models_tab->zeige_eintrag(1);
-    EXPECT_EQ(fenster->aktuelle_id, 1);
+    fenster->eintrag_zeigen(1);
+    EXPECT_EQ(fenster->aktuelle_id(), 1);
     EXPECT_EQ(formular_name(), "Anna");
     feld("ort")->setText("Bonn");
     klick(w<QPushButton>("btn_speichern"));
@@ -259,9 +266,51 @@ TEST_F(Liste, ZeigeEintragAuchWennDieListeIhnNichtZeigt) {
     EXPECT_EQ(gespeichert("Berta").at("status"), "Angeschrieben");
 
     tippen("feld_suche", "");
-    fenster->models_tab->zeige_eintrag(5);
+    fenster->eintrag_zeigen(5);
     EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Erika");
     EXPECT_EQ(formular_name(), "Erika");
+}
+
+// What loading could not take over as it was is named once at start, in one warning box, with
+// where its copy is or why there is none.
+TEST_F(Liste, StartMeldetBeiseitegelegteDateienEinmal) {
+    test::datei_schreiben(daten / "models.json", R"({"Models": [{"name": "Anna"}]})");
+    test::datei_schreiben(daten / "vorlagen.json", R"(["keine", "Vorlagen"])");
+    starten();
+    auto warnungen = dienste.von("warnung");
+    ASSERT_EQ(warnungen.size(), 1u);
+    EXPECT_NE(warnungen[0].find("models.json liess sich nicht lesen"), std::string::npos)
+        << warnungen[0];
+    EXPECT_NE(warnungen[0].find("models.json.kaputt_"), std::string::npos) << warnungen[0];
+    EXPECT_NE(warnungen[0].find("vorlagen.json.kaputt_"), std::string::npos) << warnungen[0];
+    EXPECT_EQ(tree()->model()->rowCount(), 0);
+    fenster.reset();
+
+    // Files that read back as they are say nothing.
+    dienste.meldungen.clear();
+    std::filesystem::remove_all(daten);
+    starten(fuenf());
+    EXPECT_TRUE(dienste.von("warnung").empty());
+    fenster.reset();
+
+#ifndef _WIN32
+    // No room for the copy: the box says so, and saving is refused with the reason.
+    dienste.meldungen.clear();
+    const std::string original = R"([{"id": 1, "name": "Anna", "telefon": "0123"}])";
+    test::datei_schreiben(daten / "models.json", original + std::string(200, ' '));
+    {
+        testhilfe::Schreibgrenze voll(100);
+        starten();
+        ASSERT_EQ(dienste.von("warnung").size(), 1u);
+        EXPECT_NE(dienste.von("warnung")[0].find("nicht beiseite kopieren"), std::string::npos)
+            << dienste.von("warnung")[0];
+        feld("ort")->setText("Bonn");
+        klick(w<QPushButton>("btn_speichern"));
+        ASSERT_EQ(dienste.von("fehler").size(), 1u);
+        EXPECT_NE(dienste.von("fehler")[0].find("Speichern abgelehnt"), std::string::npos);
+    }
+    EXPECT_EQ(test::datei_lesen(daten / "models.json"), original + std::string(200, ' '));
+#endif
 }
 
 TEST_F(Liste, TabellenmodellBestehtDenModelltester) {

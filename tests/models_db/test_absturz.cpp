@@ -13,6 +13,8 @@
 #include <random>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "models_db/sammlung.h"
 #include "temp_ordner.h"
 
@@ -44,7 +46,7 @@ TEST(Absturz, SigkillWaehrendDesSpeichernsHinterlaesstNieEineZerrisseneDatei) {
     testhilfe::TempOrdner tmp;
     const fs::path pfad = tmp / "models.json";
     models_db::Sammlung leer = models_db::Sammlung::laden(pfad);
-    leer.speichern();
+    ASSERT_TRUE(leer.speichern().ok());
 
     std::mt19937 zufall(12345);
     std::uniform_int_distribution<int> warten_ms(5, 150);

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "models_db/eintrag.h"
+#include "models_db/intern/json_form.h"
 
 using namespace models_db;
 using J = nlohmann::ordered_json;
 
 namespace {
 
-std::vector<std::string> schluessel_von(const Eintrag& e) {
+std::vector<std::string> schluessel_von(const J& e) {
     std::vector<std::string> s;
     for (const auto& [k, v] : e.items()) s.push_back(k);
     return s;
@@ -37,14 +38,13 @@ TEST(Labels, ListenStehenInKanonischerReihenfolge) {
     EXPECT_EQ(art_labels("xx"), ART_LISTE);
 }
 
-TEST(Eintrag, LeererEintragHatSechzehnSchluesselInReihenfolge) {
+TEST(Eintrag, LeererEintragWirdMitSechzehnSchluesselnInReihenfolgeGeschrieben) {
     auto e = leerer_eintrag(7);
-    EXPECT_EQ(schluessel_von(e), SCHLUESSEL);
-    EXPECT_EQ(e["id"], 7);
-    EXPECT_EQ(e["art"], "TFP");
-    EXPECT_EQ(e["status"], "Idee");
-    EXPECT_EQ(e["vertrag_ok"], false);
-    EXPECT_TRUE(e["verlauf"].is_array());
+    EXPECT_EQ(e.id, 7);
+    EXPECT_EQ(e.art, "TFP");
+    EXPECT_EQ(e.status, "Idee");
+    EXPECT_FALSE(e.vertrag_ok);
+    EXPECT_EQ(schluessel_von(intern::als_json(e)), SCHLUESSEL);
 }
 
 // Each case: raw JSON in, expected values of some keys out; every result also has exactly the
@@ -95,59 +95,34 @@ TEST(Eintrag, Normalisieren) {
         {R"({"fremd":1,"Name":"x"})", R"({"name":""})"},
     };
     for (const auto& f : faelle) {
-        auto e = normalisieren(J::parse(f.roh));
+        const J e = intern::als_json(intern::aus_json(J::parse(f.roh)));
         SCOPED_TRACE(f.roh);
         EXPECT_EQ(schluessel_von(e), SCHLUESSEL);
         const J erwartet = J::parse(f.erwartet);
         for (const auto& [k, v] : erwartet.items()) EXPECT_EQ(e[k], v) << k;
-        EXPECT_EQ(normalisieren(J::parse(f.roh)), e) << "taken over from an rvalue";
     }
 }
 
-// Records that only look normal must not slip through the copy-free path.
-TEST(Eintrag, FastNormaleDatensaetzeWerdenRepariert) {
-    const Eintrag normal = leerer_eintrag(9);
-    struct Fall {
-        const char* schluessel;
-        J wert;
-        J erwartet;
-    } faelle[] = {
-        {"wiedervorlage", "01.09.2026", "2026-09-01"},
-        {"wiedervorlage", "2026-02-30", ""},
-        {"erstkontakt", " 2026-09-01", "2026-09-01"},
-        {"status", "idee", "Idee"},
-        {"bereiche", J::array({"Akt", "Yoga"}), J::array({"Akt"})},
-        {"verlauf", J::parse(R"([{"text": "x", "datum": "y"}])"),
-         J::parse(R"([{"datum": "y", "text": "x"}])")},
-        {"verlauf", J::parse(R"([{"datum": 1, "text": "x"}])"),
-         J::parse(R"([{"datum": "1", "text": "x"}])")},
-        {"vertrag_ok", 1, true},
-        {"id", "9", 9},
-        {"id", 18446744073709551615ULL, 0},
-    };
-    for (const auto& f : faelle) {
-        J roh = normal;
-        roh[f.schluessel] = f.wert;
-        EXPECT_EQ(normalisieren(std::move(roh))[f.schluessel], f.erwartet)
-            << f.schluessel << " " << f.wert;
-    }
-    J mehr = normal;
-    mehr["fremd"] = 1;
-    EXPECT_FALSE(normalisieren(std::move(mehr)).contains("fremd"));
-}
-
-TEST(Eintrag, NormalisierenNimmtAuchUngeordnetesJson) {
-    nlohmann::json roh = {{"wiedervorlage", "2.1.2027"}, {"name", "Ida"}, {"id", 3}};
-    auto e = normalisieren(roh);
-    EXPECT_EQ(schluessel_von(e), SCHLUESSEL);
-    EXPECT_EQ(e["wiedervorlage"], "2027-01-02");
-    EXPECT_EQ(e["id"], 3);
-}
-
-TEST(Eintrag, NormalisierenIstIdempotent) {
-    auto einmal = normalisieren(J::parse(R"({"id":"8","name":"Ørsted","bereiche":["Teilakt"],
-      "erstkontakt":"3.4.25","verlauf":[{"datum":"2025-04-03","text":"Hallo"}],"vertrag_ok":1})"));
-    EXPECT_EQ(normalisieren(einmal), einmal);
+// The record's own repair (form input, ersetzen): the same rules on the typed fields.
+TEST(Eintrag, NormalisierenRepariertDenDatensatzUndIstIdempotent) {
+    Eintrag roh = leerer_eintrag(8);
+    roh.status = "Fertig";
+    roh.art = "Geld";
+    roh.bereiche = {"Akt", "Yoga", "Akt", "akt"};
+    roh.erstkontakt = "3.4.25";
+    roh.wiedervorlage = "31.02.2026";
+    roh.name = "  Ørsted ";
+    roh.verlauf = {{"kein Datum", "Hallo"}};
+    const Eintrag e = normalisieren(roh);
+    EXPECT_EQ(e.status, "Idee");
+    EXPECT_EQ(e.art, "TFP");
+    EXPECT_EQ(e.bereiche, (std::vector<std::string>{"Akt", "Akt"}));
+    EXPECT_EQ(e.erstkontakt, "2025-04-03");
+    EXPECT_EQ(e.wiedervorlage, "");
+    EXPECT_EQ(e.name, "  Ørsted ") << "texts are kept as they are";
+    EXPECT_EQ(e.verlauf, roh.verlauf);
+    EXPECT_EQ(normalisieren(e), e);
+    EXPECT_EQ(intern::aus_json(intern::als_json(e)), e) << "what is written reads back the same";
 }
 
 TEST(Eintrag, Anzeigename) {
@@ -163,28 +138,24 @@ TEST(Eintrag, Anzeigename) {
     };
     for (const auto& f : faelle) {
         Eintrag e = leerer_eintrag(1);
-        e["name"] = f.name;
-        e["portalname"] = f.portalname;
+        e.name = f.name;
+        e.portalname = f.portalname;
         EXPECT_EQ(anzeigename(e), f.aus) << f.name << "|" << f.portalname;
     }
-    EXPECT_EQ(anzeigename(J::object({{"name", "Nur"}})), "Nur");
-    EXPECT_EQ(anzeigename(J::object()), "(ohne Namen)");
 }
 
 TEST(Eintrag, VerlaufErgaenzen) {
     Eintrag e = leerer_eintrag(1);
     verlauf_ergaenzen(e, "  Erste Nachricht  ", "2026-01-01");
     verlauf_ergaenzen(e, "Antwort", "2026-01-05");
-    ASSERT_EQ(e["verlauf"].size(), 2u);
-    EXPECT_EQ(e["verlauf"][0], J::parse(R"({"datum":"2026-01-05","text":"Antwort"})"));
-    EXPECT_EQ(e["verlauf"][1]["text"], "Erste Nachricht");
+    ASSERT_EQ(e.verlauf.size(), 2u);
+    EXPECT_EQ(e.verlauf[0], (Verlaufszeile{"2026-01-05", "Antwort"}));
+    EXPECT_EQ(e.verlauf[1].text, "Erste Nachricht");
 
     Eintrag vorher = e;
     verlauf_ergaenzen(e, " \t\u00a0 ");
     EXPECT_EQ(e, vorher);
 
-    Eintrag ohne = J::object({{"name", "x"}, {"verlauf", "kaputt"}});
-    verlauf_ergaenzen(ohne, "Notiz");
-    ASSERT_EQ(ohne["verlauf"].size(), 1u);
-    EXPECT_EQ(ohne["verlauf"][0]["datum"], heute_iso());
+    verlauf_ergaenzen(e, "Notiz");
+    EXPECT_EQ(e.verlauf[0].datum, heute_iso());
 }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <regex>
 
+#include "datei/datei.h"
+#include "datei/zeit.h"
+#include "models_db/intern/json_form.h"
 #include "models_db/sammlung.h"
+#include "schreibgrenze.h"
 #include "temp_ordner.h"
 
 using namespace models_db;
@@ -33,11 +38,27 @@ std::vector<fs::path> dateien(const fs::path& ordner, const std::string& anfang 
     return ergebnis;
 }
 
+Eintrag mit(const char* name, const char* wiedervorlage = "") {
+    Eintrag e;
+    e.name = name;
+    e.wiedervorlage = wiedervorlage;
+    return e;
+}
+
 Sammlung mit_zwei_eintraegen(const fs::path& pfad) {
     Sammlung s = Sammlung::laden(pfad);
-    s.anlegen(J{{"name", "Änne"}, {"portalname", "Élodie"}, {"bereiche", {"Akt"}}});
-    s.anlegen(J{{"name", "Ørsted"}, {"wiedervorlage", "1.2.2027"}});
+    Eintrag aenne = mit("Änne");
+    aenne.portalname = "Élodie";
+    aenne.bereiche = {"Akt"};
+    s.anlegen(aenne);
+    s.anlegen(mit("Ørsted", "1.2.2027"));
     return s;
+}
+
+void notiz_setzen(Sammlung& s, long long id, const std::string& notiz) {
+    Eintrag e = *s.holen(id);
+    e.notizen = notiz;
+    s.ersetzen(e);
 }
 
 }  // namespace
@@ -46,22 +67,23 @@ TEST(Sammlung, FehlendeDateiGibtLeereSammlungUndErsteSicherungFehlt) {
     TempOrdner tmp;
     auto pfad = tmp / "daten" / "models.json";
     Sammlung s = Sammlung::laden(pfad);
-    EXPECT_EQ(s.pfad, pfad);
-    EXPECT_TRUE(s.eintraege.empty());
+    EXPECT_EQ(s.pfad(), pfad);
+    EXPECT_TRUE(s.eintraege().empty());
+    EXPECT_FALSE(s.beiseite());
     EXPECT_FALSE(fs::exists(tmp / "daten")) << "loading writes nothing";
 
-    s.anlegen(J{{"name", "Anna"}});
-    s.speichern();
+    s.anlegen(mit("Anna"));
+    ASSERT_TRUE(s.speichern().ok());
     EXPECT_TRUE(fs::exists(pfad));
     EXPECT_FALSE(fs::exists(tmp / "daten" / "sicherung")) << "nothing to back up on the first save";
-    EXPECT_FALSE(fs::exists(tmp / "daten" / "models.json.tmp"));
+    EXPECT_EQ(dateien(tmp / "daten"), std::vector<fs::path>{"models.json"});
 }
 
 TEST(Sammlung, DateiformInReihenfolgeMitEinrueckungUndUtf8) {
     TempOrdner tmp;
     auto pfad = tmp / "models.json";
     Sammlung s = mit_zwei_eintraegen(pfad);
-    s.speichern();
+    ASSERT_TRUE(s.speichern().ok());
     std::string text = lesen(pfad);
     EXPECT_EQ(text.rfind("{\n  \"version\": 1,\n  \"gespeichert\": \"", 0), 0u)
         << text.substr(0, 80);
@@ -80,44 +102,78 @@ TEST(Sammlung, DateiformInReihenfolgeMitEinrueckungUndUtf8) {
     EXPECT_EQ(schluessel, SCHLUESSEL);
 
     Sammlung wieder = Sammlung::laden(pfad);
-    EXPECT_EQ(wieder.eintraege, s.eintraege);
-    EXPECT_EQ(wieder.eintraege[1]["wiedervorlage"], "2027-02-01");
+    EXPECT_EQ(wieder.eintraege(), s.eintraege());
+    EXPECT_EQ(wieder.eintraege()[1].wiedervorlage, "2027-02-01");
+    EXPECT_FALSE(wieder.beiseite()) << "a file we wrote is taken over as it is";
 }
 
-TEST(Sammlung, NurListeWirdGelesenUndAlsObjektGeschrieben) {
-    TempOrdner tmp;
-    auto pfad = tmp / "models.json";
-    schreiben(
-        pfad,
-        R"([{"id": 4, "name": "Ida", "fremd": true}, 17, "x", [1], {"id": 5, "status": "quatsch"}])");
-    Sammlung s = Sammlung::laden(pfad);
-    ASSERT_EQ(s.eintraege.size(), 2u);
-    EXPECT_EQ(s.eintraege[0]["name"], "Ida");
-    EXPECT_FALSE(s.eintraege[0].contains("fremd"));
-    EXPECT_EQ(s.eintraege[1]["status"], "Idee");
-    EXPECT_TRUE(dateien(tmp.pfad(), "models.json.kaputt_").empty());
-
-    s.speichern();
-    J datei = J::parse(lesen(pfad));
-    ASSERT_TRUE(datei.is_object());
-    EXPECT_EQ(datei["version"], 1);
-    EXPECT_TRUE(datei.contains("gespeichert"));
-    EXPECT_EQ(datei["models"].size(), 2u);
-}
-
-TEST(Sammlung, ObjektOhneBrauchbareListeStartetLeerUndWirdGesichert) {
-    for (const char* inhalt :
-         {R"({"models": 5})", R"({"version": 1})", R"("nur Text")", "42", "null"}) {
+// Whatever loading cannot take over exactly as it was is copied aside once, under a name that
+// says why, before a save may replace it. Nothing else is written, the original stays.
+TEST(Sammlung, WasNichtUnveraendertGelesenWirdWirdBeiseiteKopiert) {
+    struct Fall {
+        const char* was;
+        std::string inhalt;
+        const char* kopie;  // "" = no copy
+        std::size_t eintraege;
+    } faelle[] = {
+        {"wie geschrieben", R"({"version": 1, "gespeichert": "x", "models": [{"id": 1}]})", "", 1},
+        {"nur die Liste", R"([{"id": 4, "name": "Ida"}])", "", 1},
+        {"leeres Objekt", R"({})", "", 0},
+        {"Schluessel Models", R"({"Models": [{"id": 1, "name": "Anna"}]})", "kaputt", 0},
+        {"models als Text", R"({"models": "Anna"})", "kaputt", 0},
+        {"models als Objekt", R"({"models": {"id": 1}})", "kaputt", 0},
+        {"models als Zahl", R"({"models": 5})", "kaputt", 0},
+        {"Zahl oben", "42", "kaputt", 0},
+        {"null oben", "null", "kaputt", 0},
+        {"fremder Schluessel", R"([{"id": 1, "name": "Anna", "telefon": "0123"}])",
+         "vor_bereinigung", 1},
+        {"Status ausserhalb", R"([{"id": 1, "status": "Wartet"}])", "vor_bereinigung", 1},
+        {"Freitextdatum", R"([{"id": 1, "wiedervorlage": "naechste Woche"}])", "vor_bereinigung",
+         1},
+        {"deutsches Datum", R"([{"id": 1, "erstkontakt": "1.9.26"}])", "vor_bereinigung", 1},
+        {"Verlauf ohne Objekt", R"([{"id": 1, "verlauf": ["angerufen"]}])", "vor_bereinigung", 1},
+        {"Element ohne Objekt", R"([{"id": 1}, "Notiz am Rand"])", "vor_bereinigung", 1},
+        {"Id als Text", R"([{"id": "7"}])", "vor_bereinigung", 1},
+        {"Zahl als Haken", R"([{"id": 1, "vertrag_ok": 1}])", "vor_bereinigung", 1},
+        {"doppelter Schluessel", R"([{"id": 1, "name": "Anna", "name": "Berta"}])",
+         "vor_bereinigung", 1},
+        {"fremdes oben", R"({"models": [], "notiz": "x"})", "vor_bereinigung", 0},
+        {"andere Version", R"({"version": 2, "models": []})", "vor_bereinigung", 0},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
         TempOrdner tmp;
         auto pfad = tmp / "models.json";
-        schreiben(pfad, inhalt);
+        schreiben(pfad, f.inhalt);
+        auto alt_zeit = fs::file_time_type(std::chrono::seconds(1600000000));
+        fs::last_write_time(pfad, alt_zeit);
+
         Sammlung s = Sammlung::laden(pfad);
-        EXPECT_TRUE(s.eintraege.empty()) << inhalt;
-        EXPECT_TRUE(dateien(tmp.pfad(), "models.json.kaputt_").empty()) << inhalt;
-        s.speichern();
-        auto sicherungen = dateien(tmp / "sicherung");
-        ASSERT_EQ(sicherungen.size(), 1u) << inhalt;
-        EXPECT_EQ(lesen(tmp / "sicherung" / sicherungen[0]), inhalt);
+        EXPECT_EQ(s.eintraege().size(), f.eintraege);
+        EXPECT_EQ(lesen(pfad), f.inhalt);
+        if (std::string(f.kopie).empty()) {
+            EXPECT_FALSE(s.beiseite());
+            EXPECT_EQ(dateien(tmp.pfad()).size(), 1u) << "no copy of a file that reads back";
+        } else {
+            auto kopien = dateien(tmp.pfad(), "models.json.");
+            ASSERT_EQ(kopien.size(), 1u);
+            EXPECT_TRUE(std::regex_match(
+                kopien[0].string(),
+                std::regex(std::string(R"(models\.json\.)") + f.kopie + R"(_\d{8}_\d{6})")));
+            EXPECT_EQ(lesen(tmp / kopien[0]), f.inhalt);
+            EXPECT_EQ(fs::last_write_time(tmp / kopien[0]), alt_zeit);
+            ASSERT_TRUE(s.beiseite());
+            EXPECT_EQ(s.beiseite()->kopie, tmp / kopien[0]);
+            EXPECT_EQ(s.beiseite()->datei, pfad);
+            EXPECT_EQ(s.beiseite()->grund, std::string(f.kopie) == "kaputt"
+                                               ? Beiseite::Grund::unbrauchbar
+                                               : Beiseite::Grund::bereinigt);
+        }
+        ASSERT_TRUE(s.speichern().ok());
+        if (!std::string(f.kopie).empty()) {
+            EXPECT_EQ(lesen(tmp / dateien(tmp.pfad(), "models.json.")[0]), f.inhalt)
+                << "the copy survives the save";
+        }
     }
 }
 
@@ -138,6 +194,7 @@ TEST(Sammlung, UnlesbareDateiWirdBeiseiteKopiert) {
         {"ungueltiges JSON", R"({"models": [{"name": "Anna"},]})"},
         {"abgeschnitten", R"({"models": [{"name": "An)"},
         {"ungueltiges UTF-8", "{\"models\": [{\"name\": \"\xC3\x28\"}]}"},
+        {"einzelnes Surrogat", R"({"models": [{"name": "\ud800"}]})"},
         {"leer", ""},
         {"Zufallsbytes", bytes},
         {"100000 Ebenen tief", tief},
@@ -152,32 +209,86 @@ TEST(Sammlung, UnlesbareDateiWirdBeiseiteKopiert) {
         fs::last_write_time(pfad, alt_zeit);
 
         Sammlung s = Sammlung::laden(pfad);
-        EXPECT_TRUE(s.eintraege.empty());
+        EXPECT_TRUE(s.eintraege().empty());
         auto kopien = dateien(tmp.pfad(), "models.json.kaputt_");
         ASSERT_EQ(kopien.size(), 1u);
-        EXPECT_TRUE(std::regex_match(kopien[0].string(),
-                                     std::regex(R"(models\.json\.kaputt_\d{8}_\d{6})")));
         EXPECT_EQ(lesen(tmp / kopien[0]), f.inhalt);
         EXPECT_EQ(fs::last_write_time(tmp / kopien[0]), alt_zeit);
         EXPECT_EQ(lesen(pfad), f.inhalt);
         EXPECT_EQ(dateien(tmp.pfad()).size(), 2u) << "nothing else is written";
 
-        s.anlegen(J{{"name", "Neu"}});
-        s.speichern();
-        EXPECT_EQ(Sammlung::laden(pfad).eintraege.size(), 1u);
+        s.anlegen(mit("Neu"));
+        ASSERT_TRUE(s.speichern().ok());
+        EXPECT_EQ(Sammlung::laden(pfad).eintraege().size(), 1u);
         EXPECT_EQ(lesen(tmp / kopien[0]), f.inhalt) << "the set-aside copy survives the save";
     }
 }
 
+#ifndef _WIN32
+// A copy aside that cannot be made (disk full) keeps the only copy of the user's file from
+// being replaced: every save is refused, with a text that says why, until the copy succeeds.
+TEST(Sammlung, OhneKopieWirdDieEinzigeFassungNichtErsetzt) {
+    for (const char* inhalt : {R"({"Models": [{"name": "Anna"}]})",
+                               R"([{"id": 1, "name": "Anna", "telefon": "0123 456 789"}])"}) {
+        SCOPED_TRACE(inhalt);
+        TempOrdner tmp;
+        auto pfad = tmp / "models.json";
+        const std::string original = std::string(inhalt) + std::string(200, ' ');
+        schreiben(pfad, original);
+        std::optional<Sammlung> s;
+        {
+            testhilfe::Schreibgrenze voll(100);
+            s = Sammlung::laden(pfad);
+            ASSERT_TRUE(s->beiseite());
+            EXPECT_TRUE(s->beiseite()->kopie.empty());
+            EXPECT_FALSE(s->beiseite()->fehler.empty());
+            s->anlegen(mit("Neu"));
+            const datei::Status st = s->speichern();
+            ASSERT_FALSE(st.ok());
+            EXPECT_NE(st.text().find("Speichern abgelehnt"), std::string::npos) << st.text();
+            EXPECT_NE(st.text().find("models.json"), std::string::npos) << st.text();
+        }
+        EXPECT_EQ(lesen(pfad), original);
+        EXPECT_EQ(dateien(tmp.pfad()), std::vector<fs::path>{"models.json"})
+            << "no short copy is left behind";
+
+        // Space again: the next save makes the copy first, then writes.
+        ASSERT_TRUE(s->speichern().ok());
+        ASSERT_FALSE(s->beiseite()->kopie.empty());
+        EXPECT_EQ(lesen(s->beiseite()->kopie), original);
+        EXPECT_TRUE(s->beiseite()->fehler.empty());
+        EXPECT_NE(lesen(pfad), original);
+    }
+}
+#endif
+
+#ifndef _WIN32
+// A file over the size limit is refused before it is read (a sparse file here, so the test
+// writes nothing big); it is kept as unusable, not replaced.
+TEST(Sammlung, UebergrosseDateiWirdNichtGelesen) {
+    TempOrdner tmp;
+    auto pfad = tmp / "models.json";
+    schreiben(pfad, "[]");
+    fs::resize_file(pfad, datei::LESEN_HOECHSTENS + 1);
+    testhilfe::Schreibgrenze voll(100);  // the copy aside fails at once instead of writing 256 MB
+    Sammlung s = Sammlung::laden(pfad);
+    EXPECT_TRUE(s.eintraege().empty());
+    ASSERT_TRUE(s.beiseite());
+    EXPECT_EQ(s.beiseite()->grund, Beiseite::Grund::unbrauchbar);
+    EXPECT_FALSE(s.speichern().ok());
+    EXPECT_EQ(fs::file_size(pfad), datei::LESEN_HOECHSTENS + 1);
+}
+#endif
+
 TEST(Sammlung, AbgeschnitteneDateienStuerzenNieAb) {
     TempOrdner tmp;
     auto pfad = tmp / "models.json";
-    mit_zwei_eintraegen(pfad).speichern();
+    ASSERT_TRUE(mit_zwei_eintraegen(pfad).speichern().ok());
     const std::string ganz = lesen(pfad);
     for (std::size_t laenge = 0; laenge < ganz.size(); laenge += 13) {
         schreiben(pfad, ganz.substr(0, laenge));
         Sammlung s = Sammlung::laden(pfad);
-        EXPECT_TRUE(s.eintraege.empty()) << laenge;
+        EXPECT_TRUE(s.eintraege().empty()) << laenge;
     }
 }
 
@@ -189,16 +300,17 @@ TEST(Sammlung, FalscheTypenUeberallWerdenRepariert) {
      "erstkontakt": 3, "status": null, "art": ["Pay"]},
     {"id": {}, "name": "Zweite", "verlauf": [{"datum": 20260101, "text": null}]}]})");
     Sammlung s = Sammlung::laden(pfad);
-    ASSERT_EQ(s.eintraege.size(), 2u);
-    EXPECT_EQ(s.eintraege[0]["id"], 7);
-    EXPECT_EQ(s.eintraege[0]["name"], R"(["A"])");
-    EXPECT_EQ(s.eintraege[0]["bereiche"], J::array());
-    EXPECT_EQ(s.eintraege[0]["verlauf"], J::array());
-    EXPECT_EQ(s.eintraege[0]["vertrag_ok"], true);
-    EXPECT_EQ(s.eintraege[0]["erstkontakt"], "");
-    EXPECT_EQ(s.eintraege[0]["art"], "TFP");
-    EXPECT_EQ(s.eintraege[1]["id"], 0);
-    EXPECT_EQ(s.eintraege[1]["verlauf"], J::parse(R"([{"datum": "20260101", "text": ""}])"));
+    ASSERT_EQ(s.eintraege().size(), 2u);
+    const Eintrag& erster = s.eintraege()[0];
+    EXPECT_EQ(erster.id, 7);
+    EXPECT_EQ(erster.name, R"(["A"])");
+    EXPECT_TRUE(erster.bereiche.empty());
+    EXPECT_TRUE(erster.verlauf.empty());
+    EXPECT_TRUE(erster.vertrag_ok);
+    EXPECT_EQ(erster.erstkontakt, "");
+    EXPECT_EQ(erster.art, "TFP");
+    EXPECT_EQ(s.eintraege()[1].id, 0);
+    EXPECT_EQ(s.eintraege()[1].verlauf, (std::vector<Verlaufszeile>{{"20260101", ""}}));
 }
 
 TEST(Sammlung, GrosseDateiWirdGelesen) {
@@ -216,8 +328,8 @@ TEST(Sammlung, GrosseDateiWirdGelesen) {
     ASSERT_GT(text.size(), 50'000'000u);
     schreiben(pfad, text);
     Sammlung s = Sammlung::laden(pfad);
-    ASSERT_EQ(s.eintraege.size(), static_cast<std::size_t>(anzahl));
-    EXPECT_EQ(s.eintraege.back()["name"], "M25000");
+    ASSERT_EQ(s.eintraege().size(), static_cast<std::size_t>(anzahl));
+    EXPECT_EQ(s.eintraege().back().name, "M25000");
     EXPECT_EQ(s.neue_id(), anzahl + 1);
 }
 
@@ -226,54 +338,73 @@ TEST(Sammlung, FuenfundzwanzigSicherungenLassenDieZwanzigNeuesten) {
     auto pfad = tmp / "models.json";
     Sammlung s = mit_zwei_eintraegen(pfad);
     Uhr uhr;
-    s.uhr = [&uhr] { return uhr(); };
-    s.speichern();  // creates the file, no backup
+    s.uhr_setzen([&uhr] { return uhr(); });
+    ASSERT_TRUE(s.speichern().ok());  // creates the file, no backup
     std::vector<std::string> stempel;
     for (int i = 0; i < 25; ++i) {
-        s.eintraege[0]["notizen"] = "Stand " + std::to_string(i);
+        notiz_setzen(s, 1, "Stand " + std::to_string(i));
         auto zeit_vorher = fs::last_write_time(pfad);
-        s.speichern();
+        ASSERT_TRUE(s.speichern().ok());
         auto neu = dateien(tmp / "sicherung");
         ASSERT_FALSE(neu.empty());
         EXPECT_EQ(fs::last_write_time(tmp / "sicherung" / neu.back()), zeit_vorher)
             << "backup keeps the time stamps";
         stempel.push_back(neu.back().string());
     }
-    // A foreign file in the folder is left alone.
-    schreiben(tmp / "sicherung" / "notiz.txt", "x");
-    s.speichern();
-    stempel.push_back(dateien(tmp / "sicherung", "models_").back().string());
+    // Foreign files in the folder are left alone, also those that look a bit like ours.
+    for (const char* fremd : {"notiz.txt", "models_alt.json", "models_2020.json"})
+        schreiben(tmp / "sicherung" / fremd, "x");
+    ASSERT_TRUE(s.speichern().ok());
+    stempel.push_back(dateien(tmp / "sicherung", "models_2").back().string());
 
-    auto sicherungen = dateien(tmp / "sicherung", "models_");
-    ASSERT_EQ(sicherungen.size(), static_cast<std::size_t>(SICHERUNGEN_BEHALTEN));
+    auto sicherungen = dateien(tmp / "sicherung", "models_2");
+    ASSERT_EQ(sicherungen.size(), static_cast<std::size_t>(SICHERUNGEN_BEHALTEN) + 1);
+    EXPECT_EQ(sicherungen[0], "models_2020.json");
+    sicherungen.erase(sicherungen.begin());
     std::vector<std::string> neueste(stempel.end() - SICHERUNGEN_BEHALTEN, stempel.end());
     std::vector<std::string> namen;
     for (const auto& p : sicherungen) namen.push_back(p.string());
     EXPECT_EQ(namen, neueste);
-    EXPECT_TRUE(fs::exists(tmp / "sicherung" / "notiz.txt"));
+    for (const char* fremd : {"notiz.txt", "models_alt.json"})
+        EXPECT_TRUE(fs::exists(tmp / "sicherung" / fremd)) << fremd;
     // The newest backup holds the state before the last save.
     EXPECT_EQ(J::parse(lesen(tmp / "sicherung" / sicherungen.back()))["models"][0]["notizen"],
               "Stand 24");
 }
 
-TEST(Sammlung, ZweiSicherungenInDerselbenSekundeUeberschreibenSich) {
+// Saves within one second (a double click on "Speichern") keep every backup, and the newest 20
+// are counted by their counter, not by the text order of their names (_10 after _9).
+TEST(Sammlung, SicherungenDerselbenSekundeBekommenEinenZaehler) {
     TempOrdner tmp;
     auto pfad = tmp / "models.json";
     Sammlung s = mit_zwei_eintraegen(pfad);
-    s.uhr = [] { return std::chrono::system_clock::from_time_t(1781500000); };
-    for (int i = 0; i < 4; ++i) s.speichern();
-    EXPECT_EQ(dateien(tmp / "sicherung").size(), 1u);
+    const auto sekunde = std::chrono::system_clock::from_time_t(1781500000);
+    s.uhr_setzen([sekunde] { return sekunde; });
+    ASSERT_TRUE(s.speichern().ok());
+    for (int i = 0; i < 25; ++i) {
+        notiz_setzen(s, 1, "Stand " + std::to_string(i));
+        ASSERT_TRUE(s.speichern().ok());
+    }
+    const std::string stamm = "models_" + datei::zeit_stempel(sekunde);
+    auto sicherungen = dateien(tmp / "sicherung");
+    ASSERT_EQ(sicherungen.size(), static_cast<std::size_t>(SICHERUNGEN_BEHALTEN));
+    for (int n = 5; n <= 24; ++n)
+        EXPECT_TRUE(fs::exists(tmp / "sicherung" / (stamm + "_" + std::to_string(n) + ".json")))
+            << n;
+    // Backup n holds the state before save n + 1: "Stand n - 1".
+    EXPECT_EQ(J::parse(lesen(tmp / "sicherung" / (stamm + "_24.json")))["models"][0]["notizen"],
+              "Stand 23");
 }
 
 TEST(Sammlung, SicherungsfehlerVerhindernDasSpeichernNicht) {
     TempOrdner tmp;
     auto pfad = tmp / "models.json";
     Sammlung s = mit_zwei_eintraegen(pfad);
-    s.speichern();
+    ASSERT_TRUE(s.speichern().ok());
     schreiben(tmp / "sicherung", "ich bin eine Datei");
-    s.eintraege[0]["notizen"] = "neu";
-    EXPECT_NO_THROW(s.speichern());
-    EXPECT_EQ(Sammlung::laden(pfad).eintraege[0]["notizen"], "neu");
+    notiz_setzen(s, 1, "neu");
+    EXPECT_TRUE(s.speichern().ok());
+    EXPECT_EQ(Sammlung::laden(pfad).eintraege()[0].notizen, "neu");
 }
 
 TEST(Sammlung, SpeicherfehlerNennenSchrittDateiUndGrundUndLassenDieAlteDatei) {
@@ -281,99 +412,175 @@ TEST(Sammlung, SpeicherfehlerNennenSchrittDateiUndGrundUndLassenDieAlteDatei) {
         TempOrdner tmp;
         schreiben(tmp / "blockiert", "Datei statt Ordner");
         Sammlung s = Sammlung::laden(tmp / "blockiert" / "models.json");
-        try {
-            s.speichern();
-            FAIL() << "no error";
-        } catch (const Speicherfehler& f) {
-            std::string text = f.what();
-            EXPECT_NE(text.find("Ordner anlegen"), std::string::npos) << text;
-            EXPECT_NE(text.find("blockiert"), std::string::npos) << text;
-        }
+        const datei::Status st = s.speichern();
+        ASSERT_FALSE(st.ok());
+        EXPECT_NE(st.text().find("Ordner anlegen"), std::string::npos) << st.text();
+        EXPECT_NE(st.text().find("blockiert"), std::string::npos) << st.text();
     }
+#ifndef _WIN32
     {
         TempOrdner tmp;
         auto pfad = tmp / "models.json";
         Sammlung s = mit_zwei_eintraegen(pfad);
-        s.speichern();
+        ASSERT_TRUE(s.speichern().ok());
         const std::string vorher = lesen(pfad);
-        fs::create_directory(tmp / "models.json.tmp");
-        s.eintraege.clear();
-        try {
-            s.speichern();
-            FAIL() << "no error";
-        } catch (const Speicherfehler& f) {
-            std::string text = f.what();
-            EXPECT_NE(text.find("Temporaere Datei"), std::string::npos) << text;
-            EXPECT_NE(text.find("models.json.tmp"), std::string::npos) << text;
-            EXPECT_NE(text.find(std::strerror(EISDIR)), std::string::npos) << text;
-        }
+        testhilfe::Schreibgrenze voll(10);
+        const datei::Status st = s.speichern();
+        ASSERT_FALSE(st.ok());
+        EXPECT_NE(st.text().find("Temporaere Datei"), std::string::npos) << st.text();
+        EXPECT_NE(st.text().find(std::strerror(EFBIG)), std::string::npos) << st.text();
         EXPECT_EQ(lesen(pfad), vorher);
+        EXPECT_EQ(dateien(tmp.pfad()), (std::vector<fs::path>{"models.json", "sicherung"}))
+            << "a failed save cleans up its temporary file";
     }
+#endif
     {
         TempOrdner tmp;
         auto pfad = tmp / "models.json";
         fs::create_directories(pfad / "belegt");
         Sammlung s = Sammlung::laden(pfad);
-        s.anlegen(J{{"name", "x"}});
-        try {
-            s.speichern();
-            FAIL() << "no error";
-        } catch (const std::runtime_error& f) {
-            EXPECT_NE(std::string(f.what()).find("Datei ersetzen"), std::string::npos) << f.what();
-        }
-        EXPECT_FALSE(fs::exists(tmp / "models.json.tmp"))
-            << "a failed save cleans up its temporary file";
+        s.anlegen(mit("x"));
+        const datei::Status st = s.speichern();
+        ASSERT_FALSE(st.ok());
+        EXPECT_NE(st.text().find("models.json"), std::string::npos) << st.text();
+        EXPECT_TRUE(fs::exists(pfad / "belegt"));
     }
 }
 
 TEST(Sammlung, NeueIdAnlegenUndLoeschen) {
     Sammlung s;
     EXPECT_EQ(s.neue_id(), 1);
-    auto& erster = s.anlegen(J{{"name", "Anna"}, {"id", 99}, {"fremd", 1}, {"status", "Zugesagt"}});
-    EXPECT_EQ(erster["id"], 1) << "anlegen ignores a given id";
-    EXPECT_FALSE(erster.contains("fremd"));
-    EXPECT_EQ(erster["status"], "Zugesagt");
-    s.anlegen(J{{"name", "Bea"}});
-    s.anlegen(J{{"name", "Cleo"}, {"erstkontakt", "3.4.26"}});
-    EXPECT_EQ(s.eintraege.back()["erstkontakt"], "2026-04-03");
+    Eintrag anna = mit("Anna");
+    anna.id = 99;
+    anna.status = "Zugesagt";
+    const auto& erster = s.anlegen(anna);
+    EXPECT_EQ(erster.id, 1) << "anlegen ignores a given id";
+    EXPECT_EQ(erster.status, "Zugesagt");
+    s.anlegen(mit("Bea"));
+    Eintrag cleo = mit("Cleo");
+    cleo.erstkontakt = "3.4.26";
+    s.anlegen(cleo);
+    EXPECT_EQ(s.eintraege().back().erstkontakt, "2026-04-03");
     EXPECT_EQ(s.neue_id(), 4);
     EXPECT_TRUE(s.loeschen(3));
     EXPECT_FALSE(s.loeschen(3));
-    EXPECT_EQ(s.anlegen(J::object())["id"], 3) << "the deleted highest id is given again";
-    s.eintraege.push_back(leerer_eintrag(std::numeric_limits<long long>::max()));
+    EXPECT_EQ(s.anlegen({}).id, 3) << "the deleted highest id is given again";
+    s.ersetzen(leerer_eintrag(std::numeric_limits<long long>::max()));
     EXPECT_EQ(s.neue_id(), 4) << "no overflow past the largest id: the smallest free id";
 }
 
 TEST(Sammlung, DoppelteIdsHolenUndErsetzenDenErstenLoeschenAlle) {
-    Sammlung s;
-    for (const char* name : {"Erste", "Zweite"}) {
-        Eintrag e = leerer_eintrag(5);
-        e["name"] = name;
-        s.eintraege.push_back(e);
-    }
-    s.eintraege.push_back(leerer_eintrag(6));
+    Eintrag erste = mit("Erste"), zweite = mit("Zweite");
+    erste.id = zweite.id = 5;
+    Sammlung s("models.json", {erste, zweite, leerer_eintrag(6)});
     ASSERT_NE(s.holen(5), nullptr);
-    EXPECT_EQ((*s.holen(5))["name"], "Erste");
+    EXPECT_EQ(s.holen(5)->name, "Erste");
     EXPECT_EQ(s.holen(7), nullptr);
 
-    J neu = {{"id", 5}, {"name", "Ersetzt"}, {"wiedervorlage", "2.1.2027"}};
+    Eintrag neu = mit("Ersetzt", "2.1.2027");
+    neu.id = 5;
     s.ersetzen(neu);
-    EXPECT_EQ(s.eintraege[0]["name"], "Ersetzt");
-    EXPECT_EQ(s.eintraege[0]["wiedervorlage"], "2027-01-02") << "stored normalised";
-    EXPECT_EQ(s.eintraege[1]["name"], "Zweite");
+    EXPECT_EQ(s.eintraege()[0].name, "Ersetzt");
+    EXPECT_EQ(s.eintraege()[0].wiedervorlage, "2027-01-02") << "stored normalised";
+    EXPECT_EQ(s.eintraege()[1].name, "Zweite");
 
-    s.ersetzen(J{{"id", 8}, {"name", "Angehaengt"}});
-    EXPECT_EQ(s.eintraege.back()["name"], "Angehaengt");
-    EXPECT_EQ(s.eintraege.size(), 4u);
+    Eintrag angehaengt = mit("Angehaengt");
+    angehaengt.id = 8;
+    s.ersetzen(angehaengt);
+    EXPECT_EQ(s.eintraege().back().name, "Angehaengt");
+    EXPECT_EQ(s.eintraege().size(), 4u);
 
     EXPECT_TRUE(s.loeschen(5));
-    EXPECT_EQ(s.eintraege.size(), 2u);
+    EXPECT_EQ(s.eintraege().size(), 2u);
     EXPECT_EQ(s.holen(5), nullptr);
 }
 
-TEST(Sammlung, HolenGibtDenLebendenDatensatz) {
-    Sammlung s;
-    s.anlegen(J{{"name", "Anna"}});
-    (*s.holen(1))["notizen"] = "direkt geaendert";
-    EXPECT_EQ(s.eintraege[0]["notizen"], "direkt geaendert");
+// A hand-edited file may repeat an id; later repeats get fresh ids, so no action on one entry
+// can reach another.
+TEST(Sammlung, DoppelteIdsWerdenEindeutig) {
+    Eintrag a = mit("A"), b = mit("B"), c = mit("C"), d = mit("D");
+    a.id = b.id = c.id = 3;
+    d.id = 4;
+    Sammlung s("models.json", {a, b, c, d});
+    EXPECT_EQ(s.ids_eindeutig_machen(), 2u);
+    std::vector<long long> ids;
+    for (const auto& e : s.eintraege()) ids.push_back(e.id);
+    EXPECT_EQ(ids, (std::vector<long long>{3, 5, 6, 4}));
+    EXPECT_EQ(s.holen(5)->name, "B");
+    EXPECT_EQ(s.ids_eindeutig_machen(), 0u);
+}
+
+#ifndef _WIN32
+// Every change that saves is taken back in memory when the save fails, so memory holds what the
+// file holds and trying again does not apply the change twice.
+TEST(Sammlung, ScheiterndesSpeichernNimmtDieAenderungZurueck) {
+    struct Fall {
+        const char* was;
+        std::function<datei::Status(Sammlung&)> aendern;
+    } faelle[] = {
+        {"neu",
+         [](Sammlung& s) {
+             long long id = 0;
+             return s.neu(mit("Neu"), id);
+         }},
+        {"entfernen", [](Sammlung& s) { return s.entfernen(1); }},
+        {"eintrag_aendern",
+         [](Sammlung& s) {
+             return s.eintrag_aendern(2, [](Eintrag& e) {
+                 e.ort = "Bonn";
+                 verlauf_ergaenzen(e, "Anruf", "2026-03-10");
+             });
+         }},
+        {"anschreiben_vermerken",
+         [](Sammlung& s) {
+             return s.anschreiben_vermerken(1, "Anschreiben kopiert", "2026-03-10");
+         }},
+        {"shooting_vermerken",
+         [](Sammlung& s) {
+             return s.shooting_vermerken(2, "/shoot", "Shooting-Ordner: /shoot", "2026-03-10");
+         }},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
+        TempOrdner tmp;
+        auto pfad = tmp / "models.json";
+        Sammlung s = mit_zwei_eintraegen(pfad);
+        ASSERT_TRUE(s.speichern().ok());
+        const std::vector<Eintrag> vorher = s.eintraege();
+        const std::string datei_vorher = lesen(pfad);
+        {
+            testhilfe::Schreibgrenze voll(10);
+            EXPECT_FALSE(f.aendern(s).ok());
+        }
+        EXPECT_EQ(s.eintraege(), vorher);
+        EXPECT_EQ(lesen(pfad), datei_vorher);
+        // The search follows memory: nothing of the change is found.
+        EXPECT_EQ(s.filtern("bonn", "", false, "2026-03-10").size(), 0u);
+
+        ASSERT_TRUE(f.aendern(s).ok());
+        EXPECT_NE(s.eintraege(), vorher);
+        EXPECT_EQ(Sammlung::laden(pfad).eintraege(), s.eintraege());
+    }
+}
+#endif
+
+TEST(Sammlung, EintragAendernOhneEintragSpeichertNicht) {
+    TempOrdner tmp;
+    Sammlung s = Sammlung::laden(tmp / "models.json");
+    const datei::Status st = s.eintrag_aendern(3, [](Eintrag& e) { e.vertrag_ok = true; });
+    EXPECT_FALSE(st.ok());
+    EXPECT_FALSE(fs::exists(tmp / "models.json"));
+}
+
+TEST(Sammlung, EintragAendernNormalisiertUndBehaeltDieId) {
+    TempOrdner tmp;
+    Sammlung s = mit_zwei_eintraegen(tmp / "models.json");
+    ASSERT_TRUE(s.eintrag_aendern(1, [](Eintrag& e) {
+                     e.id = 99;
+                     e.status = "quatsch";
+                     e.wiedervorlage = "1.9.26";
+                 }).ok());
+    EXPECT_EQ(s.eintraege()[0].id, 1);
+    EXPECT_EQ(s.eintraege()[0].status, "Idee");
+    EXPECT_EQ(s.eintraege()[0].wiedervorlage, "2026-09-01");
 }

@@ -31,13 +31,6 @@ TEST(Text, KleinIstUnicodeUndLaesstUngueltigeBytesStehen) {
     EXPECT_EQ(klein("MiXeD 123"), "mixed 123");
 }
 
-TEST(Text, Utf8Pruefung) {
-    EXPECT_TRUE(ist_utf8("Änne Ørsted 😀 plain ascii long enough for the block path"));
-    for (std::string schlecht : {"\xff", "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-                                 "abcdefgh\x80", "\xe2\x82"})
-        EXPECT_FALSE(ist_utf8(schlecht)) << testing::PrintToString(schlecht);
-}
-
 TEST(Text, ErsteZeichenZaehltCodepunkte) {
     EXPECT_EQ(erste_zeichen("ÄÖÜabc", 4), "ÄÖÜa");
     EXPECT_EQ(erste_zeichen("ab", 10), "ab");

@@ -9,8 +9,8 @@ namespace {
 
 Eintrag mit_namen(const char* name, const char* portalname) {
     Eintrag e = leerer_eintrag(1);
-    e["name"] = name;
-    e["portalname"] = portalname;
+    e.name = name;
+    e.portalname = portalname;
     return e;
 }
 
@@ -40,7 +40,7 @@ TEST(VorlageFuellen, KeineAnderenKlammernUndLeereVorlage) {
     EXPECT_EQ(vorlage_fuellen("{Name} {{name}} {name:>5} {bezug", e, "b"),
               "{Name} {Anna} {name:>5} {bezug");
     EXPECT_EQ(vorlage_fuellen("", e, "b"), "");
-    EXPECT_EQ(vorlage_fuellen("{name}", nlohmann::ordered_json::object()), "[Name]");
+    EXPECT_EQ(vorlage_fuellen("{name}", Eintrag{}), "[Name]");
 }
 
 TEST(PlatzhalterOffen, FundeUndGrenzen) {

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "models_db/vorlage.h"
+#include "schreibgrenze.h"
 #include "temp_ordner.h"
 #include "vorlagen/vorlagen.h"
 
@@ -10,6 +11,7 @@ using testhilfe::lesen;
 using testhilfe::schreiben;
 using testhilfe::TempOrdner;
 using vorlagen::Vorlagen;
+using vorlagen::Vorlagendatei;
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,13 +22,14 @@ std::vector<std::string> namen(const Vorlagen& v) {
     return n;
 }
 
-std::vector<fs::path> kopien(const fs::path& ordner) {
+std::vector<fs::path> kopien(const fs::path& ordner, const char* anfang = "vorlagen.json.") {
     std::vector<fs::path> ergebnis;
     for (const auto& d : fs::directory_iterator(ordner))
-        if (d.path().filename().string().rfind("vorlagen.json.kaputt_", 0) == 0)
-            ergebnis.push_back(d.path());
+        if (d.path().filename().string().rfind(anfang, 0) == 0) ergebnis.push_back(d.path());
     return ergebnis;
 }
+
+Vorlagen laden(const fs::path& pfad) { return Vorlagendatei::laden(pfad).vorlagen(); }
 
 bool enthaelt(const std::string& text, const char* teil) {
     return text.find(teil) != std::string::npos;
@@ -46,7 +49,7 @@ TEST(Standard, SechsVorlagenMitIhrenPlatzhalternUndOhneKlammern) {
                   {"3 Zusatz TFP", false, false},     {"4 Zusatz Pay", false, false},
                   {"5 Nachfassen", true, false},      {"6 English short", true, true}};
     models_db::Eintrag anna = models_db::leerer_eintrag(1);
-    anna["name"] = "Anna";
+    anna.name = "Anna";
     for (const auto& f : faelle) {
         const std::string& text = s.at(f.name);
         SCOPED_TRACE(f.name);
@@ -66,36 +69,49 @@ TEST(Standard, SechsVorlagenMitIhrenPlatzhalternUndOhneKlammern) {
 TEST(Vorlagen, FehlendeDateiWirdMitDemStartsatzAngelegt) {
     TempOrdner tmp;
     auto pfad = tmp / "neu" / "vorlagen.json";
-    Vorlagen v = vorlagen::laden(pfad);
+    Vorlagen v = laden(pfad);
     EXPECT_EQ(v, vorlagen::STANDARD());
     ASSERT_TRUE(fs::exists(pfad));
     std::string text = lesen(pfad);
     EXPECT_EQ(text.rfind("{\n  \"1 Erstanfrage kurz\": \"", 0), 0u);
     EXPECT_TRUE(enthaelt(text, "für")) << "non-ASCII is written as is";
-    EXPECT_EQ(vorlagen::laden(pfad), vorlagen::STANDARD());
+    EXPECT_EQ(laden(pfad), vorlagen::STANDARD());
 }
 
 TEST(Vorlagen, GeaenderteVorlagenBleibenUndDerStartsatzKommtNichtZurueck) {
     TempOrdner tmp;
     auto pfad = tmp / "vorlagen.json";
-    Vorlagen v = vorlagen::laden(pfad);
-    v["1 Erstanfrage kurz"] = "Servus {name}, Ørsted-Licht {bezug}";
-    v["0 Eigene"] = "Meine";
-    vorlagen::speichern(pfad, v);
-    Vorlagen wieder = vorlagen::laden(pfad);
-    EXPECT_EQ(wieder, v);
+    Vorlagendatei d = Vorlagendatei::laden(pfad);
+    ASSERT_TRUE(d.setzen("1 Erstanfrage kurz", "Servus {name}, Ørsted-Licht {bezug}").ok());
+    ASSERT_TRUE(d.setzen("0 Eigene", "Meine").ok());
+    Vorlagen wieder = laden(pfad);
+    EXPECT_EQ(wieder, d.vorlagen());
+    EXPECT_EQ(wieder.at("1 Erstanfrage kurz"), "Servus {name}, Ørsted-Licht {bezug}");
     EXPECT_EQ(namen(wieder).back(), "0 Eigene") << "file order is kept";
 
-    vorlagen::speichern(pfad, Vorlagen{{"Nur eine", "Text"}});
-    EXPECT_EQ(vorlagen::laden(pfad), (Vorlagen{{"Nur eine", "Text"}}));
+    ASSERT_TRUE(vorlagen::speichern(pfad, Vorlagen{{"Nur eine", "Text"}}).ok());
+    EXPECT_EQ(laden(pfad), (Vorlagen{{"Nur eine", "Text"}}));
 }
 
+// Values that are no texts become texts; the file is copied aside first, as the next save
+// writes the texts.
 TEST(Vorlagen, WerteWerdenZuText) {
     TempOrdner tmp;
     auto pfad = tmp / "vorlagen.json";
-    schreiben(pfad, R"({"a": 5, "b": null, "c": "x", "d": [1, "y"], "e": true})");
-    EXPECT_EQ(vorlagen::laden(pfad),
+    const std::string inhalt = R"({"a": 5, "b": null, "c": "x", "d": [1, "y"], "e": true})";
+    schreiben(pfad, inhalt);
+    Vorlagendatei d = Vorlagendatei::laden(pfad);
+    EXPECT_EQ(d.vorlagen(),
               (Vorlagen{{"a", "5"}, {"b", ""}, {"c", "x"}, {"d", R"([1,"y"])"}, {"e", "true"}}));
+    auto k = kopien(tmp.pfad(), "vorlagen.json.vor_bereinigung_");
+    ASSERT_EQ(k.size(), 1u);
+    EXPECT_EQ(lesen(k[0]), inhalt);
+    ASSERT_TRUE(d.beiseite());
+    EXPECT_EQ(d.beiseite()->kopie, k[0]);
+
+    schreiben(pfad, R"({"a": "nur Texte"})");
+    EXPECT_FALSE(Vorlagendatei::laden(pfad).beiseite());
+    EXPECT_EQ(kopien(tmp.pfad()).size(), 1u);
 }
 
 // Unusable files give the starter set in memory and stay untouched; all but an empty object
@@ -120,10 +136,10 @@ TEST(Vorlagen, UnbrauchbareDateiGibtDenStartsatzUndBleibtUnberuehrt) {
         schreiben(pfad, f.inhalt);
         auto zeit = fs::file_time_type(std::chrono::seconds(1600000000));
         fs::last_write_time(pfad, zeit);
-        EXPECT_EQ(vorlagen::laden(pfad), vorlagen::STANDARD());
+        EXPECT_EQ(laden(pfad), vorlagen::STANDARD());
         EXPECT_EQ(lesen(pfad), f.inhalt);
         EXPECT_EQ(fs::last_write_time(pfad), zeit);
-        auto k = kopien(tmp.pfad());
+        auto k = kopien(tmp.pfad(), "vorlagen.json.kaputt_");
         ASSERT_EQ(k.size(), f.kopie ? 1u : 0u);
         if (f.kopie) {
             EXPECT_TRUE(std::regex_match(k[0].filename().string(),
@@ -134,16 +150,54 @@ TEST(Vorlagen, UnbrauchbareDateiGibtDenStartsatzUndBleibtUnberuehrt) {
     }
 }
 
-TEST(Vorlagen, SchreibfehlerNenntDieDatei) {
+TEST(Vorlagen, SchreibfehlerNenntDieDateiUndSetzenNimmtZurueck) {
     TempOrdner tmp;
     schreiben(tmp / "blockiert", "x");
-    try {
+    const datei::Status st =
         vorlagen::speichern(tmp / "blockiert" / "vorlagen.json", vorlagen::STANDARD());
-        FAIL() << "no error";
-    } catch (const std::runtime_error& f) {
-        EXPECT_TRUE(enthaelt(f.what(), "blockiert")) << f.what();
-    }
+    ASSERT_FALSE(st.ok());
+    EXPECT_TRUE(enthaelt(st.text(), "blockiert")) << st.text();
     fs::create_directories(tmp / "vorlagen.json" / "belegt");
-    EXPECT_THROW(vorlagen::speichern(tmp / "vorlagen.json", vorlagen::STANDARD()),
-                 std::runtime_error);
+    EXPECT_FALSE(vorlagen::speichern(tmp / "vorlagen.json", vorlagen::STANDARD()).ok());
+
+#ifndef _WIN32
+    auto pfad = tmp / "neu" / "vorlagen.json";
+    Vorlagendatei d = Vorlagendatei::laden(pfad);
+    const std::string vorher = lesen(pfad);
+    {
+        testhilfe::Schreibgrenze voll(10);
+        EXPECT_FALSE(d.setzen("3 Zusatz TFP", "geaendert").ok());
+        EXPECT_FALSE(d.setzen("7 Neu", "neu").ok());
+    }
+    EXPECT_EQ(d.vorlagen(), vorlagen::STANDARD()) << "memory holds what the file holds";
+    EXPECT_EQ(lesen(pfad), vorher);
+#endif
 }
+
+#ifndef _WIN32
+// An unusable file whose copy aside fails (disk full) is not replaced by a save until the copy
+// can be made.
+TEST(Vorlagen, OhneKopieWirdDieUnbrauchbareDateiNichtErsetzt) {
+    TempOrdner tmp;
+    auto pfad = tmp / "vorlagen.json";
+    const std::string inhalt = R"(["eine Liste", ")" + std::string(200, 'x') + R"("])";
+    schreiben(pfad, inhalt);
+    std::optional<Vorlagendatei> d;
+    {
+        testhilfe::Schreibgrenze voll(100);
+        d = Vorlagendatei::laden(pfad);
+        ASSERT_TRUE(d->beiseite());
+        EXPECT_TRUE(d->beiseite()->kopie.empty());
+        EXPECT_FALSE(d->beiseite()->fehler.empty());
+        const datei::Status st = d->setzen("1 Erstanfrage kurz", "Hallo");
+        ASSERT_FALSE(st.ok());
+        EXPECT_TRUE(enthaelt(st.text(), "Speichern abgelehnt")) << st.text();
+    }
+    EXPECT_EQ(lesen(pfad), inhalt);
+    EXPECT_EQ(kopien(tmp.pfad()).size(), 0u);
+    ASSERT_TRUE(d->setzen("1 Erstanfrage kurz", "Hallo").ok());
+    ASSERT_EQ(kopien(tmp.pfad(), "vorlagen.json.kaputt_").size(), 1u);
+    EXPECT_EQ(lesen(kopien(tmp.pfad())[0]), inhalt);
+    EXPECT_EQ(laden(pfad).at("1 Erstanfrage kurz"), "Hallo");
+}
+#endif

@@ -6,7 +6,6 @@
 #include <vector>
 
 class QListWidget;
-class QPushButton;
 
 namespace kadrona {
 
@@ -18,14 +17,15 @@ class ModelWaehlen : public QWidget {
     // Not modal; lists the entries once, as they are now.
     ModelWaehlen(Kadrona& eltern, QString ordner);
 
+    // Notes the folder on the selected entry, saves and closes; nothing without a selection.
     void uebernehmen();
 
-    Kadrona& eltern;
-    const QString ordner;
-    QListWidget* liste = nullptr;
-    std::vector<long long> ids;
-    QPushButton* btn_vermerken = nullptr;
-    QPushButton* btn_abbrechen = nullptr;
+  private:
+    Kadrona& eltern_;
+    const QString ordner_;
+    QListWidget* liste_ = nullptr;
+    // The id of the entry on each line.
+    std::vector<long long> ids_;
 };
 
 }  // namespace kadrona

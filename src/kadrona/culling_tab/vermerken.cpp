@@ -12,7 +12,7 @@ namespace kadrona {
 void CullingTab::ordner_vermerken() {
     const QString ordner = feld_ordner_->text().trimmed();
     if (ordner.isEmpty()) return;
-    if (fenster_.sammlung.eintraege.empty()) {
+    if (fenster_.sammlung().eintraege().empty()) {
         fenster_.dienste.information(&fenster_, QT("a_vermerk_titel"), QT("a_vermerk_keine"));
         return;
     }

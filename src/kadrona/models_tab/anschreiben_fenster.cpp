@@ -12,7 +12,6 @@
 #include "kadrona/dienste.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/models_tab/hilfen.h"
-#include "kadrona/models_tab/models_tab.h"
 #include "kadrona/texte_ui.h"
 #include "models_db/datum.h"
 #include "models_db/sammlung.h"
@@ -22,10 +21,7 @@
 namespace kadrona {
 
 AnschreibenFenster::AnschreibenFenster(Kadrona& eltern, const models_db::Eintrag& eintrag)
-    : QWidget(&eltern, Qt::Window),
-      eltern_(eltern),
-      eintrag_(eintrag),
-      id_(models_db::eintrag_id(eintrag)) {
+    : QWidget(&eltern, Qt::Window), eltern_(eltern), eintrag_(eintrag), id_(eintrag.id) {
     setObjectName("anschreiben_fenster");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QT("an_titel", {{"name", models_db::anzeigename(eintrag_)}}));
@@ -39,7 +35,7 @@ AnschreibenFenster::AnschreibenFenster(Kadrona& eltern, const models_db::Eintrag
     an_vorlage_->setObjectName("an_vorlage");
     an_vorlage_->setFixedWidth(zeichenbreite(an_vorlage_, 28) + 30);
     // By character code, so upper case comes before lower case.
-    for (const auto& [name, text] : eltern_.vorlagen) namen_.push_back(name);
+    for (const auto& [name, text] : eltern_.vorlagen().vorlagen()) namen_.push_back(name);
     std::sort(namen_.begin(), namen_.end());
     for (const auto& name : namen_) an_vorlage_->addItem(q(name));
     an_vorlage_->setCurrentIndex(namen_.empty() ? -1 : 0);
@@ -102,14 +98,13 @@ std::string AnschreibenFenster::gewaehlte_vorlage() const {
 
 void AnschreibenFenster::text_bauen() {
     std::string vorlage;
-    if (auto it = eltern_.vorlagen.find(gewaehlte_vorlage()); it != eltern_.vorlagen.end())
-        vorlage = it->second;
+    const auto& vorlagen = eltern_.vorlagen().vorlagen();
+    if (auto it = vorlagen.find(gewaehlte_vorlage()); it != vorlagen.end()) vorlage = it->second;
     an_text_->setPlainText(q(models_db::vorlage_fuellen(vorlage, eintrag_, u8(an_bezug_->text()))));
 }
 
 void AnschreibenFenster::kopieren() {
     auto& dienste = eltern_.dienste;
-    auto& sammlung = eltern_.sammlung;
     const std::string text = models_db::trimmen(u8(an_text_->toPlainText()));
     if (text.empty()) return;
     const auto offen = models_db::platzhalter_offen(text);
@@ -124,31 +119,20 @@ void AnschreibenFenster::kopieren() {
 
     // The stored entry of this moment, not the snapshot of the opening: edits made in the main
     // window meanwhile stay, and an entry deleted meanwhile is not brought back.
-    models_db::Eintrag* gespeichert = sammlung.holen(id_);
-    if (!gespeichert) {
+    auto& sammlung = eltern_.sammlung();
+    if (!sammlung.holen(id_)) {
         dienste.warnung(this, QT("an_kopiert_titel"), QT("an_eintrag_weg"));
         return;
     }
-    const models_db::Eintrag vorher = *gespeichert;
-    models_db::Eintrag neu = *gespeichert;
-    const std::string heute = dienste.heute_iso();
-    models_db::verlauf_ergaenzen(neu, T("log_anschreiben", {{"vorlage", gewaehlte_vorlage()}}),
-                                 heute);
-    if (neu.value("status", "") == "Idee") neu["status"] = "Angeschrieben";
-    if (neu.value("erstkontakt", "").empty()) neu["erstkontakt"] = heute;
-    if (neu.value("wiedervorlage", "").empty())
-        neu["wiedervorlage"] = models_db::iso_plus_tage(heute, 7);
-    sammlung.ersetzen(neu);
-    try {
-        sammlung.speichern();
-    } catch (const std::exception& fehler) {
-        // Memory goes back to what the file holds, so copying again notes the message once.
-        sammlung.ersetzen(vorher);
-        eltern_.speicherfehler(this, sammlung.pfad, fehler.what());
+    const datei::Status s = sammlung.anschreiben_vermerken(
+        id_, T("log_anschreiben", {{"vorlage", gewaehlte_vorlage()}}), dienste.heute_iso());
+    if (!s.ok()) {
+        // Memory holds what the file holds, so copying again notes the message once.
+        eltern_.speicherfehler(this, eltern_.models_pfad(), s);
         return;
     }
-    if (const auto* jetzt = sammlung.holen(id_)) eintrag_ = *jetzt;
-    eltern_.models_tab->_nach_aenderung();
+    eintrag_ = *sammlung.holen(id_);
+    eltern_.eintrag_geaendert();
     dienste.information(this, QT("an_kopiert_titel"), QT("an_kopiert_text"));
 }
 
@@ -158,20 +142,11 @@ void AnschreibenFenster::vorlage_speichern() {
     auto& dienste = eltern_.dienste;
     if (!dienste.frage(this, QT("an_speichern_titel"), QT("an_speichern_frage", {{"name", name}})))
         return;
-    auto& vorlagen = eltern_.vorlagen;
-    std::optional<std::string> alt;
-    if (auto it = vorlagen.find(name); it != vorlagen.end()) alt = it->second;
-    vorlagen[name] = models_db::trimmen(u8(an_text_->toPlainText()));
-    try {
-        ::vorlagen::speichern(eltern_.vorlagen_pfad(), vorlagen);
-    } catch (const std::exception& fehler) {
-        // The edited text stays in this window; the map keeps what the file holds.
-        if (alt)
-            vorlagen[name] = *alt;
-        else
-            vorlagen.erase(name);
-        eltern_.speicherfehler(this, eltern_.vorlagen_pfad(), fehler.what());
-    }
+    // On failure the edited text stays in this window; the map keeps what the file holds.
+    if (const datei::Status s =
+            eltern_.vorlagen().setzen(name, models_db::trimmen(u8(an_text_->toPlainText())));
+        !s.ok())
+        eltern_.speicherfehler(this, eltern_.vorlagen_pfad(), s);
 }
 
 }  // namespace kadrona

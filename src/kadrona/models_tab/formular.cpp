@@ -31,9 +31,18 @@ namespace {
 
 constexpr int HINWEIS_MS = 2500;
 
-const char* const TEXTFELDER[] = {"name",       "portalname", "portal",
-                                  "profil_url", "ort",        "shooting_ordner"};
-const char* const DATUMSFELDER[] = {"erstkontakt", "wiedervorlage"};
+// The text fields of the form and the entry fields they show.
+using Textfeld = std::string models_db::Eintrag::*;
+const std::pair<const char*, Textfeld> TEXTFELDER[] = {
+    {"name", &models_db::Eintrag::name},
+    {"portalname", &models_db::Eintrag::portalname},
+    {"portal", &models_db::Eintrag::portal},
+    {"profil_url", &models_db::Eintrag::profil_url},
+    {"ort", &models_db::Eintrag::ort},
+    {"shooting_ordner", &models_db::Eintrag::shooting_ordner}};
+const std::pair<const char*, Textfeld> DATUMSFELDER[] = {
+    {"erstkontakt", &models_db::Eintrag::erstkontakt},
+    {"wiedervorlage", &models_db::Eintrag::wiedervorlage}};
 
 QLabel* rechts(QLabel* label) {
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -43,12 +52,6 @@ QLabel* rechts(QLabel* label) {
 int position_in(const std::vector<std::string>& liste, std::string_view schluessel) {
     auto it = std::find(liste.begin(), liste.end(), schluessel);
     return it == liste.end() ? 0 : static_cast<int>(it - liste.begin());
-}
-
-std::string text_von(const models_db::Eintrag& eintrag, const std::string& schluessel) {
-    auto it = eintrag.find(schluessel);
-    if (it == eintrag.end() || !it->is_string()) return {};
-    return it->get<std::string>();
 }
 
 }  // namespace
@@ -219,7 +222,7 @@ QWidget* ModelsTab::_bau_formular() {
     connect(profil, &QPushButton::clicked, this, &ModelsTab::profil_oeffnen);
     connect(waehlen, &QPushButton::clicked, this, &ModelsTab::shooting_ordner_waehlen);
     connect(oeffnen, &QPushButton::clicked, this,
-            [this] { ordner_oeffnen(felder_["shooting_ordner"]->text()); });
+            [this] { ordner_oeffnen(felder_.at("shooting_ordner")->text()); });
     connect(eintragen, &QPushButton::clicked, this, &ModelsTab::verlauf_hinzufuegen);
     connect(feld_neue_zeile_, &QLineEdit::returnPressed, this, &ModelsTab::verlauf_hinzufuegen);
     connect(speichern, &QPushButton::clicked, this, [this] { model_speichern(false); });
@@ -231,45 +234,29 @@ QWidget* ModelsTab::_bau_formular() {
 void ModelsTab::model_anzeigen() {
     auto id = _gewaehlte_id();
     if (!id) return;
-    const auto* eintrag = fenster_.sammlung.holen(*id);
+    const auto* eintrag = fenster_.sammlung().holen(*id);
     if (!eintrag) return;
-    fenster_.aktuelle_id = *id;
+    aktuelle_id_ = *id;
     _formular_laden(*eintrag);
 }
 
 void ModelsTab::_formular_laden(const models_db::Eintrag& eintrag) {
-    for (const char* schluessel : TEXTFELDER)
-        felder_[schluessel]->setText(q(text_von(eintrag, schluessel)));
-    for (const char* schluessel : DATUMSFELDER)
-        felder_[schluessel]->setText(q(models_db::iso_zu_deutsch(text_von(eintrag, schluessel))));
-    combo_status_->setCurrentIndex(
-        position_in(models_db::STATUS_LISTE, text_von(eintrag, "status")));
-    combo_art_->setCurrentIndex(position_in(models_db::ART_LISTE, text_von(eintrag, "art")));
-
-    std::vector<std::string> gespeicherte;
-    if (auto it = eintrag.find("bereiche"); it != eintrag.end() && it->is_array())
-        for (const auto& b : *it)
-            if (b.is_string()) gespeicherte.push_back(b.get<std::string>());
+    for (const auto& [schluessel, feld] : TEXTFELDER)
+        felder_[schluessel]->setText(q(eintrag.*feld));
+    for (const auto& [schluessel, feld] : DATUMSFELDER)
+        felder_[schluessel]->setText(q(models_db::iso_zu_deutsch(eintrag.*feld)));
+    combo_status_->setCurrentIndex(position_in(models_db::STATUS_LISTE, eintrag.status));
+    combo_art_->setCurrentIndex(position_in(models_db::ART_LISTE, eintrag.art));
     for (const auto& [bereich, box] : bereich_checks_)
-        box->setChecked(std::find(gespeicherte.begin(), gespeicherte.end(), bereich) !=
-                        gespeicherte.end());
-
-    auto wahr = [&](const char* schluessel) {
-        auto it = eintrag.find(schluessel);
-        return it != eintrag.end() && it->is_boolean() && it->get<bool>();
-    };
-    box_vertrag_->setChecked(wahr("vertrag_ok"));
-    box_alter_->setChecked(wahr("alter_geprueft"));
-    txt_notizen_->setPlainText(q(text_von(eintrag, "notizen")));
+        box->setChecked(std::find(eintrag.bereiche.begin(), eintrag.bereiche.end(), bereich) !=
+                        eintrag.bereiche.end());
+    box_vertrag_->setChecked(eintrag.vertrag_ok);
+    box_alter_->setChecked(eintrag.alter_geprueft);
+    txt_notizen_->setPlainText(q(eintrag.notizen));
 
     QString verlauf;
-    if (auto it = eintrag.find("verlauf"); it != eintrag.end() && it->is_array()) {
-        for (const auto& zeile : *it) {
-            if (!zeile.is_object()) continue;
-            verlauf += q(models_db::iso_zu_deutsch(text_von(zeile, "datum"))) + "  " +
-                       q(text_von(zeile, "text")) + "\n";
-        }
-    }
+    for (const auto& zeile : eintrag.verlauf)
+        verlauf += q(models_db::iso_zu_deutsch(zeile.datum)) + "  " + q(zeile.text) + "\n";
     txt_verlauf_->setReadOnly(false);
     txt_verlauf_->setPlainText(verlauf);
     txt_verlauf_->setReadOnly(true);
@@ -278,40 +265,31 @@ void ModelsTab::_formular_laden(const models_db::Eintrag& eintrag) {
     lbl_model_status_->clear();
 }
 
-models_db::Eintrag* ModelsTab::_formular_einsammeln() {
-    if (!fenster_.aktuelle_id) return nullptr;
-    models_db::Eintrag* eintrag = fenster_.sammlung.holen(*fenster_.aktuelle_id);
-    if (!eintrag) return nullptr;
-    auto& e = *eintrag;
-    for (const char* schluessel : TEXTFELDER)
-        e[schluessel] = models_db::trimmen(u8(felder_[schluessel]->text()));
-    e["status"] = Kadrona::_combo_canon(combo_status_, models_db::STATUS_LISTE);
-    e["art"] = Kadrona::_combo_canon(combo_art_, models_db::ART_LISTE);
-    auto bereiche = nlohmann::ordered_json::array();
+void ModelsTab::_formular_in(models_db::Eintrag& e) const {
+    for (const auto& [schluessel, feld] : TEXTFELDER)
+        e.*feld = models_db::trimmen(u8(felder_.at(schluessel)->text()));
+    e.status = Kadrona::_combo_canon(combo_status_, models_db::STATUS_LISTE);
+    e.art = Kadrona::_combo_canon(combo_art_, models_db::ART_LISTE);
+    e.bereiche.clear();
     for (const auto& bereich : models_db::BEREICHE)
-        if (bereich_checks_[bereich]->isChecked()) bereiche.push_back(bereich);
-    e["bereiche"] = std::move(bereiche);
-    for (const char* schluessel : DATUMSFELDER)
-        e[schluessel] = models_db::deutsch_zu_iso(u8(felder_[schluessel]->text()));
-    e["vertrag_ok"] = box_vertrag_->isChecked();
-    e["alter_geprueft"] = box_alter_->isChecked();
-    e["notizen"] = models_db::trimmen(u8(txt_notizen_->toPlainText()));
-    return eintrag;
+        if (bereich_checks_.at(bereich)->isChecked()) e.bereiche.push_back(bereich);
+    for (const auto& [schluessel, feld] : DATUMSFELDER)
+        e.*feld = models_db::deutsch_zu_iso(u8(felder_.at(schluessel)->text()));
+    e.vertrag_ok = box_vertrag_->isChecked();
+    e.alter_geprueft = box_alter_->isChecked();
+    e.notizen = models_db::trimmen(u8(txt_notizen_->toPlainText()));
 }
 
 void ModelsTab::model_speichern(bool still) {
-    auto& sammlung = fenster_.sammlung;
-    models_db::Eintrag* eintrag = _formular_einsammeln();
-    if (!eintrag) return;
-    sammlung.ersetzen(models_db::Eintrag(*eintrag));
-    try {
-        sammlung.speichern();
-    } catch (const std::exception& fehler) {
-        // The form stays as typed; the commit stays in memory and goes out with the next save.
-        if (!still) fenster_.speicherfehler(this, sammlung.pfad, fehler.what());
+    if (!aktuelle_id_ || !fenster_.sammlung().holen(*aktuelle_id_)) return;
+    const datei::Status s = fenster_.sammlung().eintrag_aendern(
+        *aktuelle_id_, [this](models_db::Eintrag& e) { _formular_in(e); });
+    if (!s.ok()) {
+        // Memory keeps what the file holds; the form stays as typed for another try.
+        if (!still) fenster_.speicherfehler(this, fenster_.models_pfad(), s);
         return;
     }
-    _nach_aenderung();
+    eintrag_geaendert();
     if (!still) _hinweis_zeigen();
 }
 
@@ -321,26 +299,22 @@ void ModelsTab::_hinweis_zeigen() {
 }
 
 void ModelsTab::verlauf_hinzufuegen() {
-    auto& sammlung = fenster_.sammlung;
     const std::string text = models_db::trimmen(u8(feld_neue_zeile_->text()));
-    if (text.empty() || !fenster_.aktuelle_id) return;
-    models_db::Eintrag* eintrag = _formular_einsammeln();
-    if (!eintrag) return;
-    const models_db::Eintrag vorher = *eintrag;
-    models_db::Eintrag neu = *eintrag;
-    models_db::verlauf_ergaenzen(neu, text, fenster_.dienste.heute_iso());
-    sammlung.ersetzen(neu);
-    try {
-        sammlung.speichern();
-    } catch (const std::exception& fehler) {
-        // Without the line in memory a second try does not add it twice; the field keeps it.
-        sammlung.ersetzen(vorher);
-        fenster_.speicherfehler(this, sammlung.pfad, fehler.what());
+    if (text.empty() || !aktuelle_id_ || !fenster_.sammlung().holen(*aktuelle_id_)) return;
+    const std::string heute = fenster_.dienste.heute_iso();
+    const datei::Status s =
+        fenster_.sammlung().eintrag_aendern(*aktuelle_id_, [&](models_db::Eintrag& e) {
+            _formular_in(e);
+            models_db::verlauf_ergaenzen(e, text, heute);
+        });
+    if (!s.ok()) {
+        // The field keeps the line; without it in memory a second try adds it once.
+        fenster_.speicherfehler(this, fenster_.models_pfad(), s);
         return;
     }
     feld_neue_zeile_->clear();
     model_anzeigen();
-    _nach_aenderung();
+    eintrag_geaendert();
 }
 
 void ModelsTab::wiedervorlage_setzen(int tage) {
@@ -372,14 +346,18 @@ void ModelsTab::ordner_oeffnen(const QString& pfad) {
 }
 
 void ModelsTab::anschreiben_dialog() {
-    if (!fenster_.aktuelle_id) {
+    if (!aktuelle_id_) {
         fenster_.dienste.information(&fenster_, QT("m_anschreiben_titel"),
                                      QT("m_anschreiben_erst"));
         return;
     }
-    const models_db::Eintrag* eintrag = _formular_einsammeln();
-    if (!eintrag) return;
-    auto* fenster = new AnschreibenFenster(fenster_, *eintrag);
+    const models_db::Eintrag* gespeichert = fenster_.sammlung().holen(*aktuelle_id_);
+    if (!gespeichert) return;
+    // The form goes into the stored entry in memory only; the composer's copy saves it.
+    models_db::Eintrag eintrag = *gespeichert;
+    _formular_in(eintrag);
+    fenster_.sammlung().ersetzen(eintrag);
+    auto* fenster = new AnschreibenFenster(fenster_, *fenster_.sammlung().holen(*aktuelle_id_));
     fenster->show();
 }
 

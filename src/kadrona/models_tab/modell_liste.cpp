@@ -17,14 +17,16 @@ QString q(std::string_view text) {
 
 }  // namespace
 
-ModellListe::ModellListe(const models_db::Sammlung& sammlung, std::vector<std::size_t>& zeilen,
-                         QObject* eltern)
-    : QAbstractTableModel(eltern), sammlung_(sammlung), zeilen_(zeilen) {}
+ModellListe::ModellListe(const models_db::Sammlung& sammlung, QObject* eltern)
+    : QAbstractTableModel(eltern), sammlung_(sammlung) {}
 
-void ModellListe::neu_fuellen(std::vector<std::size_t> zeilen, std::string stichtag,
-                              std::string sprache) {
+void ModellListe::neu_fuellen(const std::vector<const models_db::Eintrag*>& eintraege,
+                              std::string stichtag, std::string sprache) {
     beginResetModel();
-    zeilen_ = std::move(zeilen);
+    const models_db::Eintrag* anfang = sammlung_.eintraege().data();
+    zeilen_.clear();
+    zeilen_.reserve(eintraege.size());
+    for (const auto* e : eintraege) zeilen_.push_back(static_cast<std::size_t>(e - anfang));
     stichtag_ = std::move(stichtag);
     sprache_ = std::move(sprache);
     endResetModel();
@@ -38,8 +40,14 @@ void ModellListe::ueberschriften_setzen(const QStringList& ueberschriften) {
 const models_db::Eintrag* ModellListe::eintrag(int zeile) const {
     if (zeile < 0 || static_cast<std::size_t>(zeile) >= zeilen_.size()) return nullptr;
     std::size_t position = zeilen_[static_cast<std::size_t>(zeile)];
-    if (position >= sammlung_.eintraege.size()) return nullptr;
-    return &sammlung_.eintraege[position];
+    if (position >= sammlung_.eintraege().size()) return nullptr;
+    return &sammlung_.eintraege()[position];
+}
+
+int ModellListe::zeile_von(long long id) const {
+    for (int i = 0; i < rowCount(); ++i)
+        if (const auto* e = eintrag(i); e && e->id == id) return i;
+    return -1;
 }
 
 int ModellListe::rowCount(const QModelIndex& eltern) const {
@@ -54,29 +62,25 @@ QVariant ModellListe::data(const QModelIndex& index, int rolle) const {
     if (!index.isValid()) return {};
     const models_db::Eintrag* e = eintrag(index.row());
     if (!e) return {};
-    using models_db::Feld;
     switch (rolle) {
         case Qt::DisplayRole:
             switch (index.column()) {
                 case NAME:
                     return q(models_db::anzeigename(*e));
                 case STATUS:
-                    return q(
-                        models_db::status_label(models_db::feld_text(*e, Feld::status), sprache_));
+                    return q(models_db::status_label(e->status, sprache_));
                 case ART:
-                    return q(models_db::art_label(models_db::feld_text(*e, Feld::art), sprache_));
+                    return q(models_db::art_label(e->art, sprache_));
                 case ORT:
-                    return q(models_db::feld_text(*e, Feld::ort));
+                    return q(e->ort);
                 case WV:
-                    return q(
-                        models_db::iso_zu_deutsch(models_db::feld_text(*e, Feld::wiedervorlage)));
+                    return q(models_db::iso_zu_deutsch(e->wiedervorlage));
                 default:
                     return {};
             }
         case Qt::ForegroundRole:
             // Finished comes first: a finished entry is grey whatever its follow-up date.
-            if (models_db::ist_erledigt(models_db::feld_text(*e, Feld::status)))
-                return QColor(FARBE_ERLEDIGT);
+            if (models_db::ist_erledigt(e->status)) return QColor(FARBE_ERLEDIGT);
             if (models_db::ist_faellig(*e, stichtag_)) return QColor(FARBE_FAELLIG);
             return {};
         case Qt::TextAlignmentRole:

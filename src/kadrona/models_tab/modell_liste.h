@@ -1,4 +1,4 @@
-// The model table's item model: one row per listed entry, cells computed when asked.
+// The model table's item model: the listed entries in list order, cells computed when asked.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -16,16 +16,18 @@ class ModellListe : public QAbstractTableModel {
   public:
     enum Spalte { NAME, STATUS, ART, ORT, WV, SPALTEN };
 
-    // zeilen: positions in sammlung.eintraege in list order (the window's sichtbare).
-    ModellListe(const models_db::Sammlung& sammlung, std::vector<std::size_t>& zeilen,
-                QObject* eltern);
+    ModellListe(const models_db::Sammlung& sammlung, QObject* eltern);
 
-    // Replaces all rows at once; stichtag decides the due colour, sprache the labels.
-    void neu_fuellen(std::vector<std::size_t> zeilen, std::string stichtag, std::string sprache);
+    // Replaces all rows at once with these entries of the collection, in this order; stichtag
+    // decides the due colour, sprache the labels.
+    void neu_fuellen(const std::vector<const models_db::Eintrag*>& eintraege, std::string stichtag,
+                     std::string sprache);
     void ueberschriften_setzen(const QStringList& ueberschriften);
 
     // The entry of a row; nullptr for a row that no longer exists.
     const models_db::Eintrag* eintrag(int zeile) const;
+    // The row of the entry with this id; -1 when it is not listed.
+    int zeile_von(long long id) const;
 
     int rowCount(const QModelIndex& eltern = {}) const override;
     int columnCount(const QModelIndex& eltern = {}) const override;
@@ -34,7 +36,9 @@ class ModellListe : public QAbstractTableModel {
 
   private:
     const models_db::Sammlung& sammlung_;
-    std::vector<std::size_t>& zeilen_;
+    // Positions in the collection: harmless (bounds-checked) if the collection changes before the
+    // next refill, where pointers would dangle.
+    std::vector<std::size_t> zeilen_;
     std::string stichtag_;
     std::string sprache_ = "de";
     QStringList ueberschriften_;

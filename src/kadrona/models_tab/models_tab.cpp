@@ -63,28 +63,28 @@ ModelsTab::ModelsTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) {
     teiler->setObjectName("teiler");
     teiler->setChildrenCollapsible(false);
 
-    tree = new QTreeView(teiler);
-    tree->setObjectName("tree");
-    modell_ = new ModellListe(fenster_.sammlung, fenster_.sichtbare, this);
-    tree->setModel(modell_);
-    tree->setRootIsDecorated(false);
-    tree->setItemsExpandable(false);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    tree->setAllColumnsShowFocus(true);
-    zeilenhoehe_setzen(tree);
+    tree_ = new QTreeView(teiler);
+    tree_->setObjectName("tree");
+    modell_ = new ModellListe(fenster_.sammlung(), this);
+    tree_->setModel(modell_);
+    tree_->setRootIsDecorated(false);
+    tree_->setItemsExpandable(false);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tree_->setAllColumnsShowFocus(true);
+    zeilenhoehe_setzen(tree_);
     const int breiten[ModellListe::SPALTEN] = {190, 120, 70, 110, 100};
     for (int spalte = 0; spalte < ModellListe::SPALTEN; ++spalte)
-        tree->setColumnWidth(spalte, breiten[spalte]);
-    tree->header()->setStretchLastSection(false);
+        tree_->setColumnWidth(spalte, breiten[spalte]);
+    tree_->header()->setStretchLastSection(false);
     spalten_beschriften();
-    connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!fuellt_) model_anzeigen();
     });
 
-    teiler->addWidget(tree);
+    teiler->addWidget(tree_);
     formular_ = _bau_formular();
     teiler->addWidget(formular_);
     // Space beyond the first layout goes 2:3 to list and form.
@@ -101,8 +101,9 @@ void ModelsTab::showEvent(QShowEvent* ereignis) {
     // columns as long as the form keeps its minimum width.
     QTimer::singleShot(0, this, [this] {
         const int gesamt = teiler_->width() - teiler_->handleWidth();
-        const int spalten = tree->header()->length() +
-                            tree->verticalScrollBar()->sizeHint().width() + 2 * tree->frameWidth();
+        const int spalten = tree_->header()->length() +
+                            tree_->verticalScrollBar()->sizeHint().width() +
+                            2 * tree_->frameWidth();
         const int liste =
             std::max(0, std::min(spalten, gesamt - formular_->minimumSizeHint().width()));
         teiler_->setSizes({liste, gesamt - liste});
@@ -154,42 +155,25 @@ void ModelsTab::spalten_beschriften() {
 }
 
 void ModelsTab::liste_fuellen() {
-    auto& sammlung = fenster_.sammlung;
+    const auto& sammlung = fenster_.sammlung();
     int position = std::max(combo_status_filter_->currentIndex(), 0);
     std::string status;
     if (position >= 1 && static_cast<std::size_t>(position) <= models_db::STATUS_LISTE.size())
         status = models_db::STATUS_LISTE[static_cast<std::size_t>(position - 1)];
     const std::string heute = fenster_.dienste.heute_iso();
 
-    auto treffer =
+    const auto treffer =
         sammlung.filtern(u8(feld_suche_->text()), status, box_nur_faellig_->isChecked(), heute);
-    std::vector<std::size_t> zeilen;
-    zeilen.reserve(treffer.size());
-    const models_db::Eintrag* anfang = sammlung.eintraege.data();
-    for (const auto* eintrag : treffer)
-        zeilen.push_back(static_cast<std::size_t>(eintrag - anfang));
-
     fuellt_ = true;
-    modell_->neu_fuellen(std::move(zeilen), heute, sprache());
+    modell_->neu_fuellen(treffer, heute, sprache());
 
-    long long faellig = std::count_if(
-        sammlung.eintraege.begin(), sammlung.eintraege.end(),
-        [&](const models_db::Eintrag& e) { return models_db::ist_faellig(e, heute); });
-    texte::Werte werte{{"sichtbar", static_cast<long long>(fenster_.sichtbare.size())},
-                       {"gesamt", static_cast<long long>(sammlung.eintraege.size())},
+    const auto faellig = static_cast<long long>(sammlung.faellige(heute));
+    texte::Werte werte{{"sichtbar", static_cast<long long>(treffer.size())},
+                       {"gesamt", static_cast<long long>(sammlung.eintraege().size())},
                        {"faellig", faellig}};
     lbl_anzahl_->setText(QT(faellig > 0 ? "anzahl_faellig" : "anzahl", werte));
 
-    int zeile = -1;
-    if (fenster_.aktuelle_id) {
-        for (int i = 0; i < modell_->rowCount(); ++i) {
-            const auto* e = modell_->eintrag(i);
-            if (e && models_db::eintrag_id(*e) == *fenster_.aktuelle_id) {
-                zeile = i;
-                break;
-            }
-        }
-    }
+    int zeile = aktuelle_id_ ? modell_->zeile_von(*aktuelle_id_) : -1;
     if (zeile < 0 && modell_->rowCount() > 0) zeile = 0;
     if (zeile >= 0) _zeile_waehlen(zeile);
     fuellt_ = false;
@@ -198,33 +182,28 @@ void ModelsTab::liste_fuellen() {
 
 void ModelsTab::_zeile_waehlen(int zeile) {
     QModelIndex index = modell_->index(zeile, 0);
-    tree->selectionModel()->setCurrentIndex(
+    tree_->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    tree->scrollTo(index);
+    tree_->scrollTo(index);
 }
 
 std::optional<long long> ModelsTab::_gewaehlte_id() const {
-    const auto zeilen = tree->selectionModel()->selectedRows();
+    const auto zeilen = tree_->selectionModel()->selectedRows();
     if (zeilen.isEmpty()) return std::nullopt;
     const auto* eintrag = modell_->eintrag(zeilen.first().row());
     if (!eintrag) return std::nullopt;
-    return models_db::eintrag_id(*eintrag);
+    return eintrag->id;
 }
 
 void ModelsTab::model_neu() {
-    auto& sammlung = fenster_.sammlung;
-    models_db::Eintrag felder = models_db::Eintrag::object();
-    felder["erstkontakt"] = fenster_.dienste.heute_iso();
-    const long long id = models_db::eintrag_id(sammlung.anlegen(felder));
-    try {
-        sammlung.speichern();
-    } catch (const std::exception& fehler) {
-        // Memory stays as the file is: the entry the user never saw is taken back.
-        sammlung.loeschen(id);
-        fenster_.speicherfehler(this, sammlung.pfad, fehler.what());
+    models_db::Eintrag felder;
+    felder.erstkontakt = fenster_.dienste.heute_iso();
+    long long id = 0;
+    if (const datei::Status s = fenster_.sammlung().neu(felder, id); !s.ok()) {
+        fenster_.speicherfehler(this, fenster_.models_pfad(), s);
         return;
     }
-    fenster_.aktuelle_id = id;
+    aktuelle_id_ = id;
     {
         QSignalBlocker a(feld_suche_), b(combo_status_filter_), c(box_nur_faellig_);
         feld_suche_->clear();
@@ -235,7 +214,7 @@ void ModelsTab::model_neu() {
 }
 
 void ModelsTab::model_loeschen() {
-    auto& sammlung = fenster_.sammlung;
+    auto& sammlung = fenster_.sammlung();
     auto id = _gewaehlte_id();
     if (!id) return;
     const models_db::Eintrag* eintrag = sammlung.holen(*id);
@@ -244,33 +223,23 @@ void ModelsTab::model_loeschen() {
             &fenster_, QT("m_loeschen_titel"),
             QT("m_loeschen_frage", {{"name", models_db::anzeigename(*eintrag)}})))
         return;
-    auto vorher = sammlung.eintraege;
-    sammlung.loeschen(*id);
-    try {
-        sammlung.speichern();
-    } catch (const std::exception& fehler) {
-        sammlung.eintraege = std::move(vorher);
-        fenster_.speicherfehler(this, sammlung.pfad, fehler.what());
+    if (const datei::Status s = sammlung.entfernen(*id); !s.ok()) {
+        fenster_.speicherfehler(this, fenster_.models_pfad(), s);
         return;
     }
-    fenster_.aktuelle_id.reset();
+    aktuelle_id_.reset();
     liste_fuellen();
 }
 
-void ModelsTab::zeige_eintrag(long long id) {
-    fenster_.aktuelle_id = id;
-    liste_fuellen();
-    model_anzeigen();
-    if (!_gewaehlte_id()) {
-        if (const auto* eintrag = fenster_.sammlung.holen(id)) _formular_laden(*eintrag);
-    }
+void ModelsTab::eintrag_zeigen(long long id) {
+    aktuelle_id_ = id;
+    eintrag_geaendert();
 }
 
-void ModelsTab::_nach_aenderung() {
+void ModelsTab::eintrag_geaendert() {
     liste_fuellen();
-    if (_gewaehlte_id() || !fenster_.aktuelle_id) return;
-    if (const auto* eintrag = fenster_.sammlung.holen(*fenster_.aktuelle_id))
-        _formular_laden(*eintrag);
+    if (_gewaehlte_id() || !aktuelle_id_) return;
+    if (const auto* eintrag = fenster_.sammlung().holen(*aktuelle_id_)) _formular_laden(*eintrag);
 }
 
 void ModelsTab::sprache_anwenden_auswahl() {
@@ -284,7 +253,7 @@ void ModelsTab::sprache_anwenden_auswahl() {
 
 void ModelsTab::sprache_anwenden_liste() {
     liste_fuellen();
-    if (fenster_.aktuelle_id) model_anzeigen();
+    if (aktuelle_id_) model_anzeigen();
 }
 
 }  // namespace kadrona

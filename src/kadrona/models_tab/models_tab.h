@@ -30,16 +30,16 @@ class ModelsTab : public QWidget {
   public:
     explicit ModelsTab(Kadrona& fenster);
 
+    // The entry shown in the form.
+    std::optional<long long> aktuelle_id() const { return aktuelle_id_; }
+
     // List and toolbar.
     void liste_fuellen();
-    std::optional<long long> _gewaehlte_id() const;
     void model_neu();
     void model_loeschen();
 
     // Form and history.
     void model_anzeigen();
-    // Writes the form into the stored record of the current entry; nullptr without one.
-    models_db::Eintrag* _formular_einsammeln();
     void model_speichern(bool still = false);
     void verlauf_hinzufuegen();
     void wiedervorlage_setzen(int tage);
@@ -49,18 +49,15 @@ class ModelsTab : public QWidget {
     void anschreiben_dialog();
 
     // Makes the entry current and shows it, also when the list does not show it (culling tab).
-    void zeige_eintrag(long long id);
-    // After a committed change: refill, and show the stored current entry even when the list
-    // shows no row, so the form never keeps values that differ from the store.
-    void _nach_aenderung();
+    void eintrag_zeigen(long long id);
+    // A stored entry changed elsewhere: refill, and show the stored current entry even when the
+    // list shows no row, so the form never keeps values that differ from the store.
+    void eintrag_geaendert();
 
     // Language switch: drop-downs and area boxes; then list refill and form reload.
     void sprache_anwenden_auswahl();
     void sprache_anwenden_liste();
     void spalten_beschriften();
-
-    ModellListe* modell() const { return modell_; }
-    QTreeView* tree = nullptr;
 
   protected:
     void showEvent(QShowEvent* ereignis) override;
@@ -69,11 +66,16 @@ class ModelsTab : public QWidget {
     void _bau_werkzeugleiste(QVBoxLayout* layout);
     QWidget* _bau_formular();
     void _formular_laden(const models_db::Eintrag& eintrag);
+    // Writes the form's fields into eintrag (its history and id stay).
+    void _formular_in(models_db::Eintrag& eintrag) const;
+    std::optional<long long> _gewaehlte_id() const;
     void _zeile_waehlen(int zeile);
     void _hinweis_zeigen();
 
     Kadrona& fenster_;
+    std::optional<long long> aktuelle_id_;
     ModellListe* modell_ = nullptr;
+    QTreeView* tree_ = nullptr;
     bool fuellt_ = false;
     bool aufgeteilt_ = false;
     QSplitter* teiler_ = nullptr;

@@ -11,16 +11,13 @@ int main(int argc, char** argv) {
         std::cerr << "usage: speicher_kind <models.json> <first generation>\n";
         return 2;
     }
-    models_db::Sammlung s;
-    s.pfad = argv[1];
     const std::string fuellung(400, 'x');
     for (long long g = std::atoll(argv[2]);; ++g) {
-        s.eintraege.clear();
+        models_db::Sammlung s(argv[1]);
         const long long anzahl = 300 + (g * 37) % 500;
-        for (long long i = 0; i < anzahl; ++i) {
-            auto& e = s.anlegen(nlohmann::ordered_json::object());
-            e["notizen"] = "Stand " + std::to_string(g) + " " + fuellung;
-        }
-        s.speichern();
+        models_db::Eintrag e;
+        e.notizen = "Stand " + std::to_string(g) + " " + fuellung;
+        for (long long i = 0; i < anzahl; ++i) s.anlegen(e);
+        if (!s.speichern().ok()) return 1;
     }
 }

@@ -1,0 +1,19 @@
+#include "models_db/regeln.h"
+
+namespace models_db {
+
+void anschreiben_vermerken(Eintrag& e, std::string_view verlaufstext, std::string_view heute) {
+    verlauf_ergaenzen(e, verlaufstext, heute);
+    if (e.status == "Idee") e.status = "Angeschrieben";
+    if (e.erstkontakt.empty()) e.erstkontakt = heute;
+    if (e.wiedervorlage.empty()) e.wiedervorlage = iso_plus_tage(heute, TAGE_BIS_NACHFASSEN);
+}
+
+void shooting_vermerken(Eintrag& e, std::string_view ordner, std::string_view verlaufstext,
+                        std::string_view heute) {
+    e.shooting_ordner = ordner;
+    verlauf_ergaenzen(e, verlaufstext, heute);
+    if (e.status == "Zugesagt" || e.status == "Termin steht") e.status = "Geshootet";
+}
+
+}  // namespace models_db

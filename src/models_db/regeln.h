@@ -1,0 +1,23 @@
+// The status steps that follow an action elsewhere in the program. The history texts come from
+// the caller, in the interface language of the moment.
+#pragma once
+
+#include <string_view>
+
+#include "models_db/eintrag.h"
+
+namespace models_db {
+
+// Days from a copied first message to its follow-up.
+inline constexpr int TAGE_BIS_NACHFASSEN = 7;
+
+// A message to the model was copied: the history line on top, "Idee" becomes "Angeschrieben",
+// an empty first contact becomes heute, an empty follow-up heute plus seven days.
+void anschreiben_vermerken(Eintrag& eintrag, std::string_view verlaufstext, std::string_view heute);
+
+// A shoot folder is noted on the model: the folder replaces the earlier one, the history line
+// goes on top, "Zugesagt" and "Termin steht" become "Geshootet".
+void shooting_vermerken(Eintrag& eintrag, std::string_view ordner, std::string_view verlaufstext,
+                        std::string_view heute);
+
+}  // namespace models_db
