@@ -48,19 +48,28 @@ void zeilenhoehe_setzen(QAbstractItemView* ansicht) {
     if (auto* baum = qobject_cast<QTreeView*>(ansicht)) baum->setUniformRowHeights(true);
 }
 
-Kadrona::Kadrona(Dienste& dienste_, fs::path daten_, QWidget* eltern)
-    : QWidget(eltern), dienste(dienste_), daten(std::move(daten_)) {
+std::string combo_canon(const QComboBox* combo, const std::vector<std::string>& kanonisch) {
+    if (kanonisch.empty()) return {};
+    int index = combo ? combo->currentIndex() : 0;
+    if (index < 0) index = 0;
+    if (static_cast<size_t>(index) >= kanonisch.size()) index = 0;
+    return kanonisch[static_cast<size_t>(index)];
+}
+
+Kadrona::Kadrona(Dienste& dienste, fs::path daten, QWidget* eltern)
+    : QWidget(eltern), dienste_(dienste), daten_(std::move(daten)) {
     setObjectName("kadrona");
     _titel_setzen();
     resize(1320, 860);
     setMinimumSize(1080, 720);
 
     std::error_code fehler;
-    fs::create_directories(daten, fehler);
+    fs::create_directories(daten_, fehler);
     if (fehler) {
         // The program still runs; every save will then name the problem.
-        dienste.warnung(this, QT("m_fehler_titel"),
-                        QString::fromStdString(texte::pfad_text(daten) + ":\n" + fehler.message()));
+        dienste_.warnung(
+            this, QT("m_fehler_titel"),
+            QString::fromStdString(texte::pfad_text(daten_) + ":\n" + fehler.message()));
     }
 
     sammlung_ = models_db::Sammlung::laden(models_pfad());
@@ -72,23 +81,23 @@ Kadrona::Kadrona(Dienste& dienste_, fs::path daten_, QWidget* eltern)
     auto* layout = new QVBoxLayout(this);
     auto* kopf = new QHBoxLayout;
     kopf->addStretch(1);
-    sprach_knopf = new QPushButton(QT("sprach_knopf"), this);
-    sprach_knopf->setObjectName("sprach_knopf");
-    sprach_knopf->setFixedWidth(sprach_knopf->fontMetrics().horizontalAdvance(QString(4, 'M')) +
-                                16);
-    connect(sprach_knopf, &QPushButton::clicked, this, &Kadrona::sprache_umschalten);
-    kopf->addWidget(sprach_knopf);
+    sprach_knopf_ = new QPushButton(QT("sprach_knopf"), this);
+    sprach_knopf_->setObjectName("sprach_knopf");
+    sprach_knopf_->setFixedWidth(sprach_knopf_->fontMetrics().horizontalAdvance(QString(4, 'M')) +
+                                 16);
+    connect(sprach_knopf_, &QPushButton::clicked, this, &Kadrona::sprache_umschalten);
+    kopf->addWidget(sprach_knopf_);
     layout->addLayout(kopf);
 
-    tabs = new QTabWidget(this);
-    tabs->setObjectName("tabs");
-    layout->addWidget(tabs, 1);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName("tabs");
+    layout->addWidget(tabs_, 1);
 
     models_tab_ = new ModelsTab(*this);
-    tabs->addTab(models_tab_, QT("tab_models"));
-    culling_tab = new CullingTab(*this);
-    tabs->addTab(culling_tab, QT("tab_culling"));
-    tabs->setCurrentIndex(0);
+    tabs_->addTab(models_tab_, QT("tab_models"));
+    culling_tab_ = new CullingTab(*this);
+    tabs_->addTab(culling_tab_, QT("tab_culling"));
+    tabs_->setCurrentIndex(0);
 
     liste_fuellen();
 }
@@ -104,10 +113,10 @@ void Kadrona::sprache_umschalten() {
 
 void Kadrona::_sprache_anwenden() {
     _titel_setzen();
-    sprach_knopf->setText(QT("sprach_knopf"));
-    tabs->setTabText(0, QT("tab_models"));
-    tabs->setTabText(1, QT("tab_culling"));
-    for (const auto& [widget, schluessel] : _i18n) {
+    sprach_knopf_->setText(QT("sprach_knopf"));
+    tabs_->setTabText(0, QT("tab_models"));
+    tabs_->setTabText(1, QT("tab_culling"));
+    for (const auto& [widget, schluessel] : i18n_) {
         if (!widget) continue;
         QString text = QT(schluessel);
         if (auto* label = qobject_cast<QLabel*>(widget.data()))
@@ -119,27 +128,18 @@ void Kadrona::_sprache_anwenden() {
     }
     models_tab_->sprache_anwenden_auswahl();
     _baum_spalten_beschriften();
-    culling_tab->sprache_anwenden_labels();
+    culling_tab_->sprache_anwenden_labels();
     models_tab_->sprache_anwenden_liste();
-    culling_tab->sprache_anwenden_ergebnis();
+    culling_tab_->sprache_anwenden_ergebnis();
 }
 
 void Kadrona::_baum_spalten_beschriften() {
     models_tab_->spalten_beschriften();
-    culling_tab->spalten_beschriften();
-}
-
-std::string Kadrona::_combo_canon(const QComboBox* combo,
-                                  const std::vector<std::string>& kanonisch) {
-    if (kanonisch.empty()) return {};
-    int index = combo ? combo->currentIndex() : 0;
-    if (index < 0) index = 0;
-    if (static_cast<size_t>(index) >= kanonisch.size()) index = 0;
-    return kanonisch[static_cast<size_t>(index)];
+    culling_tab_->spalten_beschriften();
 }
 
 void Kadrona::speicherfehler(QWidget* ueber, const fs::path& datei, const datei::Status& status) {
-    dienste.fehler(
+    dienste_.fehler(
         ueber ? ueber : this, QT("m_fehler_titel"),
         QT("m_speichern_fehler", {{"datei", texte::pfad_text(datei)}, {"grund", status.text()}}));
 }
@@ -162,7 +162,7 @@ void Kadrona::_beiseite_melden() {
     if (meldungen.empty()) return;
     std::string text;
     for (const auto& m : meldungen) text += (text.empty() ? "" : "\n\n") + m;
-    dienste.warnung(this, QT("m_beiseite_titel"), QString::fromStdString(text));
+    dienste_.warnung(this, QT("m_beiseite_titel"), QString::fromStdString(text));
 }
 
 std::optional<long long> Kadrona::aktuelle_id() const { return models_tab_->aktuelle_id(); }
@@ -179,7 +179,7 @@ void Kadrona::closeEvent(QCloseEvent* ereignis) {
 void Kadrona::_beenden() {
     // Closing never fails; on a failed save the file on disk keeps its previous save.
     models_tab_->model_speichern(true);
-    culling_tab->lauf_abbrechen();
+    culling_tab_->lauf_abbrechen();
 }
 
 }  // namespace kadrona

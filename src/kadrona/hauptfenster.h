@@ -37,33 +37,26 @@ class Kadrona : public QWidget {
     Kadrona(Dienste& dienste, fs::path daten, QWidget* eltern = nullptr);
     ~Kadrona() override;
 
-    Dienste& dienste;
-    const fs::path daten;
+    // Every message box, chooser, clipboard write and "today" of the window and its tabs.
+    Dienste& dienste() const { return dienste_; }
 
     // --- Models state: the collection and the templates, bound to their files ---
     models_db::Sammlung& sammlung() { return sammlung_; }
     ::vorlagen::Vorlagendatei& vorlagen() { return vorlagen_; }
-    fs::path models_pfad() const { return daten / "models.json"; }
-    fs::path vorlagen_pfad() const { return daten / "vorlagen.json"; }
+    fs::path models_pfad() const { return daten_ / "models.json"; }
+    fs::path vorlagen_pfad() const { return daten_ / "vorlagen.json"; }
     // The entry shown in the Models tab's form.
     std::optional<long long> aktuelle_id() const;
 
     // Registers a widget whose text is one key; relabelled at every language switch.
     template <class W>
-    W* _reg(W* widget, std::string schluessel) {
-        _i18n.emplace_back(QPointer<QWidget>(widget), std::move(schluessel));
+    W* registrieren(W* widget, std::string schluessel) {
+        i18n_.emplace_back(QPointer<QWidget>(widget), std::move(schluessel));
         return widget;
     }
-    const std::vector<std::pair<QPointer<QWidget>, std::string>>& registrierte() const {
-        return _i18n;
-    }
 
+    // The language button: switches both text tables and relabels the whole window.
     void sprache_umschalten();
-    void _sprache_anwenden();
-    void _baum_spalten_beschriften();
-    // The canonical key at the combo's selected position (position 0 when nothing is selected).
-    static std::string _combo_canon(const QComboBox* combo,
-                                    const std::vector<std::string>& kanonisch);
 
     // Error box for a failed save: names the file and the reason; says the file on disk is intact.
     void speicherfehler(QWidget* ueber, const fs::path& datei, const datei::Status& status);
@@ -77,23 +70,30 @@ class Kadrona : public QWidget {
     // A stored entry changed outside the tab (the composer): refill and show the current entry.
     void eintrag_geaendert();
 
-    CullingTab* culling_tab = nullptr;
-    QPushButton* sprach_knopf = nullptr;
-    QTabWidget* tabs = nullptr;
-
   protected:
     void closeEvent(QCloseEvent* ereignis) override;
 
   private:
     void _titel_setzen();
+    void _sprache_anwenden();
+    void _baum_spalten_beschriften();
     void _beenden();
     void _beiseite_melden();
 
+    Dienste& dienste_;
+    const fs::path daten_;
     models_db::Sammlung sammlung_;
     ::vorlagen::Vorlagendatei vorlagen_;
     ModelsTab* models_tab_ = nullptr;
-    std::vector<std::pair<QPointer<QWidget>, std::string>> _i18n;
+    CullingTab* culling_tab_ = nullptr;
+    QPushButton* sprach_knopf_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    // The relabelling registry: widgets whose text is one key.
+    std::vector<std::pair<QPointer<QWidget>, std::string>> i18n_;
 };
+
+// The canonical key at the combo's selected position (position 0 when nothing is selected).
+std::string combo_canon(const QComboBox* combo, const std::vector<std::string>& kanonisch);
 
 // Row height of every table in the window.
 inline constexpr int ZEILENHOEHE = 24;

@@ -236,7 +236,7 @@ TEST_F(Vermerken, ZugesagtWirdGeshootetAuchWennDieListeDenEintragVerbirgt) {
     // The list shows only Berta: she becomes the current entry and her form is shown.
     EXPECT_EQ(fenster->aktuelle_id(), 2);
     EXPECT_EQ(fenster->findChild<QLineEdit*>("feld_name")->text(), "Berta");
-    EXPECT_EQ(fenster->tabs->currentWidget(), tab);
+    EXPECT_EQ(finde<QTabWidget>(fenster.get(), "tabs")->currentWidget(), tab);
 }
 
 TEST_F(Vermerken, StatusschrittNurAusZugesagtUndTerminSteht) {

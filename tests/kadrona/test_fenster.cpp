@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <regex>
 #include <set>
 
@@ -18,48 +17,54 @@
 #include "kadrona/selbsttest.h"
 #include "kadrona/start.h"
 #include "kadrona/texte_ui.h"
+#include "temp_ordner.h"
 #include "test_dienste.h"
 
 namespace kadrona {
 namespace {
 
 struct Fenster : ::testing::Test {
-    QTemporaryDir ordner;
+    testhilfe::TempOrdner ordner;
     test::TestDienste dienste;
     void SetUp() override { set_sprache("de"); }
     void TearDown() override { set_sprache("de"); }
 };
 
+QTabWidget* tabs(Kadrona& fenster) { return fenster.findChild<QTabWidget*>("tabs"); }
+QPushButton* sprach_knopf(Kadrona& fenster) {
+    return fenster.findChild<QPushButton*>("sprach_knopf");
+}
+
 TEST_F(Fenster, TitelGroesseUndTabs) {
-    Kadrona fenster(dienste, ordner.filePath("daten").toStdString());
+    Kadrona fenster(dienste, ordner / "daten");
     EXPECT_EQ(fenster.windowTitle(), "Ovrenta Kadrona 1.0");
-    EXPECT_TRUE(std::filesystem::is_directory(ordner.filePath("daten").toStdString()));
+    EXPECT_TRUE(std::filesystem::is_directory(ordner / "daten"));
     EXPECT_EQ(fenster.minimumSize(), QSize(1080, 720));
     fenster.resize(900, 600);
     EXPECT_GE(fenster.width(), 1080);
     EXPECT_GE(fenster.height(), 720);
-    ASSERT_EQ(fenster.tabs->count(), 2);
-    EXPECT_EQ(fenster.tabs->tabText(0), "  Models  ");
-    EXPECT_EQ(fenster.tabs->tabText(1), "  Aussortieren  ");
-    EXPECT_EQ(fenster.tabs->currentIndex(), 0);
-    EXPECT_EQ(fenster.sprach_knopf->text(), "EN");
+    ASSERT_EQ(tabs(fenster)->count(), 2);
+    EXPECT_EQ(tabs(fenster)->tabText(0), "  Models  ");
+    EXPECT_EQ(tabs(fenster)->tabText(1), "  Aussortieren  ");
+    EXPECT_EQ(tabs(fenster)->currentIndex(), 0);
+    EXPECT_EQ(sprach_knopf(fenster)->text(), "EN");
 }
 
 TEST_F(Fenster, SprachknopfBeschriftetAllesUndUeberspringtZerstoerte) {
-    Kadrona fenster(dienste, ordner.filePath("daten").toStdString());
-    auto* a = fenster._reg(new QLabel(&fenster), "a_ordner");
-    auto* weg = fenster._reg(new QLabel(&fenster), "suche");
-    auto* b = fenster._reg(new QPushButton(&fenster), "neu");
+    Kadrona fenster(dienste, ordner / "daten");
+    auto* a = fenster.registrieren(new QLabel(&fenster), "a_ordner");
+    auto* weg = fenster.registrieren(new QLabel(&fenster), "suche");
+    auto* b = fenster.registrieren(new QPushButton(&fenster), "neu");
     delete weg;
-    fenster.sprach_knopf->click();
+    sprach_knopf(fenster)->click();
     EXPECT_EQ(sprache(), "en");
     EXPECT_EQ(culling::sprache(), "en");
     EXPECT_EQ(a->text(), "Folder:");
     EXPECT_EQ(b->text(), "New");
-    EXPECT_EQ(fenster.sprach_knopf->text(), "DE");
-    EXPECT_EQ(fenster.tabs->tabText(1), "  Sort out  ");
+    EXPECT_EQ(sprach_knopf(fenster)->text(), "DE");
+    EXPECT_EQ(tabs(fenster)->tabText(1), "  Sort out  ");
     EXPECT_EQ(fenster.windowTitle(), "Ovrenta Kadrona 1.0");
-    fenster.sprach_knopf->click();
+    sprach_knopf(fenster)->click();
     EXPECT_EQ(a->text(), "Ordner:");
     EXPECT_EQ(b->text(), "Neu");
 }
@@ -67,10 +72,10 @@ TEST_F(Fenster, SprachknopfBeschriftetAllesUndUeberspringtZerstoerte) {
 TEST_F(Fenster, ComboCanonNimmtPositionNullOhneAuswahl) {
     QComboBox combo;
     const std::vector<std::string> kanonisch{"Idee", "Angeschrieben"};
-    EXPECT_EQ(Kadrona::_combo_canon(&combo, kanonisch), "Idee");
+    EXPECT_EQ(combo_canon(&combo, kanonisch), "Idee");
     combo.addItems({"Idea", "Contacted"});
     combo.setCurrentIndex(1);
-    EXPECT_EQ(Kadrona::_combo_canon(&combo, kanonisch), "Angeschrieben");
+    EXPECT_EQ(combo_canon(&combo, kanonisch), "Angeschrieben");
 }
 
 TEST(Texte, BeideTabellenHabenInBeidenSprachenDieselbenSchluesselUndPlatzhalter) {
@@ -198,16 +203,16 @@ TEST(Selbsttest, LaeuftOhneFensterAufDeutschUndMeldetDieErkennung) {
 TEST_F(Fenster, QtsEigeneTexteFolgenDerSprache) {
     if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
         GTEST_SKIP() << "Qt's German translations (qt6-translations-l10n) are not installed";
-    Kadrona fenster(dienste, ordner.filePath("daten").toStdString());
+    Kadrona fenster(dienste, ordner / "daten");
     auto ja_text = [] {
         QMessageBox box;
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         return box.button(QMessageBox::Yes)->text().remove('&');
     };
     EXPECT_EQ(ja_text(), "Ja");
-    fenster.sprach_knopf->click();
+    sprach_knopf(fenster)->click();
     EXPECT_EQ(ja_text(), "Yes");
-    fenster.sprach_knopf->click();
+    sprach_knopf(fenster)->click();
     EXPECT_EQ(ja_text(), "Ja");
 }
 

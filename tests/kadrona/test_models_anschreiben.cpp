@@ -219,7 +219,7 @@ TEST_F(Anschreiben, SpeicherfehlerBeimKopierenUndBeimVorlageSpeichern) {
 TEST_F(Anschreiben, SprachwechselLaesstOffenesFensterUndNotiertInNeuerSprache) {
     starten_mit({model(1, "Anna")}, VORLAGEN);
     ASSERT_TRUE(oeffnen());
-    klick(fenster->sprach_knopf);
+    klick(w<QPushButton>("sprach_knopf"));
     EXPECT_EQ(k<QPushButton>("an_kopieren")->text(), "In Zwischenablage kopieren und vermerken");
     bezug("Wald");
     kopieren();

@@ -75,7 +75,7 @@ TEST_F(Formular, DatumWirdBeimSpeichernGelesenOderGeleert) {
 
 TEST_F(Formular, SpeichernSammeltAllesKanonischUndGetrimmtEin) {
     starten(zwei());
-    klick(fenster->sprach_knopf);
+    klick(w<QPushButton>("sprach_knopf"));
     feld("name")->setText("  Anna Maria \t");
     feld("portalname")->setText("anna_m");
     feld("profil_url")->setText(" example.com/anna ");

@@ -201,7 +201,7 @@ TEST_F(Liste, SprachwechselBehaeltFilterpositionUndLaedtFormularNeu) {
     starten(fuenf());
     filter()->setCurrentIndex(2);  // Angeschrieben
     feld("name")->setText("ungespeichert");
-    klick(fenster->sprach_knopf);
+    klick(w<QPushButton>("sprach_knopf"));
     EXPECT_EQ(filter()->currentIndex(), 2);
     EXPECT_EQ(filter()->currentText(), "Contacted");
     EXPECT_EQ(filter()->itemText(0), "(all)");
@@ -216,7 +216,7 @@ TEST_F(Liste, SprachwechselBehaeltFilterpositionUndLaedtFormularNeu) {
 
     filter()->setCurrentIndex(0);
     EXPECT_EQ(spalte(2)[2], "Paid");
-    klick(fenster->sprach_knopf);
+    klick(w<QPushButton>("sprach_knopf"));
     EXPECT_EQ(spalte(2)[2], "Pay");
     EXPECT_EQ(w<QCheckBox>("bereich_Dessous")->text(), "Dessous");
 }
@@ -319,7 +319,7 @@ TEST_F(Liste, TabellenmodellBestehtDenModelltester) {
                                      QAbstractItemModelTester::FailureReportingMode::Fatal);
     tippen("feld_suche", "a");
     klick(w<QPushButton>("btn_neu"));
-    klick(fenster->sprach_knopf);
+    klick(w<QPushButton>("sprach_knopf"));
     tippen("feld_suche", "zzz");
     EXPECT_EQ(tree()->model()->rowCount(), 0);
 }

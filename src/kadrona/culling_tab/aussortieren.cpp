@@ -34,14 +34,14 @@ void CullingTab::aussortieren() {
 
     const std::vector<size_t> gewaehlt = modell_->markierte();
     if (gewaehlt.empty()) {
-        fenster_.dienste.information(&fenster_, QT("a_raus_titel"), QT("a_nichts_markiert"));
+        fenster_.dienste().information(&fenster_, QT("a_raus_titel"), QT("a_nichts_markiert"));
         return;
     }
     long long dateien = 0;
     for (size_t i : gewaehlt)
         dateien += static_cast<long long>(bewertungen[i].aufnahme.alle_dateien().size());
     const auto ziel = *basis / culling::ORDNER_AUSSORTIERT;
-    if (!fenster_.dienste.frage(
+    if (!fenster_.dienste().frage(
             &fenster_, QT("a_raus_titel"),
             QT("a_raus_frage", {{"aufnahmen", static_cast<long long>(gewaehlt.size())},
                                 {"dateien", dateien},
@@ -53,8 +53,8 @@ void CullingTab::aussortieren() {
     const culling::VerschiebeErgebnis ergebnis = culling::verschieben(raus, *basis, true);
     if (!ergebnis.status.ok()) {
         // The engine keeps whatever it already moved in a log on disk, so undo still finds it.
-        fenster_.dienste.fehler(&fenster_, QT("m_fehler_titel"),
-                                QT("a_raus_fehler", {{"grund", ergebnis.status.text()}}));
+        fenster_.dienste().fehler(&fenster_, QT("m_fehler_titel"),
+                                  QT("a_raus_fehler", {{"grund", ergebnis.status.text()}}));
         return;
     }
     std::string text =
@@ -62,7 +62,7 @@ void CullingTab::aussortieren() {
                               {"protokoll", texte::pfad_text(ergebnis.protokoll.filename())}});
     if (!ergebnis.probleme.empty())
         text += T("a_raus_probleme", {{"probleme", erste_zeilen(ergebnis.probleme)}});
-    fenster_.dienste.information(&fenster_, QT("a_raus_titel"), QString::fromStdString(text));
+    fenster_.dienste().information(&fenster_, QT("a_raus_titel"), QString::fromStdString(text));
     pruefung_starten();
 }
 
@@ -71,10 +71,10 @@ void CullingTab::lauf_zuruecknehmen() {
     if (!basis) return;
     const std::vector<std::filesystem::path> protokolle = culling::protokolle_finden(*basis);
     if (protokolle.empty()) {
-        fenster_.dienste.information(&fenster_, QT("a_zur_titel"), QT("a_zur_kein"));
+        fenster_.dienste().information(&fenster_, QT("a_zur_titel"), QT("a_zur_kein"));
         return;
     }
-    if (!fenster_.dienste.frage(
+    if (!fenster_.dienste().frage(
             &fenster_, QT("a_zur_titel"),
             QT("a_zur_frage", {{"name", texte::pfad_text(protokolle.front().filename())}})))
         return;
@@ -82,7 +82,7 @@ void CullingTab::lauf_zuruecknehmen() {
     std::string text = T("a_zur_ergebnis", {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
     if (!ergebnis.probleme.empty())
         text += T("a_zur_probleme", {{"probleme", erste_zeilen(ergebnis.probleme)}});
-    fenster_.dienste.information(&fenster_, QT("a_zur_titel"), QString::fromStdString(text));
+    fenster_.dienste().information(&fenster_, QT("a_zur_titel"), QString::fromStdString(text));
 }
 
 }  // namespace kadrona

@@ -54,29 +54,29 @@ CullingTab::CullingTab(Kadrona& fenster)
     // Folder row.
     auto* ordner_zeile = new QHBoxLayout;
     ordner_zeile->addWidget(
-        f._reg(benannt(new QLabel(QT("a_ordner"), this), "lbl_ordner"), "a_ordner"));
+        f.registrieren(benannt(new QLabel(QT("a_ordner"), this), "lbl_ordner"), "a_ordner"));
     feld_ordner_ = benannt(new QLineEdit(this), "var_ordner");
     ordner_zeile->addWidget(feld_ordner_, 1);
-    auto* durchsuchen = f._reg(
+    auto* durchsuchen = f.registrieren(
         benannt(new QPushButton(QT("a_durchsuchen"), this), "btn_durchsuchen"), "a_durchsuchen");
     connect(durchsuchen, &QPushButton::clicked, this, &CullingTab::ordner_waehlen);
     ordner_zeile->addWidget(durchsuchen);
-    box_rekursiv_ =
-        f._reg(benannt(new QCheckBox(QT("a_unterordner"), this), "var_rekursiv"), "a_unterordner");
+    box_rekursiv_ = f.registrieren(
+        benannt(new QCheckBox(QT("a_unterordner"), this), "var_rekursiv"), "a_unterordner");
     ordner_zeile->addWidget(box_rekursiv_);
     layout->addLayout(ordner_zeile);
 
     // What counts as a reject.
-    auto* rahmen =
-        f._reg(benannt(new QGroupBox(QT("a_ausschuss"), this), "rahmen_ausschuss"), "a_ausschuss");
+    auto* rahmen = f.registrieren(
+        benannt(new QGroupBox(QT("a_ausschuss"), this), "rahmen_ausschuss"), "a_ausschuss");
     auto* rahmen_layout = new QVBoxLayout(rahmen);
     auto* zeile1 = new QHBoxLayout;
-    box_schaerfe_ =
-        f._reg(benannt(new QCheckBox(QT("a_unscharf"), rahmen), "var_schaerfe"), "a_unscharf");
+    box_schaerfe_ = f.registrieren(benannt(new QCheckBox(QT("a_unscharf"), rahmen), "var_schaerfe"),
+                                   "a_unscharf");
     box_schaerfe_->setChecked(true);
     zeile1->addWidget(box_schaerfe_);
-    zeile1->addWidget(
-        f._reg(benannt(new QLabel(QT("a_strenge"), rahmen), "lbl_strenge_titel"), "a_strenge"));
+    zeile1->addWidget(f.registrieren(
+        benannt(new QLabel(QT("a_strenge"), rahmen), "lbl_strenge_titel"), "a_strenge"));
     regler_strenge_ = benannt(new QSlider(Qt::Horizontal, rahmen), "var_strenge");
     regler_strenge_->setRange(0, STRENGE_SCHRITTE);
     // Arrow keys and page keys move in useful amounts; the mouse reaches every fine step.
@@ -90,11 +90,12 @@ CullingTab::CullingTab(Kadrona& fenster)
     zeile1->addStretch(1);
     rahmen_layout->addLayout(zeile1);
     auto* zeile2 = new QHBoxLayout;
-    box_augen_ = f._reg(benannt(new QCheckBox(QT("a_augen"), rahmen), "var_augen"), "a_augen");
+    box_augen_ =
+        f.registrieren(benannt(new QCheckBox(QT("a_augen"), rahmen), "var_augen"), "a_augen");
     box_augen_->setChecked(true);
     zeile2->addWidget(box_augen_);
-    box_belichtung_ = f._reg(benannt(new QCheckBox(QT("a_belichtung"), rahmen), "var_belichtung"),
-                             "a_belichtung");
+    box_belichtung_ = f.registrieren(
+        benannt(new QCheckBox(QT("a_belichtung"), rahmen), "var_belichtung"), "a_belichtung");
     zeile2->addWidget(box_belichtung_);
     zeile2->addStretch(1);
     rahmen_layout->addLayout(zeile2);
@@ -111,11 +112,11 @@ CullingTab::CullingTab(Kadrona& fenster)
     // Control row.
     auto* steuerung = new QHBoxLayout;
     btn_pruefen_ =
-        f._reg(benannt(new QPushButton(QT("a_pruefen"), this), "btn_pruefen"), "a_pruefen");
+        f.registrieren(benannt(new QPushButton(QT("a_pruefen"), this), "btn_pruefen"), "a_pruefen");
     connect(btn_pruefen_, &QPushButton::clicked, this, &CullingTab::pruefung_starten);
     steuerung->addWidget(btn_pruefen_);
-    btn_abbruch_ =
-        f._reg(benannt(new QPushButton(QT("a_abbrechen"), this), "btn_abbruch"), "a_abbrechen");
+    btn_abbruch_ = f.registrieren(benannt(new QPushButton(QT("a_abbrechen"), this), "btn_abbruch"),
+                                  "a_abbrechen");
     btn_abbruch_->setEnabled(false);
     connect(btn_abbruch_, &QPushButton::clicked, this, &CullingTab::lauf_abbrechen);
     steuerung->addWidget(btn_abbruch_);
@@ -156,7 +157,7 @@ CullingTab::CullingTab(Kadrona& fenster)
     auto* rechts_layout = new QVBoxLayout(rechts);
     rechts_layout->setContentsMargins(0, 0, 0, 0);
     lbl_vorschau_ =
-        f._reg(benannt(new QLabel(QT("a_vorschau"), rechts), "lbl_vorschau"), "a_vorschau");
+        f.registrieren(benannt(new QLabel(QT("a_vorschau"), rechts), "lbl_vorschau"), "a_vorschau");
     lbl_vorschau_->setAlignment(Qt::AlignCenter);
     lbl_vorschau_->setStyleSheet("background: #202020; color: #cccccc;");
     // The pixmap must never push the pane wider; the box follows the pane instead.
@@ -175,21 +176,22 @@ CullingTab::CullingTab(Kadrona& fenster)
 
     // Bottom row.
     auto* unten = new QHBoxLayout;
-    auto* umschalten = f._reg(benannt(new QPushButton(QT("a_umschalten"), this), "btn_umschalten"),
-                              "a_umschalten");
+    auto* umschalten = f.registrieren(
+        benannt(new QPushButton(QT("a_umschalten"), this), "btn_umschalten"), "a_umschalten");
     connect(umschalten, &QPushButton::clicked, this, &CullingTab::markierung_umschalten);
     unten->addWidget(umschalten);
-    auto* raus = f._reg(benannt(new QPushButton(QT("a_markierte_raus"), this), "btn_aussortieren"),
-                        "a_markierte_raus");
+    auto* raus =
+        f.registrieren(benannt(new QPushButton(QT("a_markierte_raus"), this), "btn_aussortieren"),
+                       "a_markierte_raus");
     connect(raus, &QPushButton::clicked, this, &CullingTab::aussortieren);
     unten->addWidget(raus);
     auto* zuruecknehmen =
-        f._reg(benannt(new QPushButton(QT("a_zuruecknehmen"), this), "btn_zuruecknehmen"),
-               "a_zuruecknehmen");
+        f.registrieren(benannt(new QPushButton(QT("a_zuruecknehmen"), this), "btn_zuruecknehmen"),
+                       "a_zuruecknehmen");
     connect(zuruecknehmen, &QPushButton::clicked, this, &CullingTab::lauf_zuruecknehmen);
     unten->addWidget(zuruecknehmen);
-    auto* vermerken =
-        f._reg(benannt(new QPushButton(QT("a_vermerken"), this), "btn_vermerken"), "a_vermerken");
+    auto* vermerken = f.registrieren(
+        benannt(new QPushButton(QT("a_vermerken"), this), "btn_vermerken"), "a_vermerken");
     connect(vermerken, &QPushButton::clicked, this, &CullingTab::ordner_vermerken);
     unten->addWidget(vermerken);
     unten->addStretch(1);
@@ -232,7 +234,7 @@ void CullingTab::_opencv_pruefen() {
 }
 
 void CullingTab::ordner_waehlen() {
-    auto gewaehlt = fenster_.dienste.ordner_waehlen(&fenster_, QT("dlg_shooting_waehlen"));
+    auto gewaehlt = fenster_.dienste().ordner_waehlen(&fenster_, QT("dlg_shooting_waehlen"));
     if (!gewaehlt) return;
     QString pfad = QDir::toNativeSeparators(*gewaehlt);
     while (pfad.size() > 1 && (pfad.endsWith('/') || pfad.endsWith('\\')) && !pfad.endsWith(":\\"))
@@ -246,7 +248,7 @@ std::optional<std::filesystem::path> CullingTab::_ordner_pruefen() {
     std::filesystem::path ordner = texte::pfad_aus(u8(text));
     // An empty field would name the working folder; never act on a folder nobody chose.
     if (text.isEmpty() || !std::filesystem::is_directory(ordner, fehler)) {
-        fenster_.dienste.warnung(&fenster_, QT("a_ordner_titel"), QT("a_ordner_ungueltig"));
+        fenster_.dienste().warnung(&fenster_, QT("a_ordner_titel"), QT("a_ordner_ungueltig"));
         return std::nullopt;
     }
     return ordner;

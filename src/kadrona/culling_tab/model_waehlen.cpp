@@ -35,7 +35,7 @@ ModelWaehlen::ModelWaehlen(Kadrona& eltern, QString ordner)
     alle.reserve(eltern_.sammlung().eintraege().size());
     for (const auto& eintrag : eltern_.sammlung().eintraege()) alle.push_back(&eintrag);
     for (const models_db::Eintrag* eintrag :
-         models_db::sortieren(std::move(alle), eltern_.dienste.heute_iso())) {
+         models_db::sortieren(std::move(alle), eltern_.dienste().heute_iso())) {
         ids_.push_back(eintrag->id);
         liste_->addItem(QString::fromStdString(models_db::anzeigename(*eintrag)));
     }
@@ -64,7 +64,7 @@ void ModelWaehlen::uebernehmen() {
 
     const std::string text = u8(ordner_);
     const datei::Status s = eltern_.sammlung().shooting_vermerken(
-        id, text, T("log_shooting", {{"ordner", text}}), eltern_.dienste.heute_iso());
+        id, text, T("log_shooting", {{"ordner", text}}), eltern_.dienste().heute_iso());
     if (!s.ok()) {
         // Not noted: memory stays as on disk, so a second try adds the history line once.
         eltern_.speicherfehler(this, eltern_.models_pfad(), s);

@@ -49,7 +49,7 @@ void CullingTab::pruefung_starten() {
     std::vector<culling::Aufnahme> aufnahmen =
         culling::bilder_sammeln(*ordner, box_rekursiv_->isChecked());
     if (aufnahmen.empty()) {
-        fenster_.dienste.information(&fenster_, QT("a_ordner_titel"), QT("a_keine_bilder"));
+        fenster_.dienste().information(&fenster_, QT("a_ordner_titel"), QT("a_keine_bilder"));
         return;
     }
     culling::Schwellen schwellen;
@@ -74,8 +74,8 @@ void CullingTab::pruefung_starten() {
     } catch (const std::exception& e) {
         // No worker: end the run here, as a failed one.
         _lauf_beenden({});
-        fenster_.dienste.fehler(&fenster_, QT("a_fehler_titel"),
-                                QString::fromStdString(typname(typeid(e)) + ": " + e.what()));
+        fenster_.dienste().fehler(&fenster_, QT("a_fehler_titel"),
+                                  QString::fromStdString(typname(typeid(e)) + ": " + e.what()));
         return;
     }
     QTimer::singleShot(POLL_MS, this, &CullingTab::_queue_pruefen);
@@ -138,8 +138,8 @@ void CullingTab::_queue_pruefen() {
             case LaufNachricht::Art::Fehler:
                 fortschritt_zeigen();
                 _lauf_beenden({});
-                fenster_.dienste.fehler(&fenster_, QT("a_fehler_titel"),
-                                        QString::fromStdString(nachricht->text));
+                fenster_.dienste().fehler(&fenster_, QT("a_fehler_titel"),
+                                          QString::fromStdString(nachricht->text));
                 return;
         }
     }

@@ -13,7 +13,7 @@ void CullingTab::ordner_vermerken() {
     const QString ordner = feld_ordner_->text().trimmed();
     if (ordner.isEmpty()) return;
     if (fenster_.sammlung().eintraege().empty()) {
-        fenster_.dienste.information(&fenster_, QT("a_vermerk_titel"), QT("a_vermerk_keine"));
+        fenster_.dienste().information(&fenster_, QT("a_vermerk_titel"), QT("a_vermerk_keine"));
         return;
     }
     auto* waehlen = new ModelWaehlen(fenster_, ordner);

@@ -104,7 +104,7 @@ void AnschreibenFenster::text_bauen() {
 }
 
 void AnschreibenFenster::kopieren() {
-    auto& dienste = eltern_.dienste;
+    auto& dienste = eltern_.dienste();
     const std::string text = models_db::trimmen(u8(an_text_->toPlainText()));
     if (text.empty()) return;
     const auto offen = models_db::platzhalter_offen(text);
@@ -139,7 +139,7 @@ void AnschreibenFenster::kopieren() {
 void AnschreibenFenster::vorlage_speichern() {
     const std::string name = gewaehlte_vorlage();
     if (name.empty()) return;
-    auto& dienste = eltern_.dienste;
+    auto& dienste = eltern_.dienste();
     if (!dienste.frage(this, QT("an_speichern_titel"), QT("an_speichern_frage", {{"name", name}})))
         return;
     // On failure the edited text stays in this window; the map keeps what the file holds.

@@ -65,8 +65,9 @@ QWidget* ModelsTab::_bau_formular() {
     // One label (registered with its key) and one text field, entered in felder_.
     auto zeile = [&](QGridLayout* gitter, int reihe, int paar, const char* label_schluessel,
                      const std::string& schluessel, int breite = 28) {
-        gitter->addWidget(rechts(fenster_._reg(new QLabel(QT(label_schluessel)), label_schluessel)),
-                          reihe, paar * 2);
+        gitter->addWidget(
+            rechts(fenster_.registrieren(new QLabel(QT(label_schluessel)), label_schluessel)),
+            reihe, paar * 2);
         auto* feld = new BreitesFeld(breite, formular);
         feld->setObjectName(q("feld_" + schluessel));
         gitter->addWidget(feld, reihe, paar * 2 + 1);
@@ -74,13 +75,13 @@ QWidget* ModelsTab::_bau_formular() {
         return feld;
     };
     auto knopf = [&](const char* schluessel, const char* name) {
-        auto* k = fenster_._reg(new QPushButton(QT(schluessel)), schluessel);
+        auto* k = fenster_.registrieren(new QPushButton(QT(schluessel)), schluessel);
         k->setObjectName(name);
         return k;
     };
 
     // Basic data.
-    auto* stammdaten = fenster_._reg(new QGroupBox(QT("f_stammdaten")), "f_stammdaten");
+    auto* stammdaten = fenster_.registrieren(new QGroupBox(QT("f_stammdaten")), "f_stammdaten");
     stammdaten->setObjectName("f_stammdaten");
     auto* g1 = new QGridLayout(stammdaten);
     g1->setColumnStretch(1, 1);
@@ -95,18 +96,18 @@ QWidget* ModelsTab::_bau_formular() {
     spalte->addWidget(stammdaten);
 
     // State of the request.
-    auto* stand = fenster_._reg(new QGroupBox(QT("f_stand")), "f_stand");
+    auto* stand = fenster_.registrieren(new QGroupBox(QT("f_stand")), "f_stand");
     stand->setObjectName("f_stand");
     auto* g2 = new QGridLayout(stand);
     g2->setColumnStretch(1, 1);
     g2->setColumnStretch(3, 1);
-    g2->addWidget(rechts(fenster_._reg(new QLabel(QT("status")), "status")), 0, 0);
+    g2->addWidget(rechts(fenster_.registrieren(new QLabel(QT("status")), "status")), 0, 0);
     combo_status_ = new QComboBox;
     combo_status_->setObjectName("combo_status");
     for (const auto& label : models_db::status_labels(sprache())) combo_status_->addItem(q(label));
     combo_status_->setFixedWidth(zeichenbreite(combo_status_, 20) + 30);
     g2->addWidget(combo_status_, 0, 1, Qt::AlignLeft);
-    g2->addWidget(rechts(fenster_._reg(new QLabel(QT("f_art")), "f_art")), 0, 2);
+    g2->addWidget(rechts(fenster_.registrieren(new QLabel(QT("f_art")), "f_art")), 0, 2);
     combo_art_ = new QComboBox;
     combo_art_->setObjectName("combo_art");
     for (const auto& label : models_db::art_labels(sprache())) combo_art_->addItem(q(label));
@@ -114,8 +115,8 @@ QWidget* ModelsTab::_bau_formular() {
     g2->addWidget(combo_art_, 0, 3, Qt::AlignLeft);
 
     zeile(g2, 1, 0, "f_erstkontakt", "erstkontakt", 14);
-    g2->addWidget(rechts(fenster_._reg(new QLabel(QT("f_wiedervorlage")), "f_wiedervorlage")), 1,
-                  2);
+    g2->addWidget(
+        rechts(fenster_.registrieren(new QLabel(QT("f_wiedervorlage")), "f_wiedervorlage")), 1, 2);
     auto* wv_gruppe = new QHBoxLayout;
     wv_gruppe->setSpacing(2);
     auto* wv = new QLineEdit;
@@ -134,7 +135,7 @@ QWidget* ModelsTab::_bau_formular() {
     g2->addLayout(wv_gruppe, 1, 3);
 
     auto* bereiche = new QHBoxLayout;
-    bereiche->addWidget(fenster_._reg(new QLabel(QT("f_bereiche")), "f_bereiche"));
+    bereiche->addWidget(fenster_.registrieren(new QLabel(QT("f_bereiche")), "f_bereiche"));
     for (const auto& bereich : models_db::BEREICHE) {
         auto* box = new QCheckBox(q(models_db::bereich_label(bereich, sprache())));
         box->setObjectName(q("bereich_" + bereich));
@@ -145,9 +146,9 @@ QWidget* ModelsTab::_bau_formular() {
     g2->addLayout(bereiche, 2, 0, 1, 4);
 
     auto* haken = new QHBoxLayout;
-    box_vertrag_ = fenster_._reg(new QCheckBox(QT("f_vertrag")), "f_vertrag");
+    box_vertrag_ = fenster_.registrieren(new QCheckBox(QT("f_vertrag")), "f_vertrag");
     box_vertrag_->setObjectName("box_vertrag");
-    box_alter_ = fenster_._reg(new QCheckBox(QT("f_alter")), "f_alter");
+    box_alter_ = fenster_.registrieren(new QCheckBox(QT("f_alter")), "f_alter");
     box_alter_->setObjectName("box_alter");
     haken->addWidget(box_vertrag_);
     haken->addWidget(box_alter_);
@@ -155,7 +156,8 @@ QWidget* ModelsTab::_bau_formular() {
     g2->addLayout(haken, 3, 0, 1, 4);
 
     auto* ordner = new QHBoxLayout;
-    ordner->addWidget(fenster_._reg(new QLabel(QT("f_shooting_ordner")), "f_shooting_ordner"));
+    ordner->addWidget(
+        fenster_.registrieren(new QLabel(QT("f_shooting_ordner")), "f_shooting_ordner"));
     auto* ordnerfeld = new BreitesFeld(48, formular);
     ordnerfeld->setObjectName("feld_shooting_ordner");
     felder_["shooting_ordner"] = ordnerfeld;
@@ -171,7 +173,7 @@ QWidget* ModelsTab::_bau_formular() {
 
     // Notes and history side by side, taking the remaining height.
     auto* unten = new QHBoxLayout;
-    auto* notizen = fenster_._reg(new QGroupBox(QT("f_notizen")), "f_notizen");
+    auto* notizen = fenster_.registrieren(new QGroupBox(QT("f_notizen")), "f_notizen");
     notizen->setObjectName("f_notizen");
     auto* n_layout = new QVBoxLayout(notizen);
     txt_notizen_ = new QPlainTextEdit;
@@ -182,7 +184,7 @@ QWidget* ModelsTab::_bau_formular() {
     n_layout->addWidget(txt_notizen_);
     unten->addWidget(notizen, 1);
 
-    auto* verlauf = fenster_._reg(new QGroupBox(QT("f_verlauf")), "f_verlauf");
+    auto* verlauf = fenster_.registrieren(new QGroupBox(QT("f_verlauf")), "f_verlauf");
     verlauf->setObjectName("f_verlauf");
     auto* v_layout = new QVBoxLayout(verlauf);
     txt_verlauf_ = new QPlainTextEdit;
@@ -268,8 +270,8 @@ void ModelsTab::_formular_laden(const models_db::Eintrag& eintrag) {
 void ModelsTab::_formular_in(models_db::Eintrag& e) const {
     for (const auto& [schluessel, feld] : TEXTFELDER)
         e.*feld = models_db::trimmen(u8(felder_.at(schluessel)->text()));
-    e.status = Kadrona::_combo_canon(combo_status_, models_db::STATUS_LISTE);
-    e.art = Kadrona::_combo_canon(combo_art_, models_db::ART_LISTE);
+    e.status = combo_canon(combo_status_, models_db::STATUS_LISTE);
+    e.art = combo_canon(combo_art_, models_db::ART_LISTE);
     e.bereiche.clear();
     for (const auto& bereich : models_db::BEREICHE)
         if (bereich_checks_.at(bereich)->isChecked()) e.bereiche.push_back(bereich);
@@ -301,7 +303,7 @@ void ModelsTab::_hinweis_zeigen() {
 void ModelsTab::verlauf_hinzufuegen() {
     const std::string text = models_db::trimmen(u8(feld_neue_zeile_->text()));
     if (text.empty() || !aktuelle_id_ || !fenster_.sammlung().holen(*aktuelle_id_)) return;
-    const std::string heute = fenster_.dienste.heute_iso();
+    const std::string heute = fenster_.dienste().heute_iso();
     const datei::Status s =
         fenster_.sammlung().eintrag_aendern(*aktuelle_id_, [&](models_db::Eintrag& e) {
             _formular_in(e);
@@ -318,7 +320,7 @@ void ModelsTab::verlauf_hinzufuegen() {
 }
 
 void ModelsTab::wiedervorlage_setzen(int tage) {
-    const std::string datum = models_db::iso_plus_tage(fenster_.dienste.heute_iso(), tage);
+    const std::string datum = models_db::iso_plus_tage(fenster_.dienste().heute_iso(), tage);
     felder_["wiedervorlage"]->setText(q(models_db::iso_zu_deutsch(datum)));
 }
 
@@ -327,11 +329,11 @@ void ModelsTab::profil_oeffnen() {
     if (adresse.empty()) return;
     if (!adresse.starts_with("http://") && !adresse.starts_with("https://"))
         adresse = "https://" + adresse;
-    fenster_.dienste.url_oeffnen(adresse);
+    fenster_.dienste().url_oeffnen(adresse);
 }
 
 void ModelsTab::shooting_ordner_waehlen() {
-    auto ordner = fenster_.dienste.ordner_waehlen(&fenster_, QT("dlg_shooting_waehlen"));
+    auto ordner = fenster_.dienste().ordner_waehlen(&fenster_, QT("dlg_shooting_waehlen"));
     if (!ordner) return;
     felder_["shooting_ordner"]->setText(*ordner);
 }
@@ -342,13 +344,13 @@ void ModelsTab::ordner_oeffnen(const QString& pfad) {
     const std::filesystem::path ordner = texte::pfad_aus(u8(pfad));
     std::error_code fehler;
     if (!std::filesystem::exists(ordner, fehler)) return;
-    fenster_.dienste.pfad_oeffnen(ordner);
+    fenster_.dienste().pfad_oeffnen(ordner);
 }
 
 void ModelsTab::anschreiben_dialog() {
     if (!aktuelle_id_) {
-        fenster_.dienste.information(&fenster_, QT("m_anschreiben_titel"),
-                                     QT("m_anschreiben_erst"));
+        fenster_.dienste().information(&fenster_, QT("m_anschreiben_titel"),
+                                       QT("m_anschreiben_erst"));
         return;
     }
     const models_db::Eintrag* gespeichert = fenster_.sammlung().holen(*aktuelle_id_);

@@ -112,27 +112,27 @@ void ModelsTab::showEvent(QShowEvent* ereignis) {
 
 void ModelsTab::_bau_werkzeugleiste(QVBoxLayout* layout) {
     auto* leiste = new QHBoxLayout;
-    leiste->addWidget(fenster_._reg(new QLabel(QT("suche"), this), "suche"));
+    leiste->addWidget(fenster_.registrieren(new QLabel(QT("suche"), this), "suche"));
     feld_suche_ = new QLineEdit(this);
     feld_suche_->setObjectName("feld_suche");
     feld_suche_->setFixedWidth(zeichenbreite(feld_suche_, 24) + 12);
     leiste->addWidget(feld_suche_);
     leiste->addSpacing(8);
-    leiste->addWidget(fenster_._reg(new QLabel(QT("status"), this), "status"));
+    leiste->addWidget(fenster_.registrieren(new QLabel(QT("status"), this), "status"));
     combo_status_filter_ = new QComboBox(this);
     combo_status_filter_->setObjectName("combo_status_filter");
     combo_status_filter_->addItems(filter_labels(sprache()));
     combo_status_filter_->setFixedWidth(zeichenbreite(combo_status_filter_, 18) + 30);
     leiste->addWidget(combo_status_filter_);
     leiste->addSpacing(8);
-    box_nur_faellig_ = fenster_._reg(new QCheckBox(QT("nur_faellig"), this), "nur_faellig");
+    box_nur_faellig_ = fenster_.registrieren(new QCheckBox(QT("nur_faellig"), this), "nur_faellig");
     box_nur_faellig_->setObjectName("box_nur_faellig");
     leiste->addWidget(box_nur_faellig_);
     leiste->addSpacing(8);
-    auto* neu = fenster_._reg(new QPushButton(QT("neu"), this), "neu");
+    auto* neu = fenster_.registrieren(new QPushButton(QT("neu"), this), "neu");
     neu->setObjectName("btn_neu");
     leiste->addWidget(neu);
-    auto* loeschen = fenster_._reg(new QPushButton(QT("loeschen"), this), "loeschen");
+    auto* loeschen = fenster_.registrieren(new QPushButton(QT("loeschen"), this), "loeschen");
     loeschen->setObjectName("btn_loeschen");
     leiste->addWidget(loeschen);
     leiste->addStretch(1);
@@ -160,7 +160,7 @@ void ModelsTab::liste_fuellen() {
     std::string status;
     if (position >= 1 && static_cast<std::size_t>(position) <= models_db::STATUS_LISTE.size())
         status = models_db::STATUS_LISTE[static_cast<std::size_t>(position - 1)];
-    const std::string heute = fenster_.dienste.heute_iso();
+    const std::string heute = fenster_.dienste().heute_iso();
 
     const auto treffer =
         sammlung.filtern(u8(feld_suche_->text()), status, box_nur_faellig_->isChecked(), heute);
@@ -197,7 +197,7 @@ std::optional<long long> ModelsTab::_gewaehlte_id() const {
 
 void ModelsTab::model_neu() {
     models_db::Eintrag felder;
-    felder.erstkontakt = fenster_.dienste.heute_iso();
+    felder.erstkontakt = fenster_.dienste().heute_iso();
     long long id = 0;
     if (const datei::Status s = fenster_.sammlung().neu(felder, id); !s.ok()) {
         fenster_.speicherfehler(this, fenster_.models_pfad(), s);
@@ -219,7 +219,7 @@ void ModelsTab::model_loeschen() {
     if (!id) return;
     const models_db::Eintrag* eintrag = sammlung.holen(*id);
     if (!eintrag) return;
-    if (!fenster_.dienste.frage(
+    if (!fenster_.dienste().frage(
             &fenster_, QT("m_loeschen_titel"),
             QT("m_loeschen_frage", {{"name", models_db::anzeigename(*eintrag)}})))
         return;
