@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "kadrona/hauptfenster.h"
 #include "kadrona/texte_ui.h"
 #include "models_db/eintrag.h"
+#include "temp_ordner.h"
 
 namespace {
 
@@ -69,14 +69,13 @@ void sammlung_schreiben(const std::filesystem::path& daten) {
 }
 
 struct Umgebung {
-    QTemporaryDir tmp;
+    testhilfe::TempOrdner tmp;
     StilleDienste dienste;
     std::unique_ptr<kadrona::Kadrona> fenster;
     QLineEdit* suche = nullptr;
 
     Umgebung() {
-        const std::filesystem::path daten =
-            std::filesystem::path(tmp.path().toStdString()) / "daten";
+        const std::filesystem::path daten = tmp / "daten";
         sammlung_schreiben(daten);
         fenster = std::make_unique<kadrona::Kadrona>(dienste, daten);
         fenster->show();

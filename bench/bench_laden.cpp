@@ -24,6 +24,7 @@
 
 #include "bild_intern.h"
 #include "culling/bild.h"
+#include "temp_ordner.h"
 
 #if __has_include("fixtures.h")
 #include "fixtures.h"
@@ -35,14 +36,12 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Daten {
-    fs::path ordner;
+    testhilfe::TempOrdner ordner;
     fs::path jpeg;  // 6000 x 4000, quality 92, 4:2:0
     fs::path dng;   // DNG with a 6000 x 4000 JPEG preview
     std::vector<unsigned char> jpeg_bytes;
 
     Daten() {
-        ordner = fs::temp_directory_path() / "kadrona_bench_laden";
-        fs::create_directories(ordner);
         jpeg = ordner / "kamera.jpg";
         dng = ordner / "kamera.dng";
 
@@ -87,10 +86,6 @@ struct Daten {
         culling::fixtures::dng_schreiben(dng, o);
 #endif
         std::fprintf(stderr, "camera JPEG: %zu bytes\n", jpeg_bytes.size());
-    }
-    ~Daten() {
-        std::error_code ec;
-        fs::remove_all(ordner, ec);
     }
 };
 
@@ -235,10 +230,9 @@ BENCHMARK(BM_graustufen_raw_vorschau)->Unit(benchmark::kMillisecond);
 // same; reading whole files made the large ones many times slower.
 struct RawOrdner {
     static constexpr int ANZAHL = 16;
-    fs::path ordner = fs::temp_directory_path() / "kadrona_bench_raw_ordner";
+    testhilfe::TempOrdner ordner;
     std::vector<fs::path> klein, gross;
     RawOrdner() {
-        fs::create_directories(ordner);
         const cv::Mat vorschau = culling::fixtures::testbild(1620, 1080);
         const std::string fuellung(1 << 20, '\x33');
         for (int i = 0; i < ANZAHL; ++i) {
@@ -255,10 +249,6 @@ struct RawOrdner {
         }
         std::fprintf(stderr, "RAW folder: %d files of %ju bytes and of %ju bytes\n", ANZAHL,
                      fs::file_size(klein[0]), fs::file_size(gross[0]));
-    }
-    ~RawOrdner() {
-        std::error_code ec;
-        fs::remove_all(ordner, ec);
     }
 };
 
@@ -337,8 +327,7 @@ Spitze spitze(const fs::path& datei, bool vorschau) {
 }
 
 void BM_speicher_spitze(benchmark::State& state) {
-    const fs::path ordner = fs::temp_directory_path() / "kadrona_bench_speicher";
-    fs::create_directories(ordner);
+    const testhilfe::TempOrdner ordner;
     // A progressive JPEG of a few KB claiming 14142 x 14142 pixels.
     std::vector<unsigned char> riesig =
         culling::fixtures::jpeg_progressiv_bytes(culling::fixtures::testbild(320, 240));
@@ -384,8 +373,6 @@ void BM_speicher_spitze(benchmark::State& state) {
             state.counters[std::string(name) + "_geladen"] = m.ok ? 1 : 0;
         }
     }
-    std::error_code ec;
-    fs::remove_all(ordner, ec);
 }
 BENCHMARK(BM_speicher_spitze)->Iterations(1);
 #endif

@@ -8,6 +8,7 @@
 
 #include "models_db/sammlung.h"
 #include "models_db/suche.h"
+#include "temp_ordner.h"
 
 namespace {
 
@@ -77,19 +78,12 @@ Sammlung erzeugen(const fs::path& pfad) {
 }
 
 struct Umgebung {
-    fs::path ordner;
+    testhilfe::TempOrdner ordner;
     Sammlung sammlung;
     Umgebung() {
-        ordner = fs::temp_directory_path() /
-                 ("kadrona_bench_models_" + std::to_string(std::random_device{}()));
-        fs::create_directories(ordner);
         if (!erzeugen(ordner / "models.json").speichern().ok()) std::abort();
         // As in the program: the list as laden builds it from the file.
         sammlung = Sammlung::laden(ordner / "models.json");
-    }
-    ~Umgebung() {
-        std::error_code ec;
-        fs::remove_all(ordner, ec);
     }
 };
 
