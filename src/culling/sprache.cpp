@@ -42,6 +42,14 @@ const texte::Tabelle& TEXTE() {
              {"c_format_unbekannt", "Format unbekannt"},
              {"c_beschaedigt", "Datei beschaedigt"},
              {"c_zu_gross", "Bild zu gross"},
+             {"c_xmp_kein_xmp", "keine lesbare XMP-Datei - bleibt wie sie ist"},
+             {"c_xmp_keine_datei", "keine gewoehnliche Datei - bleibt wie sie ist"},
+             {"c_xmp_schreibgeschuetzt", "schreibgeschuetzt - bleibt wie sie ist"},
+             {"c_xmp_verlust",
+              "liesse sich nicht ohne Verlust zurueckschreiben - bleibt wie sie ist"},
+             {"c_xmp_inzwischen",
+              "waehrenddessen von anderer Seite geaendert - bleibt wie sie ist"},
+             {"c_xmp_veraendert", "seit dem Markieren geaendert - bleibt wie sie ist"},
          }},
         {"en",
          {
@@ -69,6 +77,12 @@ const texte::Tabelle& TEXTE() {
              {"c_format_unbekannt", "unknown format"},
              {"c_beschaedigt", "file damaged"},
              {"c_zu_gross", "image too large"},
+             {"c_xmp_kein_xmp", "not a readable XMP file - left as it is"},
+             {"c_xmp_keine_datei", "not a regular file - left as it is"},
+             {"c_xmp_schreibgeschuetzt", "read-only - left as it is"},
+             {"c_xmp_verlust", "could not be written back without loss - left as it is"},
+             {"c_xmp_inzwischen", "changed by someone else meanwhile - left as it is"},
+             {"c_xmp_veraendert", "changed since the marking - left as it is"},
          }},
     };
     return tabelle;
