@@ -50,6 +50,7 @@ const texte::Tabelle& TEXTE() {
              {"c_xmp_inzwischen",
               "waehrenddessen von anderer Seite geaendert - bleibt wie sie ist"},
              {"c_xmp_veraendert", "seit dem Markieren geaendert - bleibt wie sie ist"},
+             {"c_xmp_ausserhalb", "liegt nicht im gewaehlten Ordner - bleibt wie sie ist"},
          }},
         {"en",
          {
@@ -83,6 +84,7 @@ const texte::Tabelle& TEXTE() {
              {"c_xmp_verlust", "could not be written back without loss - left as it is"},
              {"c_xmp_inzwischen", "changed by someone else meanwhile - left as it is"},
              {"c_xmp_veraendert", "changed since the marking - left as it is"},
+             {"c_xmp_ausserhalb", "not inside the chosen folder - left as it is"},
          }},
     };
     return tabelle;

@@ -203,6 +203,14 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
         return e;
     }
 
+    // Only what the undo may touch is changed: sidecars inside the folder, outside its log folder.
+    const fs::path basis_echt = detail::aufgeloester_ordner(basis);
+    auto im_ordner = [&](const fs::path& pfad) {
+        const fs::path ordner = detail::aufgeloester_ordner(pfad.parent_path());
+        return !ordner.empty() && !basis_echt.empty() && detail::innerhalb(basis_echt, ordner) &&
+               !detail::innerhalb(basis_echt / ORDNER_AUSSORTIERT, ordner);
+    };
+
     // First everything is read and worked out; nothing is written yet.
     Ordnerinhalt inhalt;
     std::vector<Aenderung> aenderungen;
@@ -218,6 +226,10 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
         if (neu) begleiter = neue_begleiter(dateien, stil);
         for (const fs::path& pfad : begleiter) {
             if (!geplant.insert(pfad).second) continue;
+            if (!im_ordner(pfad)) {
+                e.probleme.push_back(problem(pfad, "c_xmp_ausserhalb"));
+                continue;
+            }
             if (!datei::ist_utf8(texte::pfad_text(pfad))) {
                 e.probleme.push_back(
                     problem(pfad, std::make_error_code(std::errc::illegal_byte_sequence)));

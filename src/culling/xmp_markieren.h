@@ -46,8 +46,9 @@ struct [[nodiscard]] XmpErgebnis {
 // names compared ignoring case), keeping every other entry; a shot without one gets new ones by
 // stil. Before the first change a log with each sidecar's previous bytes is written and synced;
 // each sidecar is written through a temporary file and a rename, and only while it still holds
-// what was read. A sidecar that is no XMP, no regular file or read-only is a problem line and
-// stays as it is; kept shots are not touched.
+// what was read. A sidecar that is no XMP, no regular file, read-only or outside basisordner
+// (where its undo could not reach it) is a problem line and stays as it is; kept shots are not
+// touched.
 XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::path& basisordner,
                           XmpStil stil = XmpStil::Adobe, bool nur_markierte = true);
 

@@ -85,6 +85,7 @@ const texte::Tabelle& tool_texte() {
               "{median:.0f}"},
              {"erkennung_aus", "Gesichtserkennung aus: {grund}"},
              {"abgebrochen", "Abgebrochen - es wurde nichts verschoben"},
+             {"abgebrochen_xmp", "Abgebrochen - es wurde nichts markiert"},
              {"verschoben", "{n} Dateien nach {ordner} verschoben, Protokoll {protokoll}"},
              {"kein_protokoll", "Kein Protokoll in {ordner} - nichts zurueckzunehmen"},
              {"zurueck", "{n} Dateien zurueckgelegt (Protokoll {protokoll})"},
@@ -128,6 +129,7 @@ const texte::Tabelle& tool_texte() {
               "{n} shots, {aus} to sort out, {nb} not assessable, median sharpness {median:.0f}"},
              {"erkennung_aus", "Face detection off: {grund}"},
              {"abgebrochen", "Cancelled - nothing was moved"},
+             {"abgebrochen_xmp", "Cancelled - nothing was marked"},
              {"verschoben", "{n} files moved to {ordner}, log {protokoll}"},
              {"kein_protokoll", "No log in {ordner} - nothing to undo"},
              {"zurueck", "{n} files put back (log {protokoll})"},
@@ -467,7 +469,7 @@ int pruefen(const Optionen& o) {
     }
     if (o.xmp) {
         if (unterbrochen.load()) {
-            std::cerr << TT("abgebrochen") << "\n";
+            std::cerr << TT("abgebrochen_xmp") << "\n";
         } else if (const int x = xmp_markieren(o, bewertungen, ergebnis); x != OK) {
             code = x;
         }

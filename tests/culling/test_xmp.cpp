@@ -394,6 +394,19 @@ TEST_F(Xmp, SidecarsThatAreNotXmpStayAsTheyAreAndTheOthersGoOn) {
     }
 }
 
+TEST_F(Xmp, ShotOutsideTheFolderIsNotMarked) {
+    // The folder field changed after the run: the undo could never reach such a sidecar.
+    const auto drinnen = datei("a.jpg");
+    const auto anderswo = basis.parent_path() / "anderswo" / "b.jpg";
+    fs::create_directories(anderswo.parent_path());
+    schreiben(anderswo, "foto");
+    const auto e = xmp_markieren({aufnahme(drinnen), aufnahme(anderswo)}, basis);
+    EXPECT_EQ(e.probleme, std::vector<std::string>{
+                              "b.xmp: liegt nicht im gewaehlten Ordner - bleibt wie sie ist"});
+    EXPECT_EQ(e.angelegt, 1);
+    EXPECT_FALSE(fs::exists(anderswo.parent_path() / "b.xmp"));
+}
+
 TEST_F(Xmp, NoLogNoChange) {
     const auto a = datei("a.jpg");
     datei("a.xmp", ADOBE);
