@@ -97,6 +97,7 @@ CullingTab::CullingTab(Kadrona& fenster)
     box_belichtung_ = f.registrieren(
         benannt(new QCheckBox(QT("a_belichtung"), rahmen), "var_belichtung"), "a_belichtung");
     zeile2->addWidget(box_belichtung_);
+    _xmp_stil_bauen(zeile2);
     zeile2->addStretch(1);
     rahmen_layout->addLayout(zeile2);
     lbl_opencv_ = benannt(new QLabel(rahmen), "lbl_opencv");
@@ -185,6 +186,7 @@ CullingTab::CullingTab(Kadrona& fenster)
                        "a_markierte_raus");
     connect(raus, &QPushButton::clicked, this, &CullingTab::aussortieren);
     unten->addWidget(raus);
+    _xmp_knopf_bauen(unten);
     auto* zuruecknehmen =
         f.registrieren(benannt(new QPushButton(QT("a_zuruecknehmen"), this), "btn_zuruecknehmen"),
                        "a_zuruecknehmen");
@@ -257,6 +259,7 @@ std::optional<std::filesystem::path> CullingTab::_ordner_pruefen() {
 void CullingTab::sprache_anwenden_labels() {
     _strenge_anzeigen();
     _opencv_pruefen();
+    _xmp_stil_beschriften();
     // The registry put the caption back; a shown image keeps its place over it.
     if (vorschau_bild_) {
         lbl_vorschau_->clear();

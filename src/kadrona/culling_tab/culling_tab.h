@@ -13,7 +13,9 @@
 
 #include "culling/durchlauf.h"
 
+class QBoxLayout;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -66,6 +68,8 @@ class CullingTab : public QWidget {
 
     // Actions.
     void aussortieren();
+    // Marks the marked shots as rejected in their XMP sidecars instead of moving them.
+    void xmp_markieren();
     void lauf_zuruecknehmen();
     void ordner_vermerken();
 
@@ -85,6 +89,10 @@ class CullingTab : public QWidget {
                          const std::shared_ptr<std::atomic<bool>>& abbruch,
                          const std::vector<culling::Aufnahme>& aufnahmen,
                          const culling::Schwellen& schwellen, const Laeufer& laeufer);
+    // The XMP button and the choice of how new sidecars are named (xmp_markieren.cpp).
+    void _xmp_stil_bauen(QBoxLayout* zeile);
+    void _xmp_knopf_bauen(QBoxLayout* zeile);
+    void _xmp_stil_beschriften();
 
     // Slider steps over 0.15 … 0.8: fine enough that 0.2999 is a position of its own.
     static constexpr int STRENGE_SCHRITTE = 65000;
@@ -120,6 +128,7 @@ class CullingTab : public QWidget {
     QLabel* lbl_vorschau_ = nullptr;
     QLabel* lbl_bilddetails_ = nullptr;
     QLabel* lbl_ergebnis_ = nullptr;
+    QComboBox* xmp_stil_ = nullptr;
 };
 
 }  // namespace kadrona
