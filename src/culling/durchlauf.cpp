@@ -235,6 +235,7 @@ std::vector<Bewertung> durchlauf(const std::vector<Aufnahme>& aufnahmen, const S
     for (const auto& m : messungen)
         if (m) schaerfen.push_back(m->schaerfe());
     const double median = median_schaerfe(schaerfen);
+    if (optionen.median) *optionen.median = median;
 
     std::vector<Bewertung> bewertungen;
     bewertungen.reserve(gelistet);

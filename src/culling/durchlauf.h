@@ -61,7 +61,8 @@ struct Laufoptionen {
     // Further shots of the same shoot that are not judged or listed (the rejects moved out of the
     // folder earlier): measured or looked up like the others, they count in the median.
     std::vector<Aufnahme> referenz;
-    Messfunktion messen;  // empty: bild_messen
+    Messfunktion messen;       // empty: bild_messen
+    double* median = nullptr;  // receives the median the shots were judged against
 };
 
 // Stored measurements are taken in one lookup before anything is measured, so the progress runs

@@ -28,9 +28,12 @@
 #include "culling/aufnahme.h"
 #include "culling/durchlauf.h"
 #include "culling/messen.h"
+#include "culling/referenz.h"
+#include "culling/speicher.h"
 #include "culling/sprache.h"
 #include "culling/verschieben.h"
 #include "datei/text.h"
+#include "plattform/programm.h"
 #include "texte/texte.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +54,8 @@ const texte::Tabelle& tool_texte() {
               "Aufruf: kadrona-pruefen ORDNER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
               "[--ohne-augen]\n"
               "                        [--belichtung] [--threads N] [--en] [--json] "
-              "[--aussortieren | --zuruecknehmen]"},
+              "[--aussortieren | --zuruecknehmen]\n"
+              "                        [--daten ORDNER | --ohne-speicher]"},
              {"unbekannt", "Unbekannte Option: {opt}"},
              {"wert_fehlt", "Die Option {opt} braucht einen Wert"},
              {"strenge", "--strenge erwartet eine Zahl von 0.15 bis 0.8, nicht \"{wert}\""},
@@ -59,6 +63,8 @@ const texte::Tabelle& tool_texte() {
              {"kein_ordner", "Kein Ordner angegeben"},
              {"zwei_ordner", "Nur ein Ordner, nicht \"{wert}\" dazu"},
              {"beides", "--aussortieren und --zuruecknehmen schliessen sich aus"},
+             {"daten_ohne", "--daten und --ohne-speicher schliessen sich aus"},
+             {"warnung", "Warnung: {text}"},
              {"nicht_ordner", "Kein Ordner: {pfad}"},
              {"aussortieren", "aussortieren"},
              {"behalten", "behalten"},
@@ -79,7 +85,8 @@ const texte::Tabelle& tool_texte() {
               "Usage: kadrona-pruefen FOLDER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
               "[--ohne-augen]\n"
               "                       [--belichtung] [--threads N] [--en] [--json] [--aussortieren "
-              "| --zuruecknehmen]"},
+              "| --zuruecknehmen]\n"
+              "                       [--daten FOLDER | --ohne-speicher]"},
              {"unbekannt", "Unknown option: {opt}"},
              {"wert_fehlt", "The option {opt} needs a value"},
              {"strenge", "--strenge expects a number from 0.15 to 0.8, not \"{wert}\""},
@@ -87,6 +94,8 @@ const texte::Tabelle& tool_texte() {
              {"kein_ordner", "No folder given"},
              {"zwei_ordner", "Only one folder, not \"{wert}\" as well"},
              {"beides", "--aussortieren and --zuruecknehmen exclude each other"},
+             {"daten_ohne", "--daten and --ohne-speicher exclude each other"},
+             {"warnung", "Warning: {text}"},
              {"nicht_ordner", "Not a folder: {pfad}"},
              {"aussortieren", "reject"},
              {"behalten", "keep"},
@@ -112,6 +121,8 @@ std::string TT(std::string_view schluessel, const texte::Werte& werte = {}) {
 struct Optionen {
     fs::path ordner;
     bool rekursiv = false, json = false, aussortieren = false, zuruecknehmen = false;
+    bool ohne_speicher = false;
+    std::optional<fs::path> daten;  // the data folder holding the store; default the program's
     int threads = 0;
     culling::Schwellen schwellen;
 };
@@ -175,6 +186,13 @@ Optionen lesen(const std::vector<std::string>& argumente) {
         } else if (arg == "--zuruecknehmen") {
             ohne_wert();
             o.zuruecknehmen = true;
+        } else if (arg == "--ohne-speicher") {
+            ohne_wert();
+            o.ohne_speicher = true;
+        } else if (arg == "--daten") {
+            const std::string text = wert_holen();
+            if (text.empty()) throw Aufruffehler{TT("wert_fehlt", {{"opt", arg}})};
+            o.daten = texte::pfad_aus(text);
         } else if (arg == "--strenge") {
             const std::string text = wert_holen();
             const auto zahl = als_zahl(text);
@@ -197,6 +215,7 @@ Optionen lesen(const std::vector<std::string>& argumente) {
     }
     if (!ordner) throw Aufruffehler{TT("kein_ordner")};
     if (o.aussortieren && o.zuruecknehmen) throw Aufruffehler{TT("beides")};
+    if (o.daten && o.ohne_speicher) throw Aufruffehler{TT("daten_ohne")};
     o.ordner = *ordner;
     return o;
 }
@@ -276,6 +295,7 @@ json als_json(const culling::Bewertung& b) {
     eintrag["aussortieren"] = b.aussortieren;
     eintrag["gruende"] = texte_von(b.gruende, b.sprache);
     eintrag["hinweise"] = texte_von(b.hinweise, b.sprache);
+    eintrag["aus_speicher"] = b.aus_speicher;
     return eintrag;
 }
 
@@ -323,13 +343,25 @@ int pruefen(const Optionen& o) {
             std::fflush(stderr);
         };
     }
+    culling::Laufoptionen lauf;
+    lauf.threads = o.threads;
+    // The same store as the window's, so either finds what the other measured.
+    std::optional<culling::Speicher> speicher;
+    if (!o.ohne_speicher && !aufnahmen.empty()) {
+        speicher.emplace(o.daten.value_or(plattform::DATEN()) / culling::SPEICHER_DATEI);
+        lauf.speicher = &*speicher;
+    }
+    // Judged against the whole shoot: the rejects moved out earlier still count.
+    lauf.referenz = culling::aussortierte_aufnahmen(o.ordner, o.rekursiv);
+    double median = 0.0;
+    lauf.median = &median;
     const auto bewertungen = culling::durchlauf(
-        aufnahmen, o.schwellen, fortschritt, [] { return unterbrochen.load(); }, o.threads);
+        aufnahmen, o.schwellen, fortschritt, [] { return unterbrochen.load(); }, lauf);
     if (terminal && !aufnahmen.empty()) std::fprintf(stderr, "\r\x1b[K");
-
-    std::vector<double> schaerfen;
-    for (const auto& b : bewertungen) schaerfen.push_back(b.werte.schaerfe());
-    const double median = culling::median_schaerfe(schaerfen);
+    if (speicher && !speicher->zustand().ok())
+        std::cerr << TT("warnung", {{"text", sicher(culling::speicher_text(speicher->zustand(),
+                                                                           culling::sprache()))}})
+                  << "\n";
     int aus = 0, nicht_bewertbar = 0;
     for (const auto& b : bewertungen) {
         aus += b.aussortieren;
