@@ -195,10 +195,11 @@ Status enden_lesen(const fs::path& pfad, std::size_t je, Enden& aus) {
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return Status::fehler("Datei lesen", pfad, std::make_error_code(std::errc::is_a_directory));
     aus.groesse = (std::uintmax_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    // 100 ns steps since 1601.
+    // 100 ns steps since 1601, counted from 1970 so that nanoseconds fit into 64 bits.
     const std::uint64_t schritte = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
                                    info.ftLastWriteTime.dwLowDateTime;
-    aus.geaendert_ns = static_cast<std::int64_t>(schritte) * 100;
+    constexpr std::int64_t BIS_1970 = 116'444'736'000'000'000;
+    aus.geaendert_ns = (static_cast<std::int64_t>(schritte) - BIS_1970) * 100;
 #else
     Fd fd(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.offen()) return Status::fehler("Datei lesen", pfad, letzter_fehler());
