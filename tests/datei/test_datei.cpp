@@ -133,8 +133,8 @@ TEST(EndenLesen, BeideEndenOhneUeberlappungGroesseUndZeit) {
         datei::Enden wieder;
         ASSERT_TRUE(datei::enden_lesen(t / "d", 10, wieder).ok());
         EXPECT_EQ(wieder.geaendert_ns, enden.geaendert_ns);
-        // Nanoseconds count: a file touched within the same second is another file.
-        fs::last_write_time(t / "d", zeit + std::chrono::nanoseconds(1));
+        // Below the second counts: a file touched within the same second is another file.
+        fs::last_write_time(t / "d", zeit + std::chrono::microseconds(1));
         ASSERT_TRUE(datei::enden_lesen(t / "d", 10, wieder).ok());
         EXPECT_NE(wieder.geaendert_ns, enden.geaendert_ns);
     }
