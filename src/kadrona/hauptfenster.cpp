@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <system_error>
 
+#include "culling/speicher.h"
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/dienste.h"
 #include "kadrona/konstanten.h"
@@ -165,6 +166,7 @@ void Kadrona::_beiseite_melden() {
     dienste_.warnung(this, QT("m_beiseite_titel"), QString::fromStdString(text));
 }
 
+fs::path Kadrona::speicher_pfad() const { return daten_ / culling::SPEICHER_DATEI; }
 std::optional<long long> Kadrona::aktuelle_id() const { return models_tab_->aktuelle_id(); }
 void Kadrona::liste_fuellen() { models_tab_->liste_fuellen(); }
 void Kadrona::model_anzeigen() { models_tab_->model_anzeigen(); }

@@ -45,6 +45,8 @@ class Kadrona : public QWidget {
     ::vorlagen::Vorlagendatei& vorlagen() { return vorlagen_; }
     fs::path models_pfad() const { return daten_ / "models.json"; }
     fs::path vorlagen_pfad() const { return daten_ / "vorlagen.json"; }
+    // The culling tab's measurement store.
+    fs::path speicher_pfad() const;
     // The entry shown in the Models tab's form.
     std::optional<long long> aktuelle_id() const;
 

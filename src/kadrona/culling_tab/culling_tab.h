@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "culling/durchlauf.h"
+#include "culling/speicher.h"
 
 class QBoxLayout;
 class QCheckBox;
@@ -60,6 +61,10 @@ class CullingTab : public QWidget {
     // Replaces durchlauf for the runs started from now on, so tests can hold, fail or feed a run;
     // an empty function restores durchlauf.
     void laeufer_setzen(Laeufer laeufer) { laeufer_ = std::move(laeufer); }
+    // Replaces the measuring of the runs started from now on (empty: the engine's), so tests can
+    // count and shape measurements while the store and the shoot-wide reference work as in the
+    // program.
+    void messfunktion_setzen(culling::Messfunktion messen) { messfunktion_ = std::move(messen); }
 
     // Results.
     void ergebnis_fuellen();
@@ -84,15 +89,29 @@ class CullingTab : public QWidget {
     std::optional<std::filesystem::path> _ordner_pruefen();
     void _queue_pruefen();
     void _lauf_beenden(std::vector<culling::Bewertung> ergebnisse);
-    // Body of the worker thread; touches nothing but what it is handed.
+    // What a run needs beyond its shots and settings; built on the GUI thread.
+    struct Laufrahmen {
+        std::filesystem::path ordner;  // the checked folder: its moved rejects join the reference
+        bool rekursiv = false;
+        std::filesystem::path speicher;  // the measurement store
+        culling::Messfunktion messen;
+    };
+    // Body of the worker thread; touches nothing but what it is handed. It alone opens and uses
+    // the store, for the time of the run.
     static void arbeiten(const std::shared_ptr<LaufQueue>& queue,
                          const std::shared_ptr<std::atomic<bool>>& abbruch,
                          const std::vector<culling::Aufnahme>& aufnahmen,
-                         const culling::Schwellen& schwellen, const Laeufer& laeufer);
+                         const culling::Schwellen& schwellen, const Laeufer& laeufer,
+                         const Laufrahmen& rahmen);
     // The XMP button and the choice of how new sidecars are named (xmp_markieren.cpp).
     void _xmp_stil_bauen(QBoxLayout* zeile);
     void _xmp_knopf_bauen(QBoxLayout* zeile);
     void _xmp_stil_beschriften();
+    // The hint under the control row when the store could not be used in the last run: a label,
+    // never a box, so a store in trouble interrupts nothing (speicher_hinweis.cpp).
+    void _speicher_hinweis_bauen(QBoxLayout* layout);
+    void _speicher_melden(const culling::Speicherzustand& zustand);
+    void _speicher_hinweis_zeigen();
 
     // Slider steps over 0.15 … 0.8: fine enough that 0.2999 is a position of its own.
     static constexpr int STRENGE_SCHRITTE = 65000;
@@ -106,6 +125,8 @@ class CullingTab : public QWidget {
     std::shared_ptr<LaufQueue> queue_;
     std::shared_ptr<std::atomic<bool>> abbruch_ = std::make_shared<std::atomic<bool>>(false);
     Laeufer laeufer_;
+    culling::Messfunktion messfunktion_;
+    culling::Speicherzustand speicher_zustand_;
 
     double strenge_ = 0.45;
     // The preview image shown, held while it is shown.
@@ -129,6 +150,7 @@ class CullingTab : public QWidget {
     QLabel* lbl_bilddetails_ = nullptr;
     QLabel* lbl_ergebnis_ = nullptr;
     QComboBox* xmp_stil_ = nullptr;
+    QLabel* lbl_speicher_ = nullptr;
 };
 
 }  // namespace kadrona
