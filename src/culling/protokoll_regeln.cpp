@@ -3,9 +3,36 @@
 #include <algorithm>
 
 #include "datei/datei.h"
+#include "datei/json.h"
 #include "texte/texte.h"
 
 namespace culling::detail {
+
+std::optional<nlohmann::json> protokoll_liste_lesen(const fs::path& protokoll,
+                                                    const std::string& schluessel,
+                                                    std::uintmax_t hoechstens,
+                                                    RuecknahmeErgebnis& r) {
+    std::string text;
+    if (const datei::Status s = datei::lesen(protokoll, text, hoechstens); !s.ok()) {
+        // Not read at all (gone, no permission, too large): left exactly as it is.
+        r.probleme.push_back("Protokoll nicht lesbar: " + s.code().message());
+        return std::nullopt;
+    }
+    std::string grund;
+    std::optional<nlohmann::json> inhalt = datei::json_lesen(text, &grund);
+    if (inhalt && !inhalt->is_object()) grund = "kein JSON-Objekt";
+    if (inhalt && inhalt->is_object() && inhalt->contains(schluessel) &&
+        !(*inhalt)[schluessel].is_array())
+        grund = schluessel + " ist keine Liste";
+    if (!inhalt || !grund.empty()) {
+        // Its content can never restore anything; it must not hide the older logs.
+        r.probleme.push_back("Protokoll nicht lesbar: " + grund);
+        protokoll_ablegen(protokoll, r);
+        return std::nullopt;
+    }
+    if (!inhalt->contains(schluessel)) return nlohmann::json::array();
+    return std::move((*inhalt)[schluessel]);
+}
 
 std::string name_von(const fs::path& pfad) { return texte::pfad_text(pfad.filename()); }
 

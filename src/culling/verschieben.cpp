@@ -364,33 +364,16 @@ std::optional<Eintrag> eintrag_lesen(const json& j) {
 
 RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
     RuecknahmeErgebnis r;
-    std::string text;
-    if (const datei::Status s = datei::lesen(protokoll, text, PROTOKOLL_HOECHSTENS); !s.ok()) {
-        // Not read at all (gone, no permission, too large): left exactly as it is.
-        r.probleme.push_back("Protokoll nicht lesbar: " + s.code().message());
-        return r;
-    }
-    std::string grund;
-    const std::optional<json> inhalt = datei::json_lesen(text, &grund);
-    if (inhalt && !inhalt->is_object()) grund = "kein JSON-Objekt";
-    if (inhalt && inhalt->is_object() && inhalt->contains("bewegungen") &&
-        !(*inhalt)["bewegungen"].is_array())
-        grund = "bewegungen ist keine Liste";
-    if (!inhalt || !grund.empty()) {
-        // Its content can never restore anything; it must not hide the older logs.
-        r.probleme.push_back("Protokoll nicht lesbar: " + grund);
-        detail::protokoll_ablegen(protokoll, r);
-        return r;
-    }
+    const std::optional<json> bewegungen =
+        detail::protokoll_liste_lesen(protokoll, "bewegungen", PROTOKOLL_HOECHSTENS, r);
+    if (!bewegungen) return r;
 
     std::error_code fehler;
     const fs::path ordner = fs::canonical(fs::absolute(protokoll, fehler).parent_path(), fehler);
     // Files come back only inside the folder that holds the reject folder.
     const fs::path basis = ordner.parent_path();
     int offen = 0;  // items that failed and can be tried again
-    const json leer = json::array();
-    const json& bewegungen = inhalt->contains("bewegungen") ? (*inhalt)["bewegungen"] : leer;
-    for (const json& j : bewegungen) {
+    for (const json& j : *bewegungen) {
         const std::optional<Eintrag> e = eintrag_lesen(j);
         auto ungueltig = [&] {
             const std::string wer = e && e->quelle.has_filename() ? name_von(e->quelle)

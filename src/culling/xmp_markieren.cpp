@@ -327,34 +327,17 @@ std::optional<Eintrag> eintrag_lesen(const json& j) {
 
 RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
     RuecknahmeErgebnis r;
-    std::string text;
-    if (const datei::Status s = datei::lesen(protokoll, text); !s.ok()) {
-        // Not read at all (gone, no permission, too large): left exactly as it is.
-        r.probleme.push_back("Protokoll nicht lesbar: " + s.code().message());
-        return r;
-    }
-    std::string grund;
-    const std::optional<json> inhalt = datei::json_lesen(text, &grund);
-    if (inhalt && !inhalt->is_object()) grund = "kein JSON-Objekt";
-    if (inhalt && inhalt->is_object() && inhalt->contains("begleitdateien") &&
-        !(*inhalt)["begleitdateien"].is_array())
-        grund = "begleitdateien ist keine Liste";
-    if (!inhalt || !grund.empty()) {
-        // Its content can never restore anything; it must not hide the older logs.
-        r.probleme.push_back("Protokoll nicht lesbar: " + grund);
-        detail::protokoll_ablegen(protokoll, r);
-        return r;
-    }
+    const std::optional<json> liste =
+        detail::protokoll_liste_lesen(protokoll, "begleitdateien", datei::LESEN_HOECHSTENS, r);
+    if (!liste) return r;
 
     std::error_code fehler;
     const fs::path ordner = fs::canonical(fs::absolute(protokoll, fehler).parent_path(), fehler);
     // Sidecars are written only inside the folder that holds the log's folder.
     const fs::path basis = ordner.parent_path();
     int offen = 0;  // items that failed and can be tried again
-    const json leer = json::array();
-    const json& liste = inhalt->contains("begleitdateien") ? (*inhalt)["begleitdateien"] : leer;
     // Backwards: should a crafted or repeated log name one sidecar twice, the oldest bytes win.
-    for (auto it = liste.rbegin(); it != liste.rend(); ++it) {
+    for (auto it = liste->rbegin(); it != liste->rend(); ++it) {
         const json& j = *it;
         const std::optional<Eintrag> e = eintrag_lesen(j);
         auto ungueltig = [&] {

@@ -2,11 +2,15 @@
 // finished log is set aside.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "culling/verschieben.h"
 
@@ -31,6 +35,14 @@ fs::path aufgeloester_ordner(const fs::path& ordner);
 // Files in basisordner/aussortiert named praefix + anything + ".json", sorted by name in
 // descending order: the time stamp makes that newest first.
 std::vector<fs::path> protokolle_mit_praefix(const fs::path& basisordner, std::string_view praefix);
+
+// Reads a log and its list of items under schluessel (an empty list where the key is absent).
+// Empty when the log can restore nothing: r then says why, and a log whose content is unusable
+// is retired so that it no longer hides the older ones; one that could not be read stays as it is.
+std::optional<nlohmann::json> protokoll_liste_lesen(const fs::path& protokoll,
+                                                    const std::string& schluessel,
+                                                    std::uintmax_t hoechstens,
+                                                    RuecknahmeErgebnis& r);
 
 // Renames the log with ERLEDIGT_PRAEFIX so that it is no longer offered; it stays on disk.
 void protokoll_ablegen(const fs::path& protokoll, RuecknahmeErgebnis& r);
