@@ -16,7 +16,9 @@ namespace {
 
 constexpr size_t MAX_PROBLEMZEILEN = 10;
 
-std::string erste_zeilen(const std::vector<std::string>& zeilen) {
+}  // namespace
+
+std::string CullingTab::_erste_problemzeilen(const std::vector<std::string>& zeilen) {
     std::string text;
     for (size_t i = 0; i < zeilen.size() && i < MAX_PROBLEMZEILEN; ++i) {
         if (i) text += '\n';
@@ -24,8 +26,6 @@ std::string erste_zeilen(const std::vector<std::string>& zeilen) {
     }
     return text;
 }
-
-}  // namespace
 
 void CullingTab::aussortieren() {
     const auto& bewertungen = modell_->bewertungen();
@@ -62,7 +62,7 @@ void CullingTab::aussortieren() {
         T("a_raus_ergebnis", {{"anzahl", static_cast<long long>(ergebnis.anzahl)},
                               {"protokoll", texte::pfad_text(ergebnis.protokoll.filename())}});
     if (!ergebnis.probleme.empty())
-        text += T("a_raus_probleme", {{"probleme", erste_zeilen(ergebnis.probleme)}});
+        text += T("a_raus_probleme", {{"probleme", _erste_problemzeilen(ergebnis.probleme)}});
     fenster_.dienste().information(&fenster_, QT("a_raus_titel"), QString::fromStdString(text));
     pruefung_starten();
 }
@@ -86,7 +86,7 @@ void CullingTab::lauf_zuruecknehmen() {
         T(culling::ist_xmp_protokoll(protokolle.front()) ? "a_zur_xmp_ergebnis" : "a_zur_ergebnis",
           {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
     if (!ergebnis.probleme.empty())
-        text += T("a_zur_probleme", {{"probleme", erste_zeilen(ergebnis.probleme)}});
+        text += T("a_zur_probleme", {{"probleme", _erste_problemzeilen(ergebnis.probleme)}});
     fenster_.dienste().information(&fenster_, QT("a_zur_titel"), QString::fromStdString(text));
 }
 

@@ -87,6 +87,8 @@ class CullingTab : public QWidget {
     // The folder field's text without surrounding white space; a warning and no value when it
     // does not name an existing folder.
     std::optional<std::filesystem::path> _ordner_pruefen();
+    // The first problem lines of a move, an undo or a marking, for their result box.
+    static std::string _erste_problemzeilen(const std::vector<std::string>& zeilen);
     void _queue_pruefen();
     void _lauf_beenden(std::vector<culling::Bewertung> ergebnisse);
     // What a run needs beyond its shots and settings; built on the GUI thread.

@@ -19,20 +19,9 @@ namespace kadrona {
 
 namespace {
 
-constexpr size_t MAX_PROBLEMZEILEN = 10;
-
 // The combo's positions, in this order.
 constexpr culling::XmpStil STILE[] = {culling::XmpStil::Adobe, culling::XmpStil::Voll};
 constexpr const char* STIL_TEXTE[] = {"a_xmp_stil_adobe", "a_xmp_stil_voll"};
-
-std::string erste_zeilen(const std::vector<std::string>& zeilen) {
-    std::string text;
-    for (size_t i = 0; i < zeilen.size() && i < MAX_PROBLEMZEILEN; ++i) {
-        if (i) text += '\n';
-        text += zeilen[i];
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -96,7 +85,7 @@ void CullingTab::xmp_markieren() {
         text +=
             T("a_xmp_protokoll", {{"protokoll", texte::pfad_text(ergebnis.protokoll.filename())}});
     if (!ergebnis.probleme.empty())
-        text += T("a_xmp_probleme", {{"probleme", erste_zeilen(ergebnis.probleme)}});
+        text += T("a_xmp_probleme", {{"probleme", _erste_problemzeilen(ergebnis.probleme)}});
     // Nothing moved: the list stays as it is, no new check.
     fenster_.dienste().information(&fenster_, QT("a_xmp_titel"), QString::fromStdString(text));
 }
