@@ -298,6 +298,41 @@ datei::Status Sammlung::entfernen(long long id) {
     });
 }
 
+datei::Status Sammlung::aufnehmen(std::vector<Eintrag> neue, std::vector<long long>& ids) {
+    ids.clear();
+    if (neue.empty()) return {};
+    const std::size_t vorher = eintraege_.size();
+    std::unordered_set<long long> vergeben;
+    long long hoechste = 0;
+    for (const auto& e : eintraege_) {
+        vergeben.insert(e.id);
+        hoechste = std::max(hoechste, e.id);
+    }
+    long long frei = 1;  // for the rare case that the highest id leaves no room above it
+    eintraege_.reserve(vorher + neue.size());
+    such_.reserve(vorher + neue.size());
+    for (auto& e : neue) {
+        if (e.id <= 0 || vergeben.contains(e.id)) {
+            if (hoechste < std::numeric_limits<long long>::max()) {
+                e.id = hoechste + 1;
+            } else {
+                while (vergeben.contains(frei)) ++frei;
+                e.id = frei;
+            }
+        }
+        vergeben.insert(e.id);
+        hoechste = std::max(hoechste, e.id);
+        eintraege_.push_back(normalisieren(std::move(e)));
+        such_.push_back(intern::suchdaten(eintraege_.back()));
+        ids.push_back(eintraege_.back().id);
+    }
+    return _speichern_oder_zuruecknehmen([&] {
+        eintraege_.resize(vorher);
+        such_.resize(vorher);
+        ids.clear();
+    });
+}
+
 datei::Status Sammlung::eintrag_aendern(long long id,
                                         const std::function<void(Eintrag&)>& aendern) {
     Eintrag* e = _holen(id);

@@ -87,6 +87,9 @@ class Sammlung {
     // A new entry from felder; id gets its id.
     [[nodiscard]] datei::Status neu(Eintrag felder, long long& id);
     [[nodiscard]] datei::Status entfernen(long long id);
+    // Appends the entries in their order, each normalised and under its own id when that id is
+    // positive and not taken, else under the next id; saved once. ids gets the ids given.
+    [[nodiscard]] datei::Status aufnehmen(std::vector<Eintrag> neue, std::vector<long long>& ids);
     // aendern works on the stored entry, which is then normalised (its id stays). Fails without
     // saving when no entry has this id.
     [[nodiscard]] datei::Status eintrag_aendern(long long id,
