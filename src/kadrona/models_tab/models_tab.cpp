@@ -135,6 +135,13 @@ void ModelsTab::_bau_werkzeugleiste(QVBoxLayout* layout) {
     auto* loeschen = fenster_._reg(new QPushButton(QT("loeschen"), this), "loeschen");
     loeschen->setObjectName("btn_loeschen");
     leiste->addWidget(loeschen);
+    leiste->addSpacing(8);
+    auto* exportieren = fenster_._reg(new QPushButton(QT("exportieren"), this), "exportieren");
+    exportieren->setObjectName("btn_exportieren");
+    leiste->addWidget(exportieren);
+    auto* importieren = fenster_._reg(new QPushButton(QT("importieren"), this), "importieren");
+    importieren->setObjectName("btn_importieren");
+    leiste->addWidget(importieren);
     leiste->addStretch(1);
     lbl_anzahl_ = new QLabel(this);
     lbl_anzahl_->setObjectName("lbl_anzahl");
@@ -147,6 +154,8 @@ void ModelsTab::_bau_werkzeugleiste(QVBoxLayout* layout) {
     connect(box_nur_faellig_, &QCheckBox::clicked, this, &ModelsTab::liste_fuellen);
     connect(neu, &QPushButton::clicked, this, &ModelsTab::model_neu);
     connect(loeschen, &QPushButton::clicked, this, &ModelsTab::model_loeschen);
+    connect(exportieren, &QPushButton::clicked, this, &ModelsTab::exportieren);
+    connect(importieren, &QPushButton::clicked, this, &ModelsTab::importieren);
 }
 
 void ModelsTab::spalten_beschriften() {
@@ -249,6 +258,7 @@ void ModelsTab::sprache_anwenden_auswahl() {
     neu_beschriften(combo_art_, als_liste(models_db::art_labels(s)));
     for (const auto& [bereich, box] : bereich_checks_)
         box->setText(q(models_db::bereich_label(bereich, s)));
+    _einwilligung_zeigen();
 }
 
 void ModelsTab::sprache_anwenden_liste() {
