@@ -78,6 +78,9 @@ class Kadrona : public QWidget {
 
     // Error box for a failed save: names the file and the reason; says the file on disk is intact.
     void speicherfehler(QWidget* ueber, const fs::path& datei, const datei::Status& status);
+    // After a save of the collection: names, once each, the copies of what another program
+    // (kadrona-models, a second window) had written meanwhile and the save had to replace.
+    void fremde_fassung_melden(QWidget* ueber);
 
     // Behaviour of the Models tab used from elsewhere.
     void liste_fuellen();
@@ -103,6 +106,7 @@ class Kadrona : public QWidget {
     models_db::Sammlung sammlung_;
     ::vorlagen::Vorlagendatei vorlagen_;
     ModelsTab* models_tab_ = nullptr;
+    std::size_t fremd_gemeldet_ = 0;
     std::vector<std::pair<QPointer<QWidget>, std::string>> _i18n;
 };
 

@@ -218,6 +218,9 @@ const texte::Tabelle& TEXTE() {
              {"m_beiseite_fehler",
               "{datei} liess sich nicht unveraendert lesen und nicht beiseite kopieren:\n{grund}"
               "\n\nDie Datei wird erst ersetzt, wenn die Kopie gelingt."},
+             {"m_fremd",
+              "{datei} wurde von einem anderen Programm geaendert, seit dieses Fenster sie "
+              "gelesen hat. Jene Fassung ist aufbewahrt unter:\n{kopie}"},
              {"a_raus_fehler",
               "Aussortieren unterbrochen:\n{grund}\n\nSchon verschobene Dateien sind im Protokoll "
               "vermerkt und lassen sich zuruecknehmen."},
@@ -391,6 +394,9 @@ const texte::Tabelle& TEXTE() {
              {"m_beiseite_fehler",
               "{datei} could not be read unchanged nor copied aside:\n{grund}\n\nThe file is "
               "only replaced once the copy succeeds."},
+             {"m_fremd",
+              "{datei} was changed by another program since this window read it. That version "
+              "is kept at:\n{kopie}"},
              {"a_raus_fehler",
               "Sorting out stopped:\n{grund}\n\nFiles already moved are recorded in the log and "
               "can be restored."},

@@ -68,10 +68,21 @@ std::chrono::system_clock::time_point Sammlung::_jetzt() const {
     return uhr_ ? uhr_() : std::chrono::system_clock::now();
 }
 
+std::optional<Sammlung::Dateistand> Sammlung::_dateistand(const fs::path& pfad) {
+    std::error_code ec;
+    Dateistand stand;
+    stand.groesse = fs::file_size(pfad, ec);
+    if (ec) return std::nullopt;
+    stand.geaendert = fs::last_write_time(pfad, ec);
+    if (ec) return std::nullopt;
+    return stand;
+}
+
 Sammlung Sammlung::laden(const fs::path& pfad, Uhr uhr) {
     Sammlung s;
     s.pfad_ = pfad;
     s.uhr_ = std::move(uhr);
+    s.stand_.emplace(_dateistand(pfad));
     std::optional<Beiseite::Grund> grund;
     try {
         intern::Gelesen gelesen = intern::lesen(pfad);
@@ -178,6 +189,19 @@ datei::Status Sammlung::speichern() {
         beiseite_->kopie = kopie;
         beiseite_->fehler.clear();
     }
+    if (stand_ && datei::vorhanden(pfad_) && _dateistand(pfad_) != *stand_) {
+        // Another program wrote the file since this collection read it: its version is kept
+        // beside, never only in the rotating backups.
+        fs::path kopie;
+        if (datei::Status s = datei::beiseite_kopieren(pfad_, ".fremd_", _jetzt(), kopie); !s.ok())
+            return datei::Status::fehler("Speichern abgelehnt: " + texte::pfad_text(pfad_) +
+                                             " wurde von einem anderen Programm geaendert und "
+                                             "liess sich nicht beiseite kopieren (" +
+                                             s.text() + ")",
+                                         s.code());
+        fremd_beiseite_.push_back(kopie);
+        stand_.emplace(_dateistand(pfad_));
+    }
     const fs::path ordner = pfad_.parent_path();
     if (!ordner.empty()) {
         std::error_code ec;
@@ -193,7 +217,9 @@ datei::Status Sammlung::speichern() {
             "Speichern fehlgeschlagen: " + texte::pfad_text(pfad_) + ": kein Speicher",
             std::make_error_code(std::errc::not_enough_memory));
     }
-    return datei::atomar_schreiben(pfad_, text);
+    datei::Status s = datei::atomar_schreiben(pfad_, text);
+    if (s.ok() && stand_) stand_.emplace(_dateistand(pfad_));
+    return s;
 }
 
 long long Sammlung::neue_id() const {

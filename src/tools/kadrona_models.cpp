@@ -64,6 +64,9 @@ const texte::Tabelle& tool_texte() {
              {"vorher", "Die vorige Fassung von {datei} liegt jetzt in {kopie}"},
              {"importiert", "{neu} importiert, {doppelt} schon vorhanden, {fehler} fehlerhaft"},
              {"fehler", "Fehler: {text}"},
+             {"fremd",
+              "Hinweis: {datei} wurde waehrenddessen von einem anderen Programm geaendert; "
+              "diese Fassung liegt in {kopie}"},
          }},
         {"en",
          {
@@ -102,6 +105,9 @@ const texte::Tabelle& tool_texte() {
              {"vorher", "The previous version of {datei} is now in {kopie}"},
              {"importiert", "{neu} imported, {doppelt} already present, {fehler} faulty"},
              {"fehler", "Error: {text}"},
+             {"fremd",
+              "Note: {datei} was changed by another program meanwhile; that version is in "
+              "{kopie}"},
          }},
     };
     return tabelle;
@@ -337,6 +343,9 @@ int importieren(const Optionen& o, models_db::Sammlung& sammlung) {
               << "\n";
     for (const auto& m : bericht.meldungen)
         std::cout << "  " << sicher(models_db::meldung_text(m, sprache)) << "\n";
+    for (const auto& kopie : sammlung.fremd_beiseite())
+        std::cerr << TT("fremd", {{"datei", pfad(sammlung.pfad())}, {"kopie", pfad(kopie)}})
+                  << "\n";
     return bericht.fehlerhaft > 0 ? FEHLER : OK;
 }
 

@@ -232,5 +232,63 @@ TEST_F(Austausch, ImportAusDemTabFuelltDieListeUndNenntDieProbleme) {
     EXPECT_EQ(w<QPushButton>("btn_exportieren")->text(), "Export …");
 }
 
+TEST_F(Austausch, SpeichernNenntWasEinAnderesProgrammDazwischenSchrieb) {
+    const struct {
+        bool englisch;
+        std::string mitte;
+    } faelle[] = {
+        {false,
+         " wurde von einem anderen Programm geaendert, seit dieses Fenster sie gelesen "
+         "hat. Jene Fassung ist aufbewahrt unter:\n"},
+        {true,
+         " was changed by another program since this window read it. That version is "
+         "kept at:\n"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.englisch ? "en" : "de");
+        dienste.meldungen.clear();
+        fenster.reset();
+        set_sprache("de");
+        fs::remove_all(daten);
+        starten(vier());
+        if (fall.englisch) klick(fenster->sprach_knopf);
+        const fs::path datei = daten / "models.json";
+        // kadrona-models imports while the window is open.
+        auto werkzeug_speichert = [&](const std::string& name) {
+            auto werkzeug = models_db::Sammlung::laden(datei);
+            long long id = 0;
+            models_db::Eintrag neu;
+            neu.name = name;
+            EXPECT_TRUE(werkzeug.neu(neu, id).ok());
+            return test::datei_lesen(datei);
+        };
+        const std::string vom_werkzeug = werkzeug_speichert("Eva");
+
+        waehlen("Anna");
+        klick(w<QPushButton>("btn_speichern"));
+        auto warnungen = dienste.von("warnung");
+        ASSERT_EQ(warnungen.size(), 1u);
+        const std::string anfang = datei.string() + fall.mitte;
+        ASSERT_TRUE(warnungen[0].starts_with(anfang)) << warnungen[0];
+        const fs::path kopie = warnungen[0].substr(anfang.size());
+        EXPECT_TRUE(kopie.filename().string().starts_with("models.json.fremd_"));
+        EXPECT_EQ(test::datei_lesen(kopie), vom_werkzeug);
+        EXPECT_EQ(spalte(0).size(), 4);
+
+        // Once: the window's own saves afterwards are no news.
+        klick(w<QPushButton>("btn_speichern"));
+        klick(w<QPushButton>("btn_neu"));
+        EXPECT_EQ(dienste.von("warnung").size(), 1u);
+
+        // The silent save at closing tells it too.
+        werkzeug_speichert("Fine");
+        fenster->close();
+        warnungen = dienste.von("warnung");
+        ASSERT_EQ(warnungen.size(), 2u);
+        EXPECT_TRUE(warnungen[1].starts_with(anfang)) << warnungen[1];
+        EXPECT_TRUE(dienste.von("fehler").empty());
+    }
+}
+
 }  // namespace
 }  // namespace kadrona

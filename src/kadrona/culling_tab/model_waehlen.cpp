@@ -77,6 +77,7 @@ void ModelWaehlen::uebernehmen() {
                                                          {"was", einwilligung_was(luecke)}})))
         return;
     const datei::Status s = eltern_.sammlung().shooting_vermerken(id, text, verlaufstext, heute);
+    eltern_.fremde_fassung_melden(this);
     if (!s.ok()) {
         // Not noted: memory stays as on disk, so a second try adds the history line once.
         eltern_.speicherfehler(this, eltern_.models_pfad(), s);

@@ -85,6 +85,7 @@ void ModelsTab::importieren() {
 
     models_db::Importbericht bericht;
     const datei::Status s = models_db::importieren(fenster_.sammlung(), *format, quelle, bericht);
+    fenster_.fremde_fassung_melden(&fenster_);
     if (!s.ok()) {
         // Memory and file are as before the import.
         fenster_.dienste.fehler(&fenster_, QT("m_import_titel"),

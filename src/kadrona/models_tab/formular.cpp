@@ -312,6 +312,8 @@ void ModelsTab::model_speichern(bool still) {
     if (!aktuelle_id_ || !fenster_.sammlung().holen(*aktuelle_id_)) return;
     const datei::Status s = fenster_.sammlung().eintrag_aendern(
         *aktuelle_id_, [this](models_db::Eintrag& e) { _formular_in(e); });
+    // Closing reports after its silent save.
+    if (!still) fenster_.fremde_fassung_melden(this);
     if (!s.ok()) {
         // Memory keeps what the file holds; the form stays as typed for another try.
         if (!still) fenster_.speicherfehler(this, fenster_.models_pfad(), s);
@@ -335,6 +337,7 @@ void ModelsTab::verlauf_hinzufuegen() {
             _formular_in(e);
             models_db::verlauf_ergaenzen(e, text, heute);
         });
+    fenster_.fremde_fassung_melden(this);
     if (!s.ok()) {
         // The field keeps the line; without it in memory a second try adds it once.
         fenster_.speicherfehler(this, fenster_.models_pfad(), s);

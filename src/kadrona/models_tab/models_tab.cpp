@@ -208,7 +208,9 @@ void ModelsTab::model_neu() {
     models_db::Eintrag felder;
     felder.erstkontakt = fenster_.dienste.heute_iso();
     long long id = 0;
-    if (const datei::Status s = fenster_.sammlung().neu(felder, id); !s.ok()) {
+    const datei::Status s = fenster_.sammlung().neu(felder, id);
+    fenster_.fremde_fassung_melden(this);
+    if (!s.ok()) {
         fenster_.speicherfehler(this, fenster_.models_pfad(), s);
         return;
     }
@@ -232,7 +234,9 @@ void ModelsTab::model_loeschen() {
             &fenster_, QT("m_loeschen_titel"),
             QT("m_loeschen_frage", {{"name", models_db::anzeigename(*eintrag)}})))
         return;
-    if (const datei::Status s = sammlung.entfernen(*id); !s.ok()) {
+    const datei::Status s = sammlung.entfernen(*id);
+    fenster_.fremde_fassung_melden(this);
+    if (!s.ok()) {
         fenster_.speicherfehler(this, fenster_.models_pfad(), s);
         return;
     }
