@@ -1,5 +1,6 @@
 // Writes small seed inputs for the fuzz targets into <folder>/<target>/: images of every format
-// and orientation, DNGs with each kind of preview, undo logs. Generated at each run, so nothing
+// and orientation, DNGs with each kind of preview, undo logs, collection and template files,
+// XMP sidecars. Generated at each run, so nothing
 // large is committed; the real photos of the test data are added by scripts/fuzz.
 #include <cstdio>
 #include <string>
@@ -57,6 +58,55 @@ void protokolle(const fs::path& ordner) {
     text_schreiben(ordner / "leer.json", R"({"bewegungen": []})");
 }
 
+void sammlungen(const fs::path& ordner) {
+    fs::create_directories(ordner);
+    text_schreiben(ordner / "gut.json", R"([
+  {"id": 1, "name": "Anna Beispiel", "portalname": "anna_b", "portal": "Instagram",
+   "profil_url": "instagram.com/anna_b", "ort": "Köln", "art": "TFP", "status": "Angeschrieben",
+   "bereiche": ["Portrait", "Fashion"], "erstkontakt": "2026-03-01", "wiedervorlage": "2026-05-01",
+   "vertrag_ok": true, "alter_geprueft": false, "shooting_ordner": "/a/b",
+   "notizen": "Zeile 1\nZeile 2", "verlauf": [{"datum": "2026-04-01", "text": "Erstkontakt"}]},
+  {"id": 1, "name": "", "portalname": "", "status": "Idee"}
+])");
+    text_schreiben(ordner / "fremd.json",
+                   R"({"models": [{"id": "7", "status": "Unbekannt", "telefon": "0221",
+ "wiedervorlage": "naechste Woche", "verlauf": ["frei", 3, {"datum": 1}]}]})");
+    text_schreiben(ordner / "tief.json", std::string(64, '[') + std::string(64, ']'));
+}
+
+void vorlagen_dateien(const fs::path& ordner) {
+    fs::create_directories(ordner);
+    text_schreiben(ordner / "gut.json",
+                   R"({"Erstkontakt": "Hallo {name}, ich habe {referenz} gesehen.",
+ "Nachfrage": "Hallo {name}!\nGruss"})");
+    text_schreiben(ordner / "werte.json", R"({"a": 1, "b": null, "c": ["x"], "d": {"e": "f"}})");
+}
+
+void sidecars(const fs::path& ordner) {
+    fs::create_directories(ordner);
+    text_schreiben(ordner / "darktable.xmp",
+                   R"(<?xml version="1.0" encoding="UTF-8"?>
+<x:xmpmeta xmlns:x="adobe:ns:meta/" x:xmptk="XMP Core 4.4.0-Exiv2">
+ <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+  <rdf:Description rdf:about=""
+    xmlns:xmp="http://ns.adobe.com/xap/1.0/"
+    xmlns:darktable="http://darktable.sf.net/"
+   xmp:Rating="3"
+   darktable:xmp_version="5">
+   <darktable:history>
+    <rdf:Seq>
+     <rdf:li darktable:operation="exposure" darktable:enabled="1"/>
+    </rdf:Seq>
+   </darktable:history>
+  </rdf:Description>
+ </rdf:RDF>
+</x:xmpmeta>
+)");
+    text_schreiben(
+        ordner / "leer.xmp",
+        R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"/></x:xmpmeta><?xpacket end="w"?>)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,5 +120,8 @@ int main(int argc, char** argv) {
     bilder(ziel / "fuzz_orientierung");
     raws(ziel / "fuzz_raw");
     protokolle(ziel / "fuzz_protokoll");
+    sammlungen(ziel / "fuzz_sammlung");
+    vorlagen_dateien(ziel / "fuzz_vorlagen");
+    sidecars(ziel / "fuzz_xmp");
     return 0;
 }

@@ -96,6 +96,7 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
     var_belichtung = f._reg(benannt(new QCheckBox(QT("a_belichtung"), rahmen), "var_belichtung"),
                             "a_belichtung");
     zeile2->addWidget(var_belichtung);
+    _xmp_stil_bauen(zeile2);
     zeile2->addStretch(1);
     rahmen_layout->addLayout(zeile2);
     lbl_opencv = benannt(new QLabel(rahmen), "lbl_opencv");
@@ -129,6 +130,7 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
     lbl_fortschritt = benannt(new QLabel(this), "lbl_fortschritt");
     steuerung->addWidget(lbl_fortschritt, 1);
     layout->addLayout(steuerung);
+    _speicher_hinweis_bauen(layout);
 
     // Results and preview side by side.
     auto* teiler = benannt(new QSplitter(Qt::Horizontal, this), "teiler");
@@ -185,6 +187,7 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
                "a_markierte_raus");
     connect(btn_aussortieren, &QPushButton::clicked, this, &CullingTab::aussortieren);
     unten->addWidget(btn_aussortieren);
+    _xmp_knopf_bauen(unten);
     btn_zuruecknehmen =
         f._reg(benannt(new QPushButton(QT("a_zuruecknehmen"), this), "btn_zuruecknehmen"),
                "a_zuruecknehmen");
@@ -257,6 +260,8 @@ std::optional<std::filesystem::path> CullingTab::_ordner_pruefen() {
 void CullingTab::sprache_anwenden_labels() {
     _strenge_anzeigen();
     _opencv_pruefen();
+    _xmp_stil_beschriften();
+    _speicher_hinweis_zeigen();
     // The registry put the caption back; a shown image keeps its place over it.
     if (_vorschau_bild) {
         lbl_vorschau->clear();
