@@ -8,7 +8,7 @@ set(KADRONA_PAKETDATEIEN ${CMAKE_SOURCE_DIR}/packaging)
 
 # Command-line tools installed beside the program, each with a man page made from its --help
 # (plus packaging/man/<tool>.h2m when there is one). A further tool is one more name here.
-set(KADRONA_WERKZEUGE kadrona-pruefen)
+set(KADRONA_WERKZEUGE kadrona-pruefen kadrona-models)
 
 foreach(werkzeug IN LISTS KADRONA_WERKZEUGE)
   if(NOT TARGET ${werkzeug})
@@ -229,7 +229,8 @@ window: a small contact manager for models (status, follow-ups, history,
 message templates) and the culling of a shoot (blurry shots, closed eyes,
 optionally bad exposure, judged against the folder's median; rejects are moved
 into a subfolder with an undo log, nothing is deleted). kadrona-pruefen runs
-the same check from the command line.")
+the same check from the command line; kadrona-models lists the models and
+exports them as vCard, iCalendar or CSV, or imports CSV and vCard files.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

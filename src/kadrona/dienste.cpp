@@ -11,7 +11,23 @@
 
 namespace kadrona {
 
+std::optional<Dienste::Dateiwahl> Dienste::datei_speichern(QWidget*, const QString&,
+                                                           const QStringList&, const QString&) {
+    return std::nullopt;
+}
+
+std::optional<Dienste::Dateiwahl> Dienste::datei_oeffnen(QWidget*, const QString&,
+                                                         const QStringList&) {
+    return std::nullopt;
+}
+
 namespace {
+
+// The position of the chosen file type in the list.
+int filter_position(const QStringList& filter, const QString& gewaehlt) {
+    const auto position = filter.indexOf(gewaehlt);
+    return position < 0 ? 0 : static_cast<int>(position);
+}
 
 class EchteDienste final : public Dienste {
   public:
@@ -36,6 +52,25 @@ class EchteDienste final : public Dienste {
         while (nativ.size() > 1 && nativ.endsWith(QDir::separator()) && !nativ.endsWith(":\\"))
             nativ.chop(1);
         return nativ;
+    }
+    std::optional<Dateiwahl> datei_speichern(QWidget* eltern, const QString& titel,
+                                             const QStringList& filter,
+                                             const QString& vorschlag) override {
+        QString gewaehlt = filter.value(0);
+        // The program replaces nothing unseen (a file there is copied aside first), so the
+        // chooser's own question about replacing is left in place as a second look.
+        const QString datei =
+            QFileDialog::getSaveFileName(eltern, titel, vorschlag, filter.join(";;"), &gewaehlt);
+        if (datei.isEmpty()) return std::nullopt;
+        return Dateiwahl{QDir::toNativeSeparators(datei), filter_position(filter, gewaehlt)};
+    }
+    std::optional<Dateiwahl> datei_oeffnen(QWidget* eltern, const QString& titel,
+                                           const QStringList& filter) override {
+        QString gewaehlt = filter.value(0);
+        const QString datei =
+            QFileDialog::getOpenFileName(eltern, titel, QString(), filter.join(";;"), &gewaehlt);
+        if (datei.isEmpty()) return std::nullopt;
+        return Dateiwahl{QDir::toNativeSeparators(datei), filter_position(filter, gewaehlt)};
     }
     void zwischenablage_setzen(const QString& text) override {
         QApplication::clipboard()->setText(text);

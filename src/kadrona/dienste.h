@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,6 +24,19 @@ class Dienste {
     virtual bool frage(QWidget* eltern, const QString& titel, const QString& text) = 0;
     // Folder chooser; no value when cancelled. The path comes in native notation.
     virtual std::optional<QString> ordner_waehlen(QWidget* eltern, const QString& titel) = 0;
+
+    // A file chosen in a file chooser (native notation) and the position of the file type the
+    // user had chosen in the list passed ("vCard (*.vcf)", …).
+    struct Dateiwahl {
+        QString pfad;
+        int filter = 0;
+    };
+    // Save and open choosers; no value when cancelled (also where no human can answer).
+    virtual std::optional<Dateiwahl> datei_speichern(QWidget* eltern, const QString& titel,
+                                                     const QStringList& filter,
+                                                     const QString& vorschlag);
+    virtual std::optional<Dateiwahl> datei_oeffnen(QWidget* eltern, const QString& titel,
+                                                   const QStringList& filter);
 
     virtual void zwischenablage_setzen(const QString& text) = 0;
     virtual void url_oeffnen(const std::string& adresse) = 0;

@@ -145,6 +145,17 @@ void Kadrona::speicherfehler(QWidget* ueber, const fs::path& datei, const datei:
         QT("m_speichern_fehler", {{"datei", texte::pfad_text(datei)}, {"grund", status.text()}}));
 }
 
+void Kadrona::fremde_fassung_melden(QWidget* ueber) {
+    const auto& kopien = sammlung_.fremd_beiseite();
+    if (fremd_gemeldet_ >= kopien.size()) return;
+    std::string text;
+    for (; fremd_gemeldet_ < kopien.size(); ++fremd_gemeldet_)
+        text += (text.empty() ? "" : "\n\n") +
+                T("m_fremd", {{"datei", texte::pfad_text(sammlung_.pfad())},
+                              {"kopie", texte::pfad_text(kopien[fremd_gemeldet_])}});
+    dienste_.warnung(ueber ? ueber : this, QT("m_beiseite_titel"), QString::fromStdString(text));
+}
+
 void Kadrona::_beiseite_melden() {
     // Once at start: which file could not be taken over as it was, and where its copy is.
     std::vector<std::string> meldungen;
@@ -181,6 +192,8 @@ void Kadrona::closeEvent(QCloseEvent* ereignis) {
 void Kadrona::_beenden() {
     // Closing never fails; on a failed save the file on disk keeps its previous save.
     models_tab_->model_speichern(true);
+    // What another program wrote meanwhile is not in the file any more: say where it is.
+    fremde_fassung_melden(this);
     culling_tab_->lauf_abbrechen();
 }
 

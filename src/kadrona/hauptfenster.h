@@ -62,6 +62,9 @@ class Kadrona : public QWidget {
 
     // Error box for a failed save: names the file and the reason; says the file on disk is intact.
     void speicherfehler(QWidget* ueber, const fs::path& datei, const datei::Status& status);
+    // After a save of the collection: names, once each, the copies of what another program
+    // (kadrona-models, a second window) had written meanwhile and the save had to replace.
+    void fremde_fassung_melden(QWidget* ueber);
 
     // Behaviour of the Models tab used from elsewhere.
     void liste_fuellen();
@@ -92,6 +95,7 @@ class Kadrona : public QWidget {
     QTabWidget* tabs_ = nullptr;
     // The relabelling registry: widgets whose text is one key.
     std::vector<std::pair<QPointer<QWidget>, std::string>> i18n_;
+    std::size_t fremd_gemeldet_ = 0;
 };
 
 // The canonical key at the combo's selected position (position 0 when nothing is selected).

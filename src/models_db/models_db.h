@@ -1,6 +1,7 @@
 // Everything of the model records library.
 #pragma once
 
+#include "models_db/austausch.h"
 #include "models_db/datum.h"
 #include "models_db/eintrag.h"
 #include "models_db/regeln.h"

@@ -20,4 +20,15 @@ void anschreiben_vermerken(Eintrag& eintrag, std::string_view verlaufstext, std:
 void shooting_vermerken(Eintrag& eintrag, std::string_view ordner, std::string_view verlaufstext,
                         std::string_view heute);
 
+// What is missing for a nude shoot: an entry with the agreed area Teilakt or Akt whose shoot is set
+// or done ("Termin steht", "Geshootet", "Bilder geliefert") needs the signed contract and the
+// verified age. Nothing is blocked by it; the interface warns.
+struct Einwilligungsluecke {
+    bool vertrag = false;  // vertrag_ok is not ticked
+    bool alter = false;    // alter_geprueft is not ticked
+    explicit operator bool() const { return vertrag || alter; }
+    bool operator==(const Einwilligungsluecke&) const = default;
+};
+Einwilligungsluecke einwilligung_pruefen(const Eintrag& eintrag);
+
 }  // namespace models_db

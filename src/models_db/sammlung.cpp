@@ -68,10 +68,21 @@ std::chrono::system_clock::time_point Sammlung::_jetzt() const {
     return uhr_ ? uhr_() : std::chrono::system_clock::now();
 }
 
+std::optional<Sammlung::Dateistand> Sammlung::_dateistand(const fs::path& pfad) {
+    std::error_code ec;
+    Dateistand stand;
+    stand.groesse = fs::file_size(pfad, ec);
+    if (ec) return std::nullopt;
+    stand.geaendert = fs::last_write_time(pfad, ec);
+    if (ec) return std::nullopt;
+    return stand;
+}
+
 Sammlung Sammlung::laden(const fs::path& pfad, Uhr uhr) {
     Sammlung s;
     s.pfad_ = pfad;
     s.uhr_ = std::move(uhr);
+    s.stand_.emplace(_dateistand(pfad));
     std::optional<Beiseite::Grund> grund;
     try {
         intern::Gelesen gelesen = intern::lesen(pfad);
@@ -178,6 +189,19 @@ datei::Status Sammlung::speichern() {
         beiseite_->kopie = kopie;
         beiseite_->fehler.clear();
     }
+    if (stand_ && datei::vorhanden(pfad_) && _dateistand(pfad_) != *stand_) {
+        // Another program wrote the file since this collection read it: its version is kept
+        // beside, never only in the rotating backups.
+        fs::path kopie;
+        if (datei::Status s = datei::beiseite_kopieren(pfad_, ".fremd_", _jetzt(), kopie); !s.ok())
+            return datei::Status::fehler("Speichern abgelehnt: " + texte::pfad_text(pfad_) +
+                                             " wurde von einem anderen Programm geaendert und "
+                                             "liess sich nicht beiseite kopieren (" +
+                                             s.text() + ")",
+                                         s.code());
+        fremd_beiseite_.push_back(kopie);
+        stand_.emplace(_dateistand(pfad_));
+    }
     const fs::path ordner = pfad_.parent_path();
     if (!ordner.empty()) {
         std::error_code ec;
@@ -193,7 +217,9 @@ datei::Status Sammlung::speichern() {
             "Speichern fehlgeschlagen: " + texte::pfad_text(pfad_) + ": kein Speicher",
             std::make_error_code(std::errc::not_enough_memory));
     }
-    return datei::atomar_schreiben(pfad_, text);
+    datei::Status s = datei::atomar_schreiben(pfad_, text);
+    if (s.ok() && stand_) stand_.emplace(_dateistand(pfad_));
+    return s;
 }
 
 long long Sammlung::neue_id() const {
@@ -295,6 +321,41 @@ datei::Status Sammlung::entfernen(long long id) {
     return _speichern_oder_zuruecknehmen([&] {
         eintraege_ = std::move(eintraege_vorher);
         such_ = std::move(such_vorher);
+    });
+}
+
+datei::Status Sammlung::aufnehmen(std::vector<Eintrag> neue, std::vector<long long>& ids) {
+    ids.clear();
+    if (neue.empty()) return {};
+    const std::size_t vorher = eintraege_.size();
+    std::unordered_set<long long> vergeben;
+    long long hoechste = 0;
+    for (const auto& e : eintraege_) {
+        vergeben.insert(e.id);
+        hoechste = std::max(hoechste, e.id);
+    }
+    long long frei = 1;  // for the rare case that the highest id leaves no room above it
+    eintraege_.reserve(vorher + neue.size());
+    such_.reserve(vorher + neue.size());
+    for (auto& e : neue) {
+        if (e.id <= 0 || vergeben.contains(e.id)) {
+            if (hoechste < std::numeric_limits<long long>::max()) {
+                e.id = hoechste + 1;
+            } else {
+                while (vergeben.contains(frei)) ++frei;
+                e.id = frei;
+            }
+        }
+        vergeben.insert(e.id);
+        hoechste = std::max(hoechste, e.id);
+        eintraege_.push_back(normalisieren(std::move(e)));
+        such_.push_back(intern::suchdaten(eintraege_.back()));
+        ids.push_back(eintraege_.back().id);
+    }
+    return _speichern_oder_zuruecknehmen([&] {
+        eintraege_.resize(vorher);
+        such_.resize(vorher);
+        ids.clear();
     });
 }
 

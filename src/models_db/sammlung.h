@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -60,6 +61,10 @@ class Sammlung {
     const std::vector<Eintrag>& eintraege() const { return eintraege_; }
     // What loading had to set aside, if anything (for telling the user once).
     const std::optional<Beiseite>& beiseite() const { return beiseite_; }
+    // Copies of the file as another program (kadrona-models, a second window) had written it
+    // since this collection last read or wrote it, made before a save replaced it:
+    // "<file>.fremd_<stamp>". Only for a collection that was loaded.
+    const std::vector<fs::path>& fremd_beiseite() const { return fremd_beiseite_; }
     void uhr_setzen(Uhr uhr) { uhr_ = std::move(uhr); }
 
     // Backup of the previous file, then an atomic replacement; the file on disk keeps its
@@ -87,6 +92,9 @@ class Sammlung {
     // A new entry from felder; id gets its id.
     [[nodiscard]] datei::Status neu(Eintrag felder, long long& id);
     [[nodiscard]] datei::Status entfernen(long long id);
+    // Appends the entries in their order, each normalised and under its own id when that id is
+    // positive and not taken, else under the next id; saved once. ids gets the ids given.
+    [[nodiscard]] datei::Status aufnehmen(std::vector<Eintrag> neue, std::vector<long long>& ids);
     // aendern works on the stored entry, which is then normalised (its id stays). Fails without
     // saving when no entry has this id.
     [[nodiscard]] datei::Status eintrag_aendern(long long id,
@@ -118,6 +126,17 @@ class Sammlung {
     std::vector<intern::Suchdaten> such_;
     Uhr uhr_;
     std::optional<Beiseite> beiseite_;
+    // Size and modification time of the file as this collection last read or wrote it; the
+    // outer optional is empty for a collection that was never loaded, the inner one when there
+    // was no file.
+    struct Dateistand {
+        std::uintmax_t groesse = 0;
+        fs::file_time_type geaendert;
+        bool operator==(const Dateistand&) const = default;
+    };
+    static std::optional<Dateistand> _dateistand(const fs::path& pfad);
+    std::optional<std::optional<Dateistand>> stand_;
+    std::vector<fs::path> fremd_beiseite_;
 };
 
 }  // namespace models_db

@@ -22,6 +22,8 @@ class TestDienste : public Dienste {
     std::vector<Meldung> meldungen;
     std::deque<bool> antworten;  // answers to questions, oldest first; yes when empty
     std::deque<std::optional<QString>> ordner;  // answers to folder choosers; cancel when empty
+    std::deque<Dateiwahl> dateien;  // answers to file choosers, oldest first; cancel when empty
+    std::vector<QStringList> datei_filter;  // the file types each file chooser offered
     std::string zwischenablage;
     std::vector<std::string> geoeffnete_urls;
     std::vector<std::filesystem::path> geoeffnete_pfade;
@@ -49,6 +51,16 @@ class TestDienste : public Dienste {
         if (!gewaehlt) return std::nullopt;
         return antwort;
     }
+    std::optional<Dateiwahl> datei_speichern(QWidget*, const QString& t, const QStringList& filter,
+                                             const QString&) override {
+        merken("datei_speichern", t, "");
+        return datei_antwort(filter);
+    }
+    std::optional<Dateiwahl> datei_oeffnen(QWidget*, const QString& t,
+                                           const QStringList& filter) override {
+        merken("datei_oeffnen", t, "");
+        return datei_antwort(filter);
+    }
     void zwischenablage_setzen(const QString& text) override {
         zwischenablage = text.toStdString();
     }
@@ -67,6 +79,13 @@ class TestDienste : public Dienste {
     }
 
   private:
+    std::optional<Dateiwahl> datei_antwort(const QStringList& filter) {
+        datei_filter.push_back(filter);
+        if (dateien.empty()) return std::nullopt;
+        Dateiwahl antwort = dateien.front();
+        dateien.pop_front();
+        return antwort;
+    }
     void merken(const char* art, const QString& titel, const QString& text) {
         meldungen.push_back({art, titel.toStdString(), text.toStdString()});
     }

@@ -62,3 +62,30 @@ TEST(Regeln, ShootingVermerken) {
         EXPECT_EQ(e.verlauf[0], (Verlaufszeile{"2026-03-10", "Shooting-Ordner: /shoot/2026-03"}));
     }
 }
+
+TEST(Regeln, EinwilligungFehltNurBeiAktNachDemTermin) {
+    struct Fall {
+        std::vector<std::string> bereiche;
+        const char* status;
+        bool vertrag, alter;
+        Einwilligungsluecke luecke;
+    } faelle[] = {
+        {{"Akt"}, "Termin steht", false, false, {true, true}},
+        {{"Portrait", "Teilakt"}, "Geshootet", true, false, {false, true}},
+        {{"Teilakt"}, "Bilder geliefert", false, true, {true, false}},
+        {{"Akt"}, "Geshootet", true, true, {}},
+        // Before the date is set, and after a cancellation, nothing is asked for yet.
+        {{"Akt"}, "Zugesagt", false, false, {}},
+        {{"Akt"}, "Abgesagt", false, false, {}},
+        {{"Dessous", "Portrait"}, "Geshootet", false, false, {}},
+    };
+    for (const auto& f : faelle) {
+        Eintrag e = mit_status(f.status);
+        e.bereiche = f.bereiche;
+        e.vertrag_ok = f.vertrag;
+        e.alter_geprueft = f.alter;
+        SCOPED_TRACE(std::string(f.status) + " " + f.bereiche.back());
+        EXPECT_EQ(einwilligung_pruefen(e), f.luecke);
+        EXPECT_EQ(static_cast<bool>(einwilligung_pruefen(e)), f.luecke.vertrag || f.luecke.alter);
+    }
+}

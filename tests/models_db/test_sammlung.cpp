@@ -584,3 +584,39 @@ TEST(Sammlung, EintragAendernNormalisiertUndBehaeltDieId) {
     EXPECT_EQ(s.eintraege()[0].status, "Idee");
     EXPECT_EQ(s.eintraege()[0].wiedervorlage, "2026-09-01");
 }
+
+TEST(Sammlung, WasEinAnderesProgrammDazwischenSchriebBleibtErhalten) {
+    TempOrdner tmp;
+    const auto pfad = tmp / "models.json";
+    Uhr uhr;
+    {
+        Sammlung erste(pfad, {leerer_eintrag(1)});
+        ASSERT_TRUE(erste.speichern().ok());
+    }
+    Sammlung fenster = Sammlung::laden(pfad, std::ref(uhr));
+    // A tool imports while the window is open.
+    Sammlung werkzeug = Sammlung::laden(pfad, std::ref(uhr));
+    werkzeug.anlegen(mit("Importiert"));
+    ASSERT_TRUE(werkzeug.speichern().ok());
+    const std::string mit_import = lesen(pfad);
+
+    fenster.anlegen(mit("Im Fenster"));
+    ASSERT_TRUE(fenster.speichern().ok());
+    ASSERT_EQ(fenster.fremd_beiseite().size(), 1u);
+    EXPECT_EQ(lesen(fenster.fremd_beiseite()[0]), mit_import);
+    EXPECT_TRUE(fenster.fremd_beiseite()[0].filename().string().starts_with("models.json.fremd_"));
+    EXPECT_NE(lesen(pfad).find("Im Fenster"), std::string::npos);
+    // Its own saves afterwards are no foreign change.
+    ASSERT_TRUE(fenster.speichern().ok());
+    EXPECT_EQ(fenster.fremd_beiseite().size(), 1u);
+    EXPECT_TRUE(werkzeug.fremd_beiseite().empty());
+
+    // A file that appeared after loading found none is foreign too.
+    const auto neu = tmp / "neu" / "models.json";
+    Sammlung leer = Sammlung::laden(neu, std::ref(uhr));
+    fs::create_directories(neu.parent_path());
+    schreiben(neu, "[]");
+    ASSERT_TRUE(leer.speichern().ok());
+    ASSERT_EQ(leer.fremd_beiseite().size(), 1u);
+    EXPECT_EQ(lesen(leer.fremd_beiseite()[0]), "[]");
+}

@@ -8,8 +8,10 @@
 
 #include "kadrona/dienste.h"
 #include "kadrona/hauptfenster.h"
+#include "kadrona/models_tab/hilfen.h"
 #include "kadrona/texte_ui.h"
 #include "models_db/eintrag.h"
+#include "models_db/regeln.h"
 #include "models_db/suche.h"
 
 namespace kadrona {
@@ -60,11 +62,22 @@ void ModelWaehlen::uebernehmen() {
     const int zeile = liste_->row(gewaehlt.front());
     if (zeile < 0 || static_cast<size_t>(zeile) >= ids_.size()) return;
     const long long id = ids_[static_cast<size_t>(zeile)];
-    if (!eltern_.sammlung().holen(id)) return;  // deleted while the picker was open
+    const models_db::Eintrag* eintrag = eltern_.sammlung().holen(id);
+    if (!eintrag) return;  // deleted while the picker was open
 
     const std::string text = u8(ordner_);
-    const datei::Status s = eltern_.sammlung().shooting_vermerken(
-        id, text, T("log_shooting", {{"ordner", text}}), eltern_.dienste().heute_iso());
+    const std::string verlaufstext = T("log_shooting", {{"ordner", text}});
+    const std::string heute = eltern_.dienste().heute_iso();
+    // Asked about the entry as noting leaves it: "Zugesagt" becomes "Geshootet" here.
+    models_db::Eintrag danach = *eintrag;
+    models_db::shooting_vermerken(danach, text, verlaufstext, heute);
+    if (const auto luecke = models_db::einwilligung_pruefen(danach);
+        luecke && !eltern_.dienste().frage(this, QT("a_vermerk_titel"),
+                                           QT("ew_frage", {{"name", models_db::anzeigename(danach)},
+                                                           {"was", einwilligung_was(luecke)}})))
+        return;
+    const datei::Status s = eltern_.sammlung().shooting_vermerken(id, text, verlaufstext, heute);
+    eltern_.fremde_fassung_melden(this);
     if (!s.ok()) {
         // Not noted: memory stays as on disk, so a second try adds the history line once.
         eltern_.speicherfehler(this, eltern_.models_pfad(), s);

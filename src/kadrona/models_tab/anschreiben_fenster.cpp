@@ -126,6 +126,7 @@ void AnschreibenFenster::kopieren() {
     }
     const datei::Status s = sammlung.anschreiben_vermerken(
         id_, T("log_anschreiben", {{"vorlage", gewaehlte_vorlage()}}), dienste.heute_iso());
+    eltern_.fremde_fassung_melden(this);
     if (!s.ok()) {
         // Memory holds what the file holds, so copying again notes the message once.
         eltern_.speicherfehler(this, eltern_.models_pfad(), s);

@@ -21,6 +21,7 @@
 #include "kadrona/models_tab/models_tab.h"
 #include "kadrona/texte_ui.h"
 #include "models_db/datum.h"
+#include "models_db/regeln.h"
 #include "models_db/sammlung.h"
 #include "models_db/text.h"
 #include "texte/texte.h"
@@ -203,6 +204,14 @@ QWidget* ModelsTab::_bau_formular() {
     unten->addWidget(verlauf, 1);
     spalte->addLayout(unten, 1);
 
+    // What a nude shoot still lacks, right above the button that saves it.
+    lbl_einwilligung_ = new QLabel;
+    lbl_einwilligung_->setObjectName("lbl_einwilligung");
+    lbl_einwilligung_->setWordWrap(true);
+    lbl_einwilligung_->setStyleSheet(QString("color: %1; font-weight: bold;").arg(FARBE_FAELLIG));
+    lbl_einwilligung_->hide();
+    spalte->addWidget(lbl_einwilligung_);
+
     // Bottom buttons and the save notice.
     auto* knoepfe = new QHBoxLayout;
     auto* speichern = knopf("f_speichern", "btn_speichern");
@@ -230,6 +239,11 @@ QWidget* ModelsTab::_bau_formular() {
     connect(speichern, &QPushButton::clicked, this, [this] { model_speichern(false); });
     connect(anschreiben, &QPushButton::clicked, this, &ModelsTab::anschreiben_dialog);
     connect(verwerfen, &QPushButton::clicked, this, &ModelsTab::model_anzeigen);
+    // The warning follows the boxes as they are ticked, before anything is saved.
+    connect(combo_status_, &QComboBox::currentIndexChanged, this, &ModelsTab::_einwilligung_zeigen);
+    for (QCheckBox* box :
+         {box_vertrag_, box_alter_, bereich_checks_.at("Teilakt"), bereich_checks_.at("Akt")})
+        connect(box, &QCheckBox::toggled, this, &ModelsTab::_einwilligung_zeigen);
     return formular;
 }
 
@@ -265,6 +279,20 @@ void ModelsTab::_formular_laden(const models_db::Eintrag& eintrag) {
 
     hinweis_timer_->stop();
     lbl_model_status_->clear();
+    _einwilligung_zeigen();
+}
+
+void ModelsTab::_einwilligung_zeigen() {
+    models_db::Eintrag form;
+    form.status = combo_canon(combo_status_, models_db::STATUS_LISTE);
+    for (const auto& bereich : models_db::BEREICHE)
+        if (bereich_checks_.at(bereich)->isChecked()) form.bereiche.push_back(bereich);
+    form.vertrag_ok = box_vertrag_->isChecked();
+    form.alter_geprueft = box_alter_->isChecked();
+    const auto luecke = models_db::einwilligung_pruefen(form);
+    lbl_einwilligung_->setText(luecke ? QT("ew_formular", {{"was", einwilligung_was(luecke)}})
+                                      : QString());
+    lbl_einwilligung_->setVisible(static_cast<bool>(luecke));
 }
 
 void ModelsTab::_formular_in(models_db::Eintrag& e) const {
@@ -286,6 +314,8 @@ void ModelsTab::model_speichern(bool still) {
     if (!aktuelle_id_ || !fenster_.sammlung().holen(*aktuelle_id_)) return;
     const datei::Status s = fenster_.sammlung().eintrag_aendern(
         *aktuelle_id_, [this](models_db::Eintrag& e) { _formular_in(e); });
+    // Closing reports after its silent save.
+    if (!still) fenster_.fremde_fassung_melden(this);
     if (!s.ok()) {
         // Memory keeps what the file holds; the form stays as typed for another try.
         if (!still) fenster_.speicherfehler(this, fenster_.models_pfad(), s);
@@ -309,6 +339,7 @@ void ModelsTab::verlauf_hinzufuegen() {
             _formular_in(e);
             models_db::verlauf_ergaenzen(e, text, heute);
         });
+    fenster_.fremde_fassung_melden(this);
     if (!s.ok()) {
         // The field keeps the line; without it in memory a second try adds it once.
         fenster_.speicherfehler(this, fenster_.models_pfad(), s);

@@ -8,10 +8,24 @@
 #include <string>
 #include <string_view>
 
+#include "kadrona/texte_ui.h"
+#include "models_db/regeln.h"
+
 namespace kadrona {
 
 inline QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// What an entry lacks for a nude shoot, named by the labels of its two boxes.
+inline std::string einwilligung_was(const models_db::Einwilligungsluecke& luecke) {
+    std::string was;
+    if (luecke.vertrag) was = T("f_vertrag");
+    if (luecke.alter) {
+        if (!was.empty()) was += ", ";
+        was += T("f_alter");
+    }
+    return was;
 }
 
 // Width of n average characters in the widget's font, as toolkits measure field widths.

@@ -1,24 +1,23 @@
 #include "kadrona/models_tab/modell_liste.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QStyle>
 
 #include "kadrona/hauptfenster.h"
+#include "kadrona/models_tab/hilfen.h"
+#include "kadrona/texte_ui.h"
 #include "models_db/datum.h"
 #include "models_db/eintrag.h"
+#include "models_db/regeln.h"
 #include "models_db/suche.h"
 
 namespace kadrona {
 
-namespace {
-
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 ModellListe::ModellListe(const models_db::Sammlung& sammlung, QObject* eltern)
-    : QAbstractTableModel(eltern), sammlung_(sammlung) {}
+    : QAbstractTableModel(eltern),
+      sammlung_(sammlung),
+      warnung_(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)) {}
 
 void ModellListe::neu_fuellen(const std::vector<const models_db::Eintrag*>& eintraege,
                               std::string stichtag, std::string sprache) {
@@ -82,6 +81,14 @@ QVariant ModellListe::data(const QModelIndex& index, int rolle) const {
             // Finished comes first: a finished entry is grey whatever its follow-up date.
             if (models_db::ist_erledigt(e->status)) return QColor(FARBE_ERLEDIGT);
             if (models_db::ist_faellig(*e, stichtag_)) return QColor(FARBE_FAELLIG);
+            return {};
+        case Qt::DecorationRole:
+            if (index.column() == NAME && models_db::einwilligung_pruefen(*e)) return warnung_;
+            return {};
+        case Qt::ToolTipRole:
+            // Texts follow the language of the moment; the list refills at a switch anyway.
+            if (const auto luecke = models_db::einwilligung_pruefen(*e))
+                return QT("ew_tip", {{"was", einwilligung_was(luecke)}});
             return {};
         case Qt::TextAlignmentRole:
             if (index.column() == WV) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QStringList>
 #include <cstddef>
 #include <string>
@@ -42,6 +43,8 @@ class ModellListe : public QAbstractTableModel {
     std::string stichtag_;
     std::string sprache_ = "de";
     QStringList ueberschriften_;
+    // Beside the name of an entry that lacks contract or age check for a nude shoot.
+    QIcon warnung_;
 };
 
 }  // namespace kadrona

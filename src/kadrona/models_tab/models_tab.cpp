@@ -135,6 +135,15 @@ void ModelsTab::_bau_werkzeugleiste(QVBoxLayout* layout) {
     auto* loeschen = fenster_.registrieren(new QPushButton(QT("loeschen"), this), "loeschen");
     loeschen->setObjectName("btn_loeschen");
     leiste->addWidget(loeschen);
+    leiste->addSpacing(8);
+    auto* exportieren =
+        fenster_.registrieren(new QPushButton(QT("exportieren"), this), "exportieren");
+    exportieren->setObjectName("btn_exportieren");
+    leiste->addWidget(exportieren);
+    auto* importieren =
+        fenster_.registrieren(new QPushButton(QT("importieren"), this), "importieren");
+    importieren->setObjectName("btn_importieren");
+    leiste->addWidget(importieren);
     leiste->addStretch(1);
     lbl_anzahl_ = new QLabel(this);
     lbl_anzahl_->setObjectName("lbl_anzahl");
@@ -147,6 +156,8 @@ void ModelsTab::_bau_werkzeugleiste(QVBoxLayout* layout) {
     connect(box_nur_faellig_, &QCheckBox::clicked, this, &ModelsTab::liste_fuellen);
     connect(neu, &QPushButton::clicked, this, &ModelsTab::model_neu);
     connect(loeschen, &QPushButton::clicked, this, &ModelsTab::model_loeschen);
+    connect(exportieren, &QPushButton::clicked, this, &ModelsTab::exportieren);
+    connect(importieren, &QPushButton::clicked, this, &ModelsTab::importieren);
 }
 
 void ModelsTab::spalten_beschriften() {
@@ -199,7 +210,9 @@ void ModelsTab::model_neu() {
     models_db::Eintrag felder;
     felder.erstkontakt = fenster_.dienste().heute_iso();
     long long id = 0;
-    if (const datei::Status s = fenster_.sammlung().neu(felder, id); !s.ok()) {
+    const datei::Status s = fenster_.sammlung().neu(felder, id);
+    fenster_.fremde_fassung_melden(this);
+    if (!s.ok()) {
         fenster_.speicherfehler(this, fenster_.models_pfad(), s);
         return;
     }
@@ -223,7 +236,9 @@ void ModelsTab::model_loeschen() {
             &fenster_, QT("m_loeschen_titel"),
             QT("m_loeschen_frage", {{"name", models_db::anzeigename(*eintrag)}})))
         return;
-    if (const datei::Status s = sammlung.entfernen(*id); !s.ok()) {
+    const datei::Status s = sammlung.entfernen(*id);
+    fenster_.fremde_fassung_melden(this);
+    if (!s.ok()) {
         fenster_.speicherfehler(this, fenster_.models_pfad(), s);
         return;
     }
@@ -249,6 +264,7 @@ void ModelsTab::sprache_anwenden_auswahl() {
     neu_beschriften(combo_art_, als_liste(models_db::art_labels(s)));
     for (const auto& [bereich, box] : bereich_checks_)
         box->setText(q(models_db::bereich_label(bereich, s)));
+    _einwilligung_zeigen();
 }
 
 void ModelsTab::sprache_anwenden_liste() {

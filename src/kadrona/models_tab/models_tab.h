@@ -37,6 +37,10 @@ class ModelsTab : public QWidget {
     void liste_fuellen();
     void model_neu();
     void model_loeschen();
+    // The whole collection as saved, into a vCard, iCalendar or CSV file the user names.
+    void exportieren();
+    // New entries from a CSV or vCard file; entries already there are skipped.
+    void importieren();
 
     // Form and history.
     void model_anzeigen();
@@ -71,6 +75,8 @@ class ModelsTab : public QWidget {
     std::optional<long long> _gewaehlte_id() const;
     void _zeile_waehlen(int zeile);
     void _hinweis_zeigen();
+    // The warning line above the buttons, from the boxes as they are ticked now.
+    void _einwilligung_zeigen();
 
     Kadrona& fenster_;
     std::optional<long long> aktuelle_id_;
@@ -96,6 +102,7 @@ class ModelsTab : public QWidget {
     QPlainTextEdit* txt_verlauf_ = nullptr;
     QLineEdit* feld_neue_zeile_ = nullptr;
     QLabel* lbl_model_status_ = nullptr;
+    QLabel* lbl_einwilligung_ = nullptr;
     QTimer* hinweis_timer_ = nullptr;
 };
 

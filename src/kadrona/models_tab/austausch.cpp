@@ -1,0 +1,119 @@
+// Exporting the collection to vCard, iCalendar or CSV, importing CSV and vCard files.
+#include <QDir>
+#include <algorithm>
+#include <filesystem>
+
+#include "kadrona/dienste.h"
+#include "kadrona/hauptfenster.h"
+#include "kadrona/models_tab/hilfen.h"
+#include "kadrona/models_tab/models_tab.h"
+#include "kadrona/texte_ui.h"
+#include "models_db/austausch.h"
+#include "models_db/sammlung.h"
+#include "models_db/text.h"
+#include "texte/texte.h"
+
+namespace kadrona {
+
+namespace {
+
+namespace fs = std::filesystem;
+using models_db::Format;
+
+// Shown in the result box; further lines are left out.
+constexpr std::size_t ZEILEN_HOECHSTENS = 10;
+
+std::optional<Format> format_der_endung(const fs::path& datei) {
+    const std::string endung = models_db::klein(texte::pfad_text(datei.extension()));
+    if (endung == ".vcf" || endung == ".vcard") return Format::vcard;
+    if (endung == ".ics") return Format::ics;
+    if (endung == ".csv") return Format::csv;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void ModelsTab::exportieren() {
+    // The order of the file types in the chooser.
+    static constexpr Format FORMATE[] = {Format::vcard, Format::ics, Format::csv};
+    static constexpr const char* ENDUNGEN[] = {".vcf", ".ics", ".csv"};
+    const auto wahl = fenster_.dienste().datei_speichern(
+        &fenster_, QT("dlg_export"), {QT("filter_vcard"), QT("filter_ics"), QT("filter_csv")},
+        QDir::home().filePath("kadrona-models.vcf"));
+    if (!wahl || wahl->pfad.isEmpty()) return;
+    fs::path ziel = texte::pfad_aus(u8(wahl->pfad));
+    // The name's ending decides; a name without a known one gets that of the chosen type.
+    auto format = format_der_endung(ziel);
+    if (!format) {
+        const int filter = std::clamp(wahl->filter, 0, 2);
+        format = FORMATE[filter];
+        ziel += ENDUNGEN[filter];
+    }
+
+    auto& sammlung = fenster_.sammlung();
+    models_db::Exportbericht bericht;
+    const datei::Status s = models_db::exportieren(
+        sammlung, *format, ziel, models_db::exportkopf(sammlung, sprache()), bericht);
+    if (!s.ok()) {
+        fenster_.dienste().fehler(&fenster_, QT("m_export_titel"),
+                                  QT("m_export_fehler", {{"grund", s.text()}}));
+        return;
+    }
+    const bool ics = format == Format::ics;
+    const std::string datei = texte::pfad_text(ziel);
+    QString text;
+    if (bericht.leer) {
+        text = QT(ics ? "m_export_leer_ics" : "m_export_leer");
+    } else if (bericht.unveraendert) {
+        text = QT("m_export_unveraendert", {{"datei", datei}});
+    } else {
+        text = QT(ics ? "m_export_ok_ics" : "m_export_ok",
+                  {{"anzahl", static_cast<long long>(bericht.anzahl)}, {"datei", datei}});
+        if (!bericht.vorher.empty())
+            text += QT("m_export_vorher", {{"kopie", texte::pfad_text(bericht.vorher)}});
+    }
+    fenster_.dienste().information(&fenster_, QT("m_export_titel"), text);
+}
+
+void ModelsTab::importieren() {
+    const auto wahl = fenster_.dienste().datei_oeffnen(
+        &fenster_, QT("dlg_import"), {QT("filter_csv_ein"), QT("filter_vcard_ein")});
+    if (!wahl || wahl->pfad.isEmpty()) return;
+    const fs::path quelle = texte::pfad_aus(u8(wahl->pfad));
+    auto format = format_der_endung(quelle);
+    if (!format || format == Format::ics) format = wahl->filter == 1 ? Format::vcard : Format::csv;
+
+    models_db::Importbericht bericht;
+    const datei::Status s = models_db::importieren(fenster_.sammlung(), *format, quelle, bericht);
+    fenster_.fremde_fassung_melden(&fenster_);
+    if (!s.ok()) {
+        // Memory and file are as before the import.
+        fenster_.dienste().fehler(&fenster_, QT("m_import_titel"),
+                                  QT("m_import_fehler", {{"grund", s.text()}}));
+        return;
+    }
+    if (bericht.unlesbar != models_db::Unlesbar::nein) {
+        fenster_.dienste().fehler(
+            &fenster_, QT("m_import_titel"),
+            QT("m_import_fehler",
+               {{"grund", texte::pfad_text(quelle) + ":\n" +
+                              models_db::unlesbar_text(bericht.unlesbar, sprache())}}));
+        return;
+    }
+    if (bericht.importiert > 0) eintrag_geaendert();
+
+    QString text = QT("m_import_ok", {{"neu", static_cast<long long>(bericht.importiert)},
+                                      {"doppelt", static_cast<long long>(bericht.doppelt)},
+                                      {"fehler", static_cast<long long>(bericht.fehlerhaft)}});
+    if (!bericht.meldungen.empty()) {
+        std::string probleme;
+        for (std::size_t i = 0; i < bericht.meldungen.size() && i < ZEILEN_HOECHSTENS; ++i) {
+            if (i > 0) probleme += '\n';
+            probleme += models_db::meldung_text(bericht.meldungen[i], sprache());
+        }
+        text += QT("m_import_probleme", {{"probleme", probleme}});
+    }
+    fenster_.dienste().information(&fenster_, QT("m_import_titel"), text);
+}
+
+}  // namespace kadrona

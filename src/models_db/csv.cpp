@@ -1,0 +1,430 @@
+// The collection as CSV for spreadsheets, and CSV from spreadsheets as entries.
+#include <algorithm>
+#include <charconv>
+
+#include "models_db/austausch.h"
+#include "models_db/intern/austausch_intern.h"
+#include "models_db/text.h"
+
+namespace models_db {
+
+namespace {
+
+// Spreadsheets run a cell that begins like this as a formula; such values get an apostrophe in
+// front, as spreadsheets write text themselves, and lose it again when read. A value that begins
+// with an apostrophe gets one more, so reading gives back exactly what was written.
+bool _formel_anfang(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r' || c == '\'';
+}
+
+std::string _verlauf_text(const std::vector<Verlaufszeile>& verlauf) {
+    std::string text;
+    for (std::size_t i = 0; i < verlauf.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += verlauf[i].datum;
+        text += ' ';
+        text += verlauf[i].text;
+    }
+    return text;
+}
+
+std::string _bereiche_text(const std::vector<std::string>& bereiche) {
+    std::string text;
+    for (std::size_t i = 0; i < bereiche.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += bereiche[i];
+    }
+    return text;
+}
+
+void _feld(std::string& aus, std::string_view wert) {
+    std::string text;
+    if (!wert.empty() && _formel_anfang(wert.front())) text += '\'';
+    text.append(wert);
+    const bool quoten = text.find_first_of(",\"\r\n") != std::string::npos ||
+                        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quoten) {
+        aus += text;
+        return;
+    }
+    aus += '"';
+    for (const char c : text) {
+        if (c == '"') aus += '"';
+        aus += c;
+    }
+    aus += '"';
+}
+
+// The value of one of the sixteen keys as the CSV holds it.
+std::string _wert(const Eintrag& e, std::size_t schluessel) {
+    switch (schluessel) {
+        case 0:
+            return std::to_string(e.id);
+        case 1:
+            return e.name;
+        case 2:
+            return e.portalname;
+        case 3:
+            return e.portal;
+        case 4:
+            return e.profil_url;
+        case 5:
+            return e.ort;
+        case 6:
+            return e.art;
+        case 7:
+            return e.status;
+        case 8:
+            return _bereiche_text(e.bereiche);
+        case 9:
+            return e.erstkontakt;
+        case 10:
+            return e.wiedervorlage;
+        case 11:
+            return e.vertrag_ok ? "true" : "false";
+        case 12:
+            return e.alter_geprueft ? "true" : "false";
+        case 13:
+            return e.shooting_ordner;
+        case 14:
+            return e.notizen;
+        default:
+            return _verlauf_text(e.verlauf);
+    }
+}
+
+// --- Reading ---
+
+struct Satz {
+    std::size_t zeile = 0;
+    std::vector<std::string> felder;  // at most the first `hoechstens` fields
+    std::size_t anzahl = 0;           // all fields
+    bool offen = false;               // a quoted field ran to the end of the text
+};
+
+class Leser {
+  public:
+    Leser(std::string_view text, char trenner) : text_(text), trenner_(trenner) {}
+
+    bool naechster(Satz& satz, std::size_t hoechstens) {
+        if (pos_ >= text_.size()) return false;
+        satz = Satz{};
+        satz.zeile = zeile_;
+        while (true) {
+            std::string feld;
+            _feld_lesen(feld, satz.offen);
+            if (satz.felder.size() < hoechstens) satz.felder.push_back(std::move(feld));
+            ++satz.anzahl;
+            if (pos_ < text_.size() && text_[pos_] == trenner_) {
+                ++pos_;
+                continue;
+            }
+            _zeilenende();
+            return true;
+        }
+    }
+
+  private:
+    // Consumes a line break at pos_; true when there was one.
+    bool _zeilenende() {
+        if (pos_ >= text_.size()) return false;
+        if (text_[pos_] == '\r') {
+            ++pos_;
+            if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        } else if (text_[pos_] == '\n') {
+            ++pos_;
+        } else {
+            return false;
+        }
+        ++zeile_;
+        return true;
+    }
+
+    void _feld_lesen(std::string& feld, bool& offen) {
+        if (pos_ < text_.size() && text_[pos_] == '"') {
+            ++pos_;
+            while (true) {
+                if (pos_ >= text_.size()) {
+                    offen = true;
+                    return;
+                }
+                const char c = text_[pos_];
+                if (c == '"') {
+                    if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
+                        feld += '"';
+                        pos_ += 2;
+                        continue;
+                    }
+                    ++pos_;
+                    break;
+                }
+                if (c == '\r' || c == '\n') {
+                    const std::size_t anfang = pos_;
+                    _zeilenende();
+                    feld.append(text_.substr(anfang, pos_ - anfang));
+                    continue;
+                }
+                feld += c;
+                ++pos_;
+            }
+        }
+        // Unquoted, or what follows a closing quote before the separator (kept, as spreadsheets
+        // do).
+        const std::size_t anfang = pos_;
+        while (pos_ < text_.size() && text_[pos_] != trenner_ && text_[pos_] != '\r' &&
+               text_[pos_] != '\n')
+            ++pos_;
+        feld.append(text_.substr(anfang, pos_ - anfang));
+    }
+
+    std::string_view text_;
+    char trenner_;
+    std::size_t pos_ = 0;
+    std::size_t zeile_ = 1;
+};
+
+// The separator the header row uses most, outside quotes.
+char _trenner(std::string_view text) {
+    std::size_t komma = 0, semikolon = 0, tab = 0;
+    bool in_quote = false;
+    for (const char c : text) {
+        if (c == '"') in_quote = !in_quote;
+        if (in_quote) continue;
+        if (c == '\r' || c == '\n') break;
+        komma += c == ',';
+        semikolon += c == ';';
+        tab += c == '\t';
+    }
+    if (semikolon > komma && semikolon >= tab) return ';';
+    if (tab > komma && tab > semikolon) return '\t';
+    return ',';
+}
+
+std::string _ohne_schutz(std::string wert) {
+    if (wert.size() >= 2 && wert.front() == '\'' && _formel_anfang(wert[1])) wert.erase(0, 1);
+    return wert;
+}
+
+std::optional<bool> _wahrheit(std::string_view text) {
+    const std::string t = klein(trimmen_sicht(text));
+    for (const char* nein : {"", "false", "falsch", "nein", "no", "0"})
+        if (t == nein) return false;
+    for (const char* ja : {"true", "wahr", "ja", "yes", "1", "x"})
+        if (t == ja) return true;
+    return std::nullopt;
+}
+
+bool _ist_iso_anfang(std::string_view zeile) {
+    if (zeile.size() < 10 || (zeile.size() > 10 && zeile[10] != ' ')) return false;
+    for (std::size_t i = 0; i < 10; ++i) {
+        const bool strich = i == 4 || i == 7;
+        if (strich ? zeile[i] != '-' : (zeile[i] < '0' || zeile[i] > '9')) return false;
+    }
+    return true;
+}
+
+// "YYYY-MM-DD text" lines; a line without a date in front continues the line before it.
+std::vector<Verlaufszeile> _verlauf_lesen(std::string_view text) {
+    std::vector<Verlaufszeile> verlauf;
+    if (text.empty()) return verlauf;
+    std::size_t pos = 0;
+    while (true) {
+        std::size_t ende = text.find_first_of("\r\n", pos);
+        const std::string_view zeile =
+            text.substr(pos, ende == std::string_view::npos ? std::string_view::npos : ende - pos);
+        if (_ist_iso_anfang(zeile)) {
+            verlauf.push_back({std::string(zeile.substr(0, 10)),
+                               std::string(zeile.size() > 10 ? zeile.substr(11) : "")});
+        } else if (verlauf.empty()) {
+            verlauf.push_back({"", std::string(zeile.starts_with(' ') ? zeile.substr(1) : zeile)});
+        } else {
+            verlauf.back().text += '\n';
+            verlauf.back().text += zeile;
+        }
+        if (ende == std::string_view::npos) break;
+        pos =
+            ende + (text[ende] == '\r' && ende + 1 < text.size() && text[ende + 1] == '\n' ? 2 : 1);
+    }
+    return verlauf;
+}
+
+// Areas as the export joins them (", "); a semicolon also separates, as people type it.
+std::vector<std::string_view> _teilen(std::string_view text) {
+    std::vector<std::string_view> teile;
+    std::size_t anfang = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == ',' || text[i] == ';') {
+            teile.push_back(text.substr(anfang, i - anfang));
+            anfang = i + 1;
+        }
+    }
+    return teile;
+}
+
+long long _id(std::string_view text) {
+    const std::string_view t = trimmen_sicht(text);
+    long long id = 0;
+    const auto [ende, fehler] = std::from_chars(t.data(), t.data() + t.size(), id);
+    if (fehler != std::errc{} || ende != t.data() + t.size() || id <= 0) return 0;
+    return id;
+}
+
+}  // namespace
+
+std::string csv_text(const std::vector<Eintrag>& eintraege) {
+    std::string aus = "\xef\xbb\xbf";
+    for (std::size_t i = 0; i < SCHLUESSEL.size(); ++i) {
+        if (i > 0) aus += ',';
+        aus += SCHLUESSEL[i];
+    }
+    aus += "\r\n";
+    for (const auto& e : eintraege) {
+        for (std::size_t i = 0; i < SCHLUESSEL.size(); ++i) {
+            if (i > 0) aus += ',';
+            _feld(aus, _wert(e, i));
+        }
+        aus += "\r\n";
+    }
+    return aus;
+}
+
+Eingelesen csv_lesen(std::string_view roh) {
+    Eingelesen ergebnis;
+    const std::string text = intern::als_utf8(roh);
+    Leser leser(text, _trenner(text));
+
+    // Header: the column of each key (first occurrence), the rest ignored.
+    constexpr std::size_t SPALTEN_HOECHSTENS = 1024;
+    Satz kopf;
+    bool kopf_gefunden = false;
+    while (!kopf_gefunden && leser.naechster(kopf, SPALTEN_HOECHSTENS))
+        kopf_gefunden = !std::all_of(kopf.felder.begin(), kopf.felder.end(),
+                                     [](const std::string& f) { return trimmen_sicht(f).empty(); });
+    std::vector<int> schluessel_von(kopf.felder.size(), -1);
+    std::vector<bool> gesehen(SCHLUESSEL.size(), false);
+    bool bekannt = false;
+    for (std::size_t s = 0; s < kopf.felder.size(); ++s) {
+        const std::string name = klein(trimmen_sicht(kopf.felder[s]));
+        for (std::size_t k = 0; k < SCHLUESSEL.size(); ++k) {
+            if (name == SCHLUESSEL[k] && !gesehen[k]) {
+                gesehen[k] = true;
+                schluessel_von[s] = static_cast<int>(k);
+                bekannt = true;
+            }
+        }
+    }
+    if (!kopf_gefunden) {
+        ergebnis.unlesbar = Unlesbar::leer;
+        return ergebnis;
+    }
+    if (!bekannt) {
+        ergebnis.unlesbar = Unlesbar::keine_spalte;
+        return ergebnis;
+    }
+
+    Satz satz;
+    while (leser.naechster(satz, kopf.anzahl + 1)) {
+        if (!satz.offen &&
+            std::all_of(satz.felder.begin(), satz.felder.end(),
+                        [](const std::string& f) { return trimmen_sicht(f).empty(); }))
+            continue;  // blank rows, as spreadsheets leave them at the end
+        if (satz.offen) {
+            intern::melden(ergebnis,
+                           intern::meldung(Importmeldung::Art::anfuehrung_offen, satz.zeile));
+            continue;
+        }
+        if (satz.anzahl != kopf.anzahl) {
+            Importmeldung m = intern::meldung(Importmeldung::Art::feldzahl, satz.zeile);
+            m.anzahl = satz.anzahl;
+            m.erwartet = kopf.anzahl;
+            intern::melden(ergebnis, std::move(m));
+            continue;
+        }
+        if (ergebnis.eintraege.size() == IMPORT_EINTRAEGE_HOECHSTENS) {
+            ergebnis = Eingelesen{};
+            ergebnis.unlesbar = Unlesbar::zu_viele;
+            return ergebnis;
+        }
+
+        Eintrag e;
+        std::optional<Importmeldung> fehler;
+        auto ungueltig = [&](std::size_t k, std::string_view wert) {
+            if (!fehler)
+                fehler = intern::meldung(Importmeldung::Art::ungueltig, satz.zeile, SCHLUESSEL[k],
+                                         intern::kurz(wert));
+        };
+        for (std::size_t s = 0; s < satz.felder.size() && s < schluessel_von.size(); ++s) {
+            if (schluessel_von[s] < 0) continue;
+            const auto k = static_cast<std::size_t>(schluessel_von[s]);
+            const std::string wert = _ohne_schutz(std::move(satz.felder[s]));
+            const std::string_view getrimmt = trimmen_sicht(wert);
+            switch (k) {
+                case 0:
+                    e.id = _id(wert);
+                    break;
+                case 1:
+                    e.name = wert;
+                    break;
+                case 2:
+                    e.portalname = wert;
+                    break;
+                case 3:
+                    e.portal = wert;
+                    break;
+                case 4:
+                    e.profil_url = wert;
+                    break;
+                case 5:
+                    e.ort = wert;
+                    break;
+                case 6:
+                case 7: {
+                    if (getrimmt.empty()) break;
+                    const auto schluessel = k == 6 ? art_schluessel(wert) : status_schluessel(wert);
+                    if (!schluessel) ungueltig(k, wert);
+                    (k == 6 ? e.art : e.status) = schluessel.value_or(k == 6 ? "TFP" : "Idee");
+                    break;
+                }
+                case 8:
+                    for (std::string_view teil : _teilen(wert)) {
+                        if (trimmen_sicht(teil).empty()) continue;
+                        if (auto b = bereich_schluessel(teil))
+                            e.bereiche.push_back(*b);
+                        else
+                            ungueltig(k, teil);
+                    }
+                    break;
+                case 9:
+                case 10: {
+                    std::string iso = deutsch_zu_iso(wert);
+                    if (iso.empty() && !getrimmt.empty()) ungueltig(k, wert);
+                    (k == 9 ? e.erstkontakt : e.wiedervorlage) = std::move(iso);
+                    break;
+                }
+                case 11:
+                case 12: {
+                    const auto wahr = _wahrheit(wert);
+                    if (!wahr) ungueltig(k, wert);
+                    (k == 11 ? e.vertrag_ok : e.alter_geprueft) = wahr.value_or(false);
+                    break;
+                }
+                case 13:
+                    e.shooting_ordner = wert;
+                    break;
+                case 14:
+                    e.notizen = wert;
+                    break;
+                default:
+                    e.verlauf = _verlauf_lesen(wert);
+            }
+        }
+        if (fehler) {
+            intern::melden(ergebnis, std::move(*fehler));
+            continue;
+        }
+        ergebnis.eintraege.emplace_back(satz.zeile, std::move(e));
+    }
+    return ergebnis;
+}
+
+}  // namespace models_db

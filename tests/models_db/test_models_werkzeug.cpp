@@ -1,0 +1,253 @@
+// kadrona-models as a script sees it: the list of a hand-kept file, its exit codes, and that
+// listing and exporting never write the collection.
+#include <gtest/gtest.h>
+
+#ifdef __linux__
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "models_db/eintrag.h"
+#include "temp_ordner.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testhilfe::lesen;
+using testhilfe::schreiben;
+using testhilfe::TempOrdner;
+
+struct Lauf {
+    int code = -1;
+    std::string aus;
+    std::string fehler;
+};
+
+// Runs the tool with these arguments (no shell).
+Lauf ausfuehren(const TempOrdner& tmp, std::vector<std::string> argumente) {
+    std::vector<char*> argv;
+    std::string programm = KADRONA_MODELS;
+    argv.push_back(programm.data());
+    for (auto& a : argumente) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string fehler_datei = (tmp / "stderr.txt").string();
+    int rohr[2];
+    if (pipe(rohr) != 0) return {};
+    posix_spawn_file_actions_t aktionen;
+    posix_spawn_file_actions_init(&aktionen);
+    posix_spawn_file_actions_adddup2(&aktionen, rohr[1], 1);
+    posix_spawn_file_actions_addclose(&aktionen, rohr[0]);
+    posix_spawn_file_actions_addopen(&aktionen, 2, fehler_datei.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int fehler =
+        posix_spawn(&pid, programm.c_str(), &aktionen, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&aktionen);
+    close(rohr[1]);
+    Lauf lauf;
+    char puffer[4096];
+    ssize_t n;
+    while ((n = read(rohr[0], puffer, sizeof puffer)) > 0) lauf.aus.append(puffer, std::size_t(n));
+    close(rohr[0]);
+    if (fehler != 0) return lauf;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    lauf.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    lauf.fehler = lesen(tmp / "stderr.txt");
+    fs::remove(tmp / "stderr.txt");
+    return lauf;
+}
+
+std::vector<std::string> zeilen(const std::string& text) {
+    std::vector<std::string> liste;
+    std::istringstream ein(text);
+    for (std::string z; std::getline(ein, z);) liste.push_back(z);
+    return liste;
+}
+
+std::vector<std::string> namen(const std::string& ausgabe) {
+    std::vector<std::string> liste;
+    for (const auto& z : zeilen(ausgabe)) liste.push_back(z.substr(0, z.find('\t')));
+    return liste;
+}
+
+// Kept by hand: only some keys, in the file's own order. The reference day is 2026-03-10.
+const char* HANDGEPFLEGT = R"({"version": 1, "models": [
+  {"id": 1, "name": "berta", "status": "Angeschrieben", "wiedervorlage": "2026-03-10"},
+  {"id": 2, "name": "Anna", "wiedervorlage": "2026-03-09"},
+  {"id": 3, "name": "Carla", "wiedervorlage": "2026-03-11", "bereiche": ["Teilakt"]},
+  {"id": 4, "name": "Dora", "status": "Abgesagt", "wiedervorlage": "2026-01-01"},
+  {"id": 5, "name": "Emil", "notizen": "Kontakt ueber eine Freundin"},
+  {"id": 6, "name": "anton", "bereiche": ["Akt"]},
+  {"id": 7, "name": "Zora", "status": "Zugesagt", "wiedervorlage": "2026-03-09"},
+  {"id": 8, "name": "Evil\u001b[31m\nX"}
+]}
+)";
+
+struct Werkzeug : ::testing::Test {
+    TempOrdner tmp;
+    fs::path daten;
+    void SetUp() override {
+        daten = tmp / "daten";
+        fs::create_directories(daten);
+        schreiben(daten / "models.json", HANDGEPFLEGT);
+    }
+    Lauf models(std::vector<std::string> argumente) {
+        argumente.insert(argumente.begin(), {"--daten", daten.string()});
+        return ausfuehren(tmp, std::move(argumente));
+    }
+    std::vector<fs::path> im_datenordner() {
+        std::vector<fs::path> liste;
+        for (const auto& d : fs::directory_iterator(daten)) liste.push_back(d.path().filename());
+        std::sort(liste.begin(), liste.end());
+        return liste;
+    }
+};
+
+TEST_F(Werkzeug, ListeOrdnetUndFiltertWieDieModelliste) {
+    const auto vorher_zeit = fs::last_write_time(daten / "models.json");
+    struct Fall {
+        std::vector<std::string> argumente;
+        std::vector<std::string> namen;
+    } faelle[] = {
+        // Due first by date, then by name in any case; then the open ones by date, those without
+        // one last; finished entries at the end whatever their date.
+        {{"liste", "--stichtag", "2026-03-10"},
+         {"Anna", "Zora", "berta", "Carla", "anton", "Emil", "Evil\\x1b[31m\\nX", "Dora"}},
+        {{"liste", "--nur-faellig", "--stichtag=2026-03-09"}, {"Anna", "Zora"}},
+        {{"liste", "--stichtag", "2026-03-10", "--nur-faellig"}, {"Anna", "Zora", "berta"}},
+        // Areas by their German key, and a needle inside a word of the notes.
+        {{"liste", "--stichtag", "2026-03-10", "--suche", "  AKT "}, {"Carla", "anton", "Emil"}},
+        {{"liste", "--status", "Agreed"}, {"Zora"}},
+        {{"liste", "--status", "abgesagt", "--suche", "dora"}, {"Dora"}},
+        {{"liste", "--suche", "gibt es nicht"}, {}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.argumente.back());
+        const Lauf l = models(f.argumente);
+        EXPECT_EQ(l.code, 0) << l.fehler;
+        EXPECT_EQ(namen(l.aus), f.namen);
+    }
+    const Lauf l = models({"liste", "--stichtag", "2026-03-10", "--en"});
+    EXPECT_EQ(zeilen(l.aus)[0], "Anna\tIdea\t09.03.2026");
+    EXPECT_EQ(zeilen(l.aus)[2], "berta\tContacted\t10.03.2026");
+    EXPECT_EQ(zeilen(models({"liste"}).aus)[7], "Dora\tAbgesagt\t01.01.2026");
+
+    // Listing writes nothing: no backup, no copy, the file as it was.
+    EXPECT_EQ(lesen(daten / "models.json"), HANDGEPFLEGT);
+    EXPECT_EQ(fs::last_write_time(daten / "models.json"), vorher_zeit);
+    EXPECT_EQ(im_datenordner(), std::vector<fs::path>{"models.json"});
+}
+
+TEST_F(Werkzeug, JsonGibtDieSechzehnSchluesselWieGespeichert) {
+    const Lauf l = models({"liste", "--json", "--suche", "carla"});
+    ASSERT_EQ(l.code, 0) << l.fehler;
+    const auto liste = nlohmann::ordered_json::parse(l.aus);
+    ASSERT_EQ(liste.size(), 1u);
+    std::vector<std::string> schluessel;
+    for (const auto& [k, v] : liste[0].items()) schluessel.push_back(k);
+    EXPECT_EQ(schluessel, models_db::SCHLUESSEL);
+    EXPECT_EQ(liste[0]["id"], 3);
+    EXPECT_EQ(liste[0]["wiedervorlage"], "2026-03-11");
+    EXPECT_EQ(liste[0]["bereiche"], nlohmann::json::array({"Teilakt"}));
+    EXPECT_EQ(liste[0]["vertrag_ok"], false);
+    EXPECT_EQ(liste[0]["status"], "Idee");
+    EXPECT_EQ(nlohmann::json::parse(models({"liste", "--json", "--suche", "x-y-z"}).aus),
+              nlohmann::json::array());
+}
+
+TEST_F(Werkzeug, ExportSchreibtDieSammlungNicht) {
+    for (const char* format : {"--vcard", "--ics", "--csv"}) {
+        const fs::path ziel = tmp / (std::string("export") + format);
+        const Lauf l = models({"export", format, ziel.string()});
+        EXPECT_EQ(l.code, 0) << l.fehler;
+        EXPECT_TRUE(fs::file_size(ziel) > 0);
+    }
+    EXPECT_EQ(lesen(daten / "models.json"), HANDGEPFLEGT);
+    EXPECT_EQ(im_datenordner(), std::vector<fs::path>{"models.json"});
+}
+
+TEST_F(Werkzeug, Exitcodes) {
+    schreiben(tmp / "kaputt.csv", "name,status\r\nA,Quatsch\r\nB,Idee\r\n");
+    struct Fall {
+        std::vector<std::string> argumente;
+        int code;
+        const char* stderr_enthaelt;
+    } faelle[] = {
+        {{}, 2, "Kein Befehl"},
+        {{"zeigen"}, 2, "Unbekannter Befehl: zeigen"},
+        {{"liste", "--farbe"}, 2, "Unbekannte Option: --farbe"},
+        {{"liste", "--status", "Fertig"}, 2, "Unbekannter Status \"Fertig\""},
+        {{"liste", "--stichtag", "10.03.2026"}, 2, "--stichtag"},
+        {{"liste", "--suche"}, 2, "braucht einen Wert"},
+        {{"liste", "--csv", "x.csv"}, 2, "--csv gehoert zu export und import"},
+        {{"export", "--suche", "a", "--csv", "x.csv"}, 2, "--suche gehoert zu liste"},
+        {{"export"}, 2, "genau eine"},
+        {{"export", "--csv", "a.csv", "--vcard", "b.vcf"}, 2, "genau eine"},
+        {{"import", "--ics", "a.ics"}, 2, "genau eine"},
+        {{"liste", "weiter"}, 2, "Ueberzaehliges Argument"},
+        // Failed writes and unreadable input: one line on stderr.
+        {{"export", "--csv", (tmp / "fehlt" / "x.csv").string()}, 1, "fehlgeschlagen"},
+        {{"export", "--csv", (tmp / "daten" / "models.json").string()}, 1, "Sammlungsdatei"},
+        {{"import", "--csv", (tmp / "fehlt.csv").string()}, 1, "fehlgeschlagen"},
+        {{"import", "--vcard", (tmp / "kaputt.csv").string()}, 1, "Keine vCard"},
+        // A faulty row: the others are imported, the exit code tells.
+        {{"import", "--csv", (tmp / "kaputt.csv").string()}, 1, ""},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.argumente.empty() ? "(none)" : f.argumente.front());
+        const Lauf l = models(f.argumente);
+        EXPECT_EQ(l.code, f.code) << l.fehler;
+        EXPECT_NE(l.fehler.find(f.stderr_enthaelt), std::string::npos) << l.fehler;
+        if (f.code == 1 && *f.stderr_enthaelt) {
+            EXPECT_EQ(zeilen(l.fehler).size(), 1u) << l.fehler;
+        }
+    }
+    EXPECT_EQ(ausfuehren(tmp, {"--daten", (tmp / "gibt_es_nicht").string(), "liste"}).code, 2);
+    const Lauf hilfe = ausfuehren(tmp, {"--en", "--help"});
+    EXPECT_EQ(hilfe.code, 0);
+    EXPECT_TRUE(hilfe.aus.starts_with("Usage: kadrona-models")) << hilfe.aus;
+
+    // The faulty import above took the good row and named the bad one.
+    const Lauf l = models({"liste", "--suche", "b"});
+    EXPECT_NE(std::find(namen(l.aus).begin(), namen(l.aus).end(), "B"), namen(l.aus).end());
+    const Lauf nochmal = models({"import", "--csv", (tmp / "kaputt.csv").string(), "--en"});
+    EXPECT_EQ(zeilen(nochmal.aus),
+              (std::vector<std::string>{"0 imported, 1 already present, 1 faulty",
+                                        "  Line 2: status \"Quatsch\" is not a valid value",
+                                        "  Line 3: B already exists - skipped"}));
+}
+
+TEST_F(Werkzeug, UnlesbareSammlungWirdBeiseitegelegtUndNichtsGetan) {
+    schreiben(daten / "models.json", "{kaputt");
+    for (const char* befehl : {"liste", "import"}) {
+        SCOPED_TRACE(befehl);
+        schreiben(tmp / "neu.csv", "name\r\nNeu\r\n");
+        const Lauf l = std::string(befehl) == "liste"
+                           ? models({"liste"})
+                           : models({"import", "--csv", (tmp / "neu.csv").string()});
+        EXPECT_EQ(l.code, 1);
+        EXPECT_NE(l.fehler.find("nicht lesbar"), std::string::npos) << l.fehler;
+        EXPECT_EQ(lesen(daten / "models.json"), "{kaputt");
+    }
+    // Each load keeps its own copy of the unreadable file; nothing replaced it.
+    for (const auto& name : im_datenordner()) {
+        if (name == "models.json") continue;
+        EXPECT_TRUE(name.string().starts_with("models.json.kaputt_")) << name;
+        EXPECT_EQ(lesen(daten / name), "{kaputt");
+    }
+}
+
+}  // namespace
+
+#endif
