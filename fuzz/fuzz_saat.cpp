@@ -1,7 +1,7 @@
 // Writes small seed inputs for the fuzz targets into <folder>/<target>/: images of every format
 // and orientation, DNGs with each kind of preview, undo logs, collection and template files,
-// XMP sidecars. Generated at each run, so nothing
-// large is committed; the real photos of the test data are added by scripts/fuzz.
+// XMP sidecars, CSV and vCard imports. Generated at each run, so nothing large is committed;
+// the real photos of the test data are added by scripts/fuzz.
 #include <cstdio>
 #include <string>
 
@@ -107,6 +107,23 @@ void sidecars(const fs::path& ordner) {
         R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"/></x:xmpmeta><?xpacket end="w"?>)");
 }
 
+void importe(const fs::path& ordner) {
+    fs::create_directories(ordner);
+    // The first byte chooses the reader: even CSV, odd vCard.
+    text_schreiben(ordner / "csv.txt",
+                   "0\xEF\xBB\xBFid,name,portalname,portal,status,bereiche,verlauf,vertrag_ok\r\n"
+                   "1,Anna K\xC3\xBChn,anna.k,Instagram,Angeschrieben,\"Portrait, Akt\","
+                   "\"2026-04-01 Erstkontakt\n2026-03-01 Idee\",true\r\n"
+                   "2,\"Zitat \"\"x\"\"\",,,Quatsch,,,\r\n");
+    text_schreiben(ordner / "semikolon.txt", "0name;ort;notizen\nBerta;K\xF6ln;a;b\n");
+    text_schreiben(ordner / "vcard.txt",
+                   "1BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Dora \xC3\x98"
+                   "deg\xC3\xA5rd\r\n"
+                   "NICKNAME:dora\r\nURL:https://example.org/dora\r\nNOTE:eins\\ntwo\\, "
+                   "drei\r\n  weiter\r\nADR:;;;Bergen;;;\r\nEND:VCARD\r\n"
+                   "BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=UTF-8:Eva\r\nEND:VCARD\r\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,5 +140,6 @@ int main(int argc, char** argv) {
     sammlungen(ziel / "fuzz_sammlung");
     vorlagen_dateien(ziel / "fuzz_vorlagen");
     sidecars(ziel / "fuzz_xmp");
+    importe(ziel / "fuzz_import");
     return 0;
 }
