@@ -13,6 +13,14 @@
 
 namespace culling::detail {
 
+std::string jpeg_version() {
+#ifdef LIBJPEG_TURBO_VERSION_NUMBER
+    return "libjpeg-turbo " + std::to_string(LIBJPEG_TURBO_VERSION_NUMBER);
+#else
+    return "libjpeg " + std::to_string(JPEG_LIB_VERSION);
+#endif
+}
+
 namespace {
 
 // Crafted progressive files can hold endless scans; real ones have a dozen.

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <string>
 
-#include <jpeglib.h>
 #include <tiffio.h>
 #include <exiv2/exiv2.hpp>
 
@@ -10,6 +9,7 @@
 #include <libraw/libraw.h>
 #endif
 
+#include "bild_intern.h"
 #include "culling/bild.h"
 #include "culling/messen.h"
 #include "culling/speicher.h"
@@ -65,11 +65,7 @@ std::string messversion_text() {
         t += "; kaskade_auge " + inhalt_von(status.auge);
     }
     t += "; opencv " + status.cv_version;
-#ifdef LIBJPEG_TURBO_VERSION_NUMBER
-    t += "; libjpeg-turbo " + ganz(LIBJPEG_TURBO_VERSION_NUMBER);
-#else
-    t += "; libjpeg " + ganz(JPEG_LIB_VERSION);
-#endif
+    t += "; " + detail::jpeg_version();
     t += "; libtiff " + erste_zeile(TIFFGetVersion());
     t += "; exiv2 " + Exiv2::versionString();
 #ifdef KADRONA_MIT_RAW

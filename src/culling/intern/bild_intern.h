@@ -86,4 +86,8 @@ struct RawRoh {
 // Opens the RAW file itself: LibRaw reads only the header and the preview, not the raw data.
 Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus modus, int kante);
 
+// The JPEG decoder and its version, e.g. "libjpeg-turbo 2001005" (bild_jpeg.cpp, so that no
+// other file includes libjpeg's headers beside the Windows headers LibRaw brings).
+std::string jpeg_version();
+
 }  // namespace culling::detail
