@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "culling/serien.h"
 #include "culling/sprache.h"
 
 namespace culling {
@@ -186,6 +187,7 @@ std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen,
         b.hinweise = std::move(urteil.hinweise);
         bewertungen.push_back(std::move(b));
     }
+    serien_urteilen(bewertungen, schwellen);
     return bewertungen;
 }
 

@@ -42,6 +42,8 @@ const texte::Tabelle& TEXTE() {
              {"c_format_unbekannt", "Format unbekannt"},
              {"c_beschaedigt", "Datei beschaedigt"},
              {"c_zu_gross", "Bild zu gross"},
+             {"c_serie_unschaerfer",
+              "unschaerfer als das Beste der Serie ({wert:.0f} < {grenze:.0f})"},
          }},
         {"en",
          {
@@ -69,6 +71,8 @@ const texte::Tabelle& TEXTE() {
              {"c_format_unbekannt", "unknown format"},
              {"c_beschaedigt", "file damaged"},
              {"c_zu_gross", "image too large"},
+             {"c_serie_unschaerfer",
+              "softer than the best of its series ({wert:.0f} < {grenze:.0f})"},
          }},
     };
     return tabelle;
