@@ -391,6 +391,23 @@ TEST(AugenSchaerfe, TheSharpestEyeBoxInsideTheImage) {
     EXPECT_FALSE(_augen_schaerfe(grau, gesicht, {{500, 500, 10, 10}}));
 }
 
+TEST(AugenSchaerfe, MeasuredWhereTheEyesAreSearched) {
+    const fs::path daten = fx::testdaten();
+    if (daten.empty()) GTEST_SKIP() << "real test photos not present";
+    if (!erkennung_status().first) GTEST_SKIP() << "face detection not available";
+    const fs::path portraits = daten / "portraits";
+    const Messwerte offen = bild_messen(portraits / "max_emotion_neutral.jpg");
+    ASSERT_TRUE(offen.schaerfe_augen);
+    // The eyes are the sharpest part of a portrait focused on them.
+    EXPECT_GT(*offen.schaerfe_augen, *offen.schaerfe_gesicht);
+    EXPECT_FALSE(bild_messen(portraits / "max_emotion_neutral.jpg", false).schaerfe_augen)
+        << "no eye search without the eye check";
+    EXPECT_FALSE(bild_messen(portraits / "thumbor_no_face.jpg").schaerfe_augen);
+    const Messwerte zu = bild_messen(portraits / "max_emotion_angry_eyes-closed.jpg");
+    EXPECT_TRUE(zu.augen_zu.value_or(false));
+    EXPECT_FALSE(zu.schaerfe_augen);
+}
+
 // Real portraits turned into series on disk: frames moved a few pixels, turned or blurred, their
 // times written as a camera does.
 class SerienOrdner : public ::testing::Test {
