@@ -26,6 +26,7 @@
 #endif
 
 #include "culling/aufnahme.h"
+#include "culling/aufnahmezeit.h"
 #include "culling/durchlauf.h"
 #include "culling/messen.h"
 #include "culling/sprache.h"
@@ -50,8 +51,8 @@ const texte::Tabelle& tool_texte() {
              {"aufruf",
               "Aufruf: kadrona-pruefen ORDNER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
               "[--ohne-augen]\n"
-              "                        [--belichtung] [--threads N] [--en] [--json] "
-              "[--aussortieren | --zuruecknehmen]"},
+              "                        [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
+              "                        [--aussortieren | --zuruecknehmen]"},
              {"unbekannt", "Unbekannte Option: {opt}"},
              {"wert_fehlt", "Die Option {opt} braucht einen Wert"},
              {"strenge", "--strenge erwartet eine Zahl von 0.15 bis 0.8, nicht \"{wert}\""},
@@ -78,8 +79,8 @@ const texte::Tabelle& tool_texte() {
              {"aufruf",
               "Usage: kadrona-pruefen FOLDER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
               "[--ohne-augen]\n"
-              "                       [--belichtung] [--threads N] [--en] [--json] [--aussortieren "
-              "| --zuruecknehmen]"},
+              "                       [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
+              "                       [--aussortieren | --zuruecknehmen]"},
              {"unbekannt", "Unknown option: {opt}"},
              {"wert_fehlt", "The option {opt} needs a value"},
              {"strenge", "--strenge expects a number from 0.15 to 0.8, not \"{wert}\""},
@@ -169,6 +170,9 @@ Optionen lesen(const std::vector<std::string>& argumente) {
         } else if (arg == "--belichtung") {
             ohne_wert();
             o.schwellen.belichtung_pruefen = true;
+        } else if (arg == "--serien") {
+            ohne_wert();
+            o.schwellen.serien_vergleichen = true;
         } else if (arg == "--aussortieren") {
             ohne_wert();
             o.aussortieren = true;
@@ -276,6 +280,11 @@ json als_json(const culling::Bewertung& b) {
     eintrag["aussortieren"] = b.aussortieren;
     eintrag["gruende"] = texte_von(b.gruende, b.sprache);
     eintrag["hinweise"] = texte_von(b.hinweise, b.sprache);
+    eintrag["schaerfe_augen"] = w.schaerfe_augen ? json(*w.schaerfe_augen) : json(nullptr);
+    eintrag["aufnahmezeit"] =
+        w.aufnahmezeit ? json(culling::aufnahmezeit_text(*w.aufnahmezeit)) : json(nullptr);
+    eintrag["serie"] = b.serie > 0 ? json(b.serie) : json(nullptr);
+    eintrag["serie_beste"] = b.serie_beste;
     return eintrag;
 }
 
