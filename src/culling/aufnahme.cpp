@@ -65,6 +65,8 @@ std::vector<fs::path> Aufnahme::alle_dateien() const {
     return alle;
 }
 
+std::string name_klein(const std::string& text) { return klein(text); }
+
 std::string Aufnahme::name() const { return pfad_text(bild.filename()); }
 
 bool ist_bild(const fs::path& pfad) { return endung_in(pfad, ENDUNGEN_BILD); }

@@ -25,6 +25,9 @@ struct Aufnahme {
     std::string name() const;
 };
 
+// Lower case as names are compared when pairing (Unicode-aware; bytes that are no UTF-8 stay).
+std::string name_klein(const std::string& text);
+
 bool ist_bild(const fs::path& pfad);
 bool ist_raw(const fs::path& pfad);
 

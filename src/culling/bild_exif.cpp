@@ -1,9 +1,11 @@
-// The only file that talks to Exiv2: its exceptions and its log output stay in here.
+// Exiv2 for the EXIF orientation and the time of the shot (xmp_exiv2.cpp is the other file that
+// calls it): its exceptions and its log output stay in here.
 #include <mutex>
 
 #include <exiv2/exiv2.hpp>
 
 #include "bild_intern.h"
+#include "xmp_intern.h"
 
 namespace culling::detail {
 
@@ -21,6 +23,8 @@ void xmp_sperren(void* daten, bool sperren) {
         m->unlock();
 }
 
+}  // namespace
+
 void exiv2_vorbereiten() {
     static std::once_flag einmal;
     std::call_once(einmal, [] {
@@ -29,8 +33,6 @@ void exiv2_vorbereiten() {
         Exiv2::XmpParser::initialize(xmp_sperren, &xmp_sperre);
     });
 }
-
-}  // namespace
 
 ExifDaten exif_lesen(Bytes daten) {
     ExifDaten ergebnis;

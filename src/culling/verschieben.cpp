@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "culling/xmp_markieren.h"
 #include "datei/json.h"
 #include "datei/text.h"
 #include "datei/zeit.h"
+#include "protokoll_intern.h"
 #include "texte/texte.h"
 
 namespace culling {
@@ -20,40 +24,15 @@ using json = nlohmann::ordered_json;
 
 // A log is small; anything near this size is not one of ours.
 constexpr std::uintmax_t PROTOKOLL_HOECHSTENS = std::uintmax_t{16} << 20;
-// Names taken by someone else between choosing and claiming are chosen again this often.
-constexpr int VERSUCHE = 50;
-
-std::string name_von(const fs::path& pfad) { return texte::pfad_text(pfad.filename()); }
-
-std::string problem(const fs::path& datei, const std::error_code& fehler) {
-    return name_von(datei) + ": " + fehler.message();
-}
+using detail::aufgeloester_ordner;
+using detail::innerhalb;
+using detail::name_von;
+using detail::problem;
+using detail::VERSUCHE;
 
 std::string fehlt_bereits(const fs::path& datei) { return "fehlt bereits: " + name_von(datei); }
 
 bool ist_fotodatei(const fs::path& pfad) { return ist_bild(pfad) || ist_raw(pfad); }
-
-// pfad is ordner itself or lies below it (both already resolved).
-bool innerhalb(const fs::path& ordner, const fs::path& pfad) {
-    const fs::path rest = pfad.lexically_relative(ordner);
-    return !rest.empty() && *rest.begin() != "..";
-}
-
-// The folder a file would be restored into, with every link resolved; empty when a link on
-// the way leads nowhere (resolving could not tell where creating the folder would end up).
-fs::path aufgeloester_ordner(const fs::path& ordner) {
-    fs::path teil;
-    for (const fs::path& stueck : ordner) {
-        teil /= stueck;
-        std::error_code ec;
-        const fs::file_status status = fs::symlink_status(teil, ec);
-        if (!fs::exists(status)) break;
-        if (fs::is_symlink(status) && !fs::exists(teil, ec)) return {};
-    }
-    std::error_code ec;
-    fs::path aufgeloest = fs::weakly_canonical(ordner, ec);
-    return ec ? fs::path{} : aufgeloest;
-}
 
 bool umbenennen_standard(const fs::path& von, const fs::path& nach, std::error_code& fehler) {
     const datei::Status s = datei::umbenennen_ohne_ersetzen(von, nach);
@@ -319,47 +298,40 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
 }
 
 std::vector<fs::path> protokolle_finden(const fs::path& basisordner) {
-    const fs::path ordner = basisordner / ORDNER_AUSSORTIERT;
-    std::vector<fs::path> protokolle;
-    std::error_code fehler;
-    if (!fs::is_directory(ordner, fehler)) return protokolle;
-    const std::string praefix = PROTOKOLL_PRAEFIX;
-    const std::string endung = ".json";
-    for (fs::directory_iterator it(ordner, fehler), ende; !fehler && it != ende;
-         it.increment(fehler)) {
-        const std::string name = texte::pfad_text(it->path().filename());
-        if (name.size() < praefix.size() + endung.size() || !name.starts_with(praefix) ||
-            !name.ends_with(endung))
-            continue;
-        std::error_code status_fehler;
-        if (!fs::is_regular_file(it->symlink_status(status_fehler))) continue;
-        protokolle.push_back(it->path());
-    }
-    std::sort(protokolle.begin(), protokolle.end(), [](const fs::path& a, const fs::path& b) {
-        return a.filename().native() > b.filename().native();
+    return detail::protokolle_mit_praefix(basisordner, PROTOKOLL_PRAEFIX);
+}
+
+std::vector<fs::path> alle_protokolle_finden(const fs::path& basisordner) {
+    struct Lauf {
+        std::string stempel;  // YYYYmmdd_HHMMSS from the name
+        fs::file_time_type zeit;
+        std::string rest;
+        fs::path pfad;
+    };
+    std::vector<Lauf> laeufe;
+    auto aufnehmen = [&](const std::vector<fs::path>& protokolle, std::string_view praefix) {
+        for (const fs::path& p : protokolle) {
+            const std::string rest = texte::pfad_text(p.filename()).substr(praefix.size());
+            std::error_code egal;
+            laeufe.push_back({rest.substr(0, 15), fs::last_write_time(p, egal), rest, p});
+        }
+    };
+    aufnehmen(protokolle_finden(basisordner), PROTOKOLL_PRAEFIX);
+    aufnehmen(xmp_protokolle_finden(basisordner), XMP_PROTOKOLL_PRAEFIX);
+    // Two runs of different kinds in one second: the log written last belongs to the later run.
+    std::sort(laeufe.begin(), laeufe.end(), [](const Lauf& a, const Lauf& b) {
+        return std::tie(a.stempel, a.zeit, a.rest) > std::tie(b.stempel, b.zeit, b.rest);
     });
-    return protokolle;
+    std::vector<fs::path> alle;
+    for (Lauf& l : laeufe) alle.push_back(std::move(l.pfad));
+    return alle;
+}
+
+RuecknahmeErgebnis protokoll_zuruecknehmen(const fs::path& protokoll) {
+    return ist_xmp_protokoll(protokoll) ? xmp_zuruecknehmen(protokoll) : zuruecknehmen(protokoll);
 }
 
 namespace {
-
-// Renames the log so that it is no longer offered; it stays on disk.
-void ablegen(const fs::path& protokoll, RuecknahmeErgebnis& r) {
-    const fs::path wunsch = protokoll.parent_path() / (std::string(ERLEDIGT_PRAEFIX) +
-                                                       texte::pfad_text(protokoll.filename()));
-    datei::Status s;
-    for (int versuch = 0; versuch < VERSUCHE; ++versuch) {
-        const fs::path ziel = datei::freier_name(wunsch);
-        s = datei::umbenennen_ohne_ersetzen(protokoll, ziel);
-        if (s.ok()) {
-            r.erledigt = ziel;
-            (void)datei::ordner_sync(protokoll.parent_path());
-            return;
-        }
-        if (s.code() != std::errc::file_exists) break;
-    }
-    r.probleme.push_back(problem(protokoll, s.code()));
-}
 
 struct Eintrag {
     fs::path von, quelle;
@@ -395,7 +367,7 @@ RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
     if (!inhalt || !grund.empty()) {
         // Its content can never restore anything; it must not hide the older logs.
         r.probleme.push_back("Protokoll nicht lesbar: " + grund);
-        ablegen(protokoll, r);
+        detail::protokoll_ablegen(protokoll, r);
         return r;
     }
 
@@ -452,7 +424,7 @@ RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
             ++r.anzahl;
         }
     }
-    if (offen == 0) ablegen(protokoll, r);
+    if (offen == 0) detail::protokoll_ablegen(protokoll, r);
     return r;
 }
 

@@ -58,6 +58,12 @@ struct [[nodiscard]] RuecknahmeErgebnis {
 // restored afterwards is renamed with ERLEDIGT_PRAEFIX, so the next older one is offered.
 RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll);
 
+// Undo logs of both kinds (moves and XMP marks, xmp_markieren.h), newest first.
+std::vector<fs::path> alle_protokolle_finden(const fs::path& basisordner);
+
+// Undoes a log of either kind, told apart by its name.
+RuecknahmeErgebnis protokoll_zuruecknehmen(const fs::path& protokoll);
+
 // Renames without ever replacing an existing target (error file_exists when taken). Replaceable
 // for tests (cross-device failures, races); returns false and sets fehler on failure.
 using Umbenenner = bool (*)(const fs::path& von, const fs::path& nach, std::error_code& fehler);

@@ -275,10 +275,9 @@ void entfernen(const fs::path& pfad) {
     fs::remove(pfad, egal);
 }
 
-}  // namespace
-
-Status atomar_schreiben(const fs::path& ziel, std::string_view inhalt) {
-    fs::path temp;
+// Writes the content to a new temporary file beside ziel and syncs it; on failure nothing is
+// left behind.
+Status temp_schreiben(const fs::path& ziel, std::string_view inhalt, fs::path& temp) {
     Fd fd;
     if (Status s = temp_anlegen(ziel, temp, fd); !s.ok()) return s;
     Status s = alles_schreiben(fd, inhalt, temp);
@@ -288,6 +287,11 @@ Status atomar_schreiben(const fs::path& ziel, std::string_view inhalt) {
         entfernen(temp);
         return Status::fehler("Temporaere Datei schreiben", temp, s.code());
     }
+    return {};
+}
+
+// Renames the finished temporary file over ziel; on failure the temporary file goes.
+Status temp_ueber_ziel(const fs::path& temp, const fs::path& ziel) {
     std::error_code ec;
 #ifdef _WIN32
     if (!MoveFileExW(temp.c_str(), ziel.c_str(),
@@ -301,6 +305,42 @@ Status atomar_schreiben(const fs::path& ziel, std::string_view inhalt) {
         return Status::fehler("Datei ersetzen", ziel, ec);
     }
     // The new content is in place; a folder that cannot be synced does not undo that.
+    (void)ordner_sync(ziel.parent_path());
+    return {};
+}
+
+}  // namespace
+
+Status atomar_schreiben(const fs::path& ziel, std::string_view inhalt) {
+    fs::path temp;
+    if (Status s = temp_schreiben(ziel, inhalt, temp); !s.ok()) return s;
+    return temp_ueber_ziel(temp, ziel);
+}
+
+Status atomar_ersetzen_falls(const fs::path& ziel, std::string_view inhalt,
+                             std::string_view erwartet) {
+    fs::path temp;
+    if (Status s = temp_schreiben(ziel, inhalt, temp); !s.ok()) return s;
+    // Read as late as possible: whatever another program wrote up to here is never replaced.
+    std::string jetzt;
+    const Status gelesen = lesen(ziel, jetzt, erwartet.size() + 1);
+    if (!gelesen.ok() || jetzt != erwartet) {
+        entfernen(temp);
+        return Status::fehler("Datei ersetzen", ziel,
+                              gelesen.ok() || gelesen.code() == std::errc::file_too_large
+                                  ? std::make_error_code(std::errc::operation_canceled)
+                                  : gelesen.code());
+    }
+    return temp_ueber_ziel(temp, ziel);
+}
+
+Status atomar_anlegen(const fs::path& ziel, std::string_view inhalt) {
+    fs::path temp;
+    if (Status s = temp_schreiben(ziel, inhalt, temp); !s.ok()) return s;
+    if (Status s = umbenennen_ohne_ersetzen(temp, ziel); !s.ok()) {
+        entfernen(temp);
+        return Status::fehler("Datei anlegen", ziel, s.code());
+    }
     (void)ordner_sync(ziel.parent_path());
     return {};
 }

@@ -66,6 +66,15 @@ Status ordner_sync(const fs::path& ordner);
 // never a torn one. On failure the temporary file is removed and ziel is untouched.
 Status atomar_schreiben(const fs::path& ziel, std::string_view inhalt);
 
+// The same, but ziel is replaced only while it still holds exactly erwartet (read again right
+// before the rename); code operation_canceled when it holds anything else.
+Status atomar_ersetzen_falls(const fs::path& ziel, std::string_view inhalt,
+                             std::string_view erwartet);
+
+// A new file ziel, written in full to a temporary file first and renamed without replacing: ziel
+// never exists half-written. Code file_exists when the name is taken.
+Status atomar_anlegen(const fs::path& ziel, std::string_view inhalt);
+
 // Copies von to a new file nach (never replacing anything at nach), with von's modification
 // and access times, checks the size and syncs the copy. A failed copy removes what it created.
 Status kopieren(const fs::path& von, const fs::path& nach);

@@ -194,6 +194,23 @@ const texte::Tabelle& TEXTE() {
              {"a_raus_fehler",
               "Aussortieren unterbrochen:\n{grund}\n\nSchon verschobene Dateien sind im Protokoll "
               "vermerkt und lassen sich zuruecknehmen."},
+             {"a_xmp_markieren", "Markierte als XMP markieren"},
+             {"a_xmp_titel", "XMP markieren"},
+             {"a_xmp_frage",
+              "{aufnahmen} Aufnahmen in ihren XMP-Begleitdateien als abgelehnt markieren "
+              "(Bewertung -1)?\nFehlt eine, wird sie angelegt: {beispiel}\n\nVerschoben wird "
+              "nichts, andere Eintraege bleiben erhalten - der Lauf laesst sich zuruecknehmen."},
+             {"a_xmp_ergebnis",
+              "{aufnahmen} Aufnahmen markiert: {geaendert} Begleitdateien geaendert, {angelegt} "
+              "angelegt."},
+             {"a_xmp_protokoll", "\nProtokoll: {protokoll}"},
+             {"a_xmp_probleme", "\n\nNicht markiert:\n{probleme}"},
+             {"a_xmp_fehler",
+              "XMP-Markieren nicht begonnen:\n{grund}\n\nKeine Begleitdatei wurde veraendert."},
+             {"a_xmp_stil", "   XMP-Begleitdatei:"},
+             {"a_xmp_stil_adobe", "IMG_0001.xmp (Lightroom, Capture One)"},
+             {"a_xmp_stil_voll", "IMG_0001.CR3.xmp (darktable, digiKam)"},
+             {"a_zur_xmp_ergebnis", "{anzahl} XMP-Begleitdateien zurueckgesetzt."},
          }},
         {"en",
          {
@@ -341,6 +358,21 @@ const texte::Tabelle& TEXTE() {
              {"a_raus_fehler",
               "Sorting out stopped:\n{grund}\n\nFiles already moved are recorded in the log and "
               "can be restored."},
+             {"a_xmp_markieren", "Mark marked in XMP"},
+             {"a_xmp_titel", "Mark in XMP"},
+             {"a_xmp_frage",
+              "Mark {aufnahmen} shots as rejected in their XMP sidecars (rating -1)?\nWhere one "
+              "is missing it is created: {beispiel}\n\nNothing is moved, other entries are kept "
+              "- the run can be undone."},
+             {"a_xmp_ergebnis",
+              "{aufnahmen} shots marked: {geaendert} sidecars changed, {angelegt} created."},
+             {"a_xmp_protokoll", "\nLog: {protokoll}"},
+             {"a_xmp_probleme", "\n\nNot marked:\n{probleme}"},
+             {"a_xmp_fehler", "Marking in XMP not started:\n{grund}\n\nNo sidecar was changed."},
+             {"a_xmp_stil", "   XMP sidecar:"},
+             {"a_xmp_stil_adobe", "IMG_0001.xmp (Lightroom, Capture One)"},
+             {"a_xmp_stil_voll", "IMG_0001.CR3.xmp (darktable, digiKam)"},
+             {"a_zur_xmp_ergebnis", "{anzahl} XMP sidecars put back."},
          }},
     };
     return tabelle;

@@ -31,6 +31,7 @@
 #include "culling/messen.h"
 #include "culling/sprache.h"
 #include "culling/verschieben.h"
+#include "culling/xmp_markieren.h"
 #include "datei/text.h"
 #include "texte/texte.h"
 
@@ -53,6 +54,15 @@ const texte::Tabelle& tool_texte() {
               "[--ohne-augen]\n"
               "                        [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
               "                        [--aussortieren | --zuruecknehmen]"},
+             {"aufruf_xmp",
+              "                        [--xmp [--xmp-stil adobe|voll]]\n"
+              "  --aussortieren   verschiebt die Ausschuss-Aufnahmen nach ORDNER/aussortiert\n"
+              "  --xmp            verschiebt nichts, sondern markiert den Ausschuss in den "
+              "XMP-Begleitdateien\n"
+              "                   (Bewertung -1, abgelehnt); andere Eintraege bleiben erhalten\n"
+              "  --xmp-stil S     Name neuer Begleitdateien: adobe = IMG_0001.xmp (Vorgabe), "
+              "voll = IMG_0001.CR3.xmp\n"
+              "  --zuruecknehmen  nimmt den neuesten Lauf zurueck, Verschieben wie XMP"},
              {"unbekannt", "Unbekannte Option: {opt}"},
              {"wert_fehlt", "Die Option {opt} braucht einen Wert"},
              {"strenge", "--strenge erwartet eine Zahl von 0.15 bis 0.8, nicht \"{wert}\""},
@@ -60,6 +70,13 @@ const texte::Tabelle& tool_texte() {
              {"kein_ordner", "Kein Ordner angegeben"},
              {"zwei_ordner", "Nur ein Ordner, nicht \"{wert}\" dazu"},
              {"beides", "--aussortieren und --zuruecknehmen schliessen sich aus"},
+             {"xmp_und", "--xmp schliesst --aussortieren und --zuruecknehmen aus"},
+             {"xmp_stil", "--xmp-stil erwartet adobe oder voll, nicht \"{wert}\""},
+             {"xmp_stil_allein", "--xmp-stil gilt nur mit --xmp"},
+             {"xmp_markiert",
+              "{n} Aufnahmen in XMP als abgelehnt markiert ({geaendert} Begleitdateien geaendert, "
+              "{angelegt} angelegt), Protokoll {protokoll}"},
+             {"xmp_zurueck", "{n} XMP-Begleitdateien zurueckgesetzt (Protokoll {protokoll})"},
              {"nicht_ordner", "Kein Ordner: {pfad}"},
              {"aussortieren", "aussortieren"},
              {"behalten", "behalten"},
@@ -69,6 +86,7 @@ const texte::Tabelle& tool_texte() {
               "{median:.0f}"},
              {"erkennung_aus", "Gesichtserkennung aus: {grund}"},
              {"abgebrochen", "Abgebrochen - es wurde nichts verschoben"},
+             {"abgebrochen_xmp", "Abgebrochen - es wurde nichts markiert"},
              {"verschoben", "{n} Dateien nach {ordner} verschoben, Protokoll {protokoll}"},
              {"kein_protokoll", "Kein Protokoll in {ordner} - nichts zurueckzunehmen"},
              {"zurueck", "{n} Dateien zurueckgelegt (Protokoll {protokoll})"},
@@ -81,6 +99,15 @@ const texte::Tabelle& tool_texte() {
               "[--ohne-augen]\n"
               "                       [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
               "                       [--aussortieren | --zuruecknehmen]"},
+             {"aufruf_xmp",
+              "                       [--xmp [--xmp-stil adobe|voll]]\n"
+              "  --aussortieren   moves the rejects to FOLDER/aussortiert\n"
+              "  --xmp            moves nothing but marks the rejects in their XMP sidecars "
+              "(rating -1,\n"
+              "                   rejected); every other entry is kept\n"
+              "  --xmp-stil S     name of new sidecars: adobe = IMG_0001.xmp (default), voll = "
+              "IMG_0001.CR3.xmp\n"
+              "  --zuruecknehmen  undoes the newest run, a move or an XMP marking"},
              {"unbekannt", "Unknown option: {opt}"},
              {"wert_fehlt", "The option {opt} needs a value"},
              {"strenge", "--strenge expects a number from 0.15 to 0.8, not \"{wert}\""},
@@ -88,6 +115,13 @@ const texte::Tabelle& tool_texte() {
              {"kein_ordner", "No folder given"},
              {"zwei_ordner", "Only one folder, not \"{wert}\" as well"},
              {"beides", "--aussortieren and --zuruecknehmen exclude each other"},
+             {"xmp_und", "--xmp excludes --aussortieren and --zuruecknehmen"},
+             {"xmp_stil", "--xmp-stil expects adobe or voll, not \"{wert}\""},
+             {"xmp_stil_allein", "--xmp-stil only goes with --xmp"},
+             {"xmp_markiert",
+              "{n} shots marked as rejected in XMP ({geaendert} sidecars changed, {angelegt} "
+              "created), log {protokoll}"},
+             {"xmp_zurueck", "{n} XMP sidecars put back (log {protokoll})"},
              {"nicht_ordner", "Not a folder: {pfad}"},
              {"aussortieren", "reject"},
              {"behalten", "keep"},
@@ -96,6 +130,7 @@ const texte::Tabelle& tool_texte() {
               "{n} shots, {aus} to sort out, {nb} not assessable, median sharpness {median:.0f}"},
              {"erkennung_aus", "Face detection off: {grund}"},
              {"abgebrochen", "Cancelled - nothing was moved"},
+             {"abgebrochen_xmp", "Cancelled - nothing was marked"},
              {"verschoben", "{n} files moved to {ordner}, log {protokoll}"},
              {"kein_protokoll", "No log in {ordner} - nothing to undo"},
              {"zurueck", "{n} files put back (log {protokoll})"},
@@ -113,6 +148,8 @@ std::string TT(std::string_view schluessel, const texte::Werte& werte = {}) {
 struct Optionen {
     fs::path ordner;
     bool rekursiv = false, json = false, aussortieren = false, zuruecknehmen = false;
+    bool xmp = false;
+    std::optional<culling::XmpStil> xmp_stil;
     int threads = 0;
     culling::Schwellen schwellen;
 };
@@ -179,6 +216,13 @@ Optionen lesen(const std::vector<std::string>& argumente) {
         } else if (arg == "--zuruecknehmen") {
             ohne_wert();
             o.zuruecknehmen = true;
+        } else if (arg == "--xmp") {
+            ohne_wert();
+            o.xmp = true;
+        } else if (arg == "--xmp-stil") {
+            const std::string text = wert_holen();
+            o.xmp_stil = culling::xmp_stil_aus(text);
+            if (!o.xmp_stil) throw Aufruffehler{TT("xmp_stil", {{"wert", text}})};
         } else if (arg == "--strenge") {
             const std::string text = wert_holen();
             const auto zahl = als_zahl(text);
@@ -201,6 +245,8 @@ Optionen lesen(const std::vector<std::string>& argumente) {
     }
     if (!ordner) throw Aufruffehler{TT("kein_ordner")};
     if (o.aussortieren && o.zuruecknehmen) throw Aufruffehler{TT("beides")};
+    if (o.xmp && (o.aussortieren || o.zuruecknehmen)) throw Aufruffehler{TT("xmp_und")};
+    if (o.xmp_stil && !o.xmp) throw Aufruffehler{TT("xmp_stil_allein")};
     o.ordner = *ordner;
     return o;
 }
@@ -294,7 +340,7 @@ void ausgeben(const json& objekt) {
 }
 
 int zuruecknehmen(const Optionen& o) {
-    const auto protokolle = culling::protokolle_finden(o.ordner);
+    const auto protokolle = culling::alle_protokolle_finden(o.ordner);
     const fs::path aus = o.ordner / culling::ORDNER_AUSSORTIERT;
     if (protokolle.empty()) {
         if (o.json) {
@@ -307,19 +353,53 @@ int zuruecknehmen(const Optionen& o) {
         }
         return PROBLEME;
     }
-    const auto r = culling::zuruecknehmen(protokolle.front());
+    const auto r = culling::protokoll_zuruecknehmen(protokolle.front());
     if (o.json) {
         ausgeben(json{{"ordner", texte::pfad_text(o.ordner)},
                       {"protokoll", texte::pfad_text(protokolle.front())},
                       {"zurueckgenommen", r.anzahl},
                       {"probleme", r.probleme}});
     } else {
-        std::cout << TT("zurueck", {{"n", (long long)r.anzahl},
-                                    {"protokoll", sicher(texte::pfad_text(protokolle.front()))}})
+        std::cout << TT(culling::ist_xmp_protokoll(protokolle.front()) ? "xmp_zurueck" : "zurueck",
+                        {{"n", (long long)r.anzahl},
+                         {"protokoll", sicher(texte::pfad_text(protokolle.front()))}})
                   << "\n";
         for (const auto& p : r.probleme) std::cout << "  " << sicher(p) << "\n";
     }
     return r.probleme.empty() && r.anzahl > 0 ? OK : PROBLEME;
+}
+
+// Marks the rejects in their sidecars; the result goes into ergebnis (JSON) or onto stdout.
+int xmp_markieren(const Optionen& o, const std::vector<culling::Bewertung>& bewertungen,
+                  json& ergebnis) {
+    const auto x =
+        culling::xmp_markieren(bewertungen, o.ordner, o.xmp_stil.value_or(culling::XmpStil::Adobe));
+    if (!x.status.ok()) {
+        // The log could not be written, so no sidecar was touched.
+        std::cerr << TT("fehler", {{"text", sicher(x.status.text())}}) << "\n";
+        return PROBLEME;
+    }
+    if (o.json) {
+        ergebnis["xmp"] =
+            json{{"aufnahmen", x.aufnahmen},
+                 {"geaendert", x.geaendert},
+                 {"angelegt", x.angelegt},
+                 {"schon_markiert", x.schon_markiert},
+                 {"protokoll",
+                  x.protokoll.empty() ? json(nullptr) : json(texte::pfad_text(x.protokoll))},
+                 {"probleme", x.probleme}};
+    } else {
+        std::cout << TT("xmp_markiert",
+                        {{"n", (long long)x.aufnahmen},
+                         {"geaendert", (long long)x.geaendert},
+                         {"angelegt", (long long)x.angelegt},
+                         {"protokoll", x.protokoll.empty()
+                                           ? std::string("-")
+                                           : sicher(texte::pfad_text(x.protokoll.filename()))}})
+                  << "\n";
+        for (const auto& p : x.probleme) std::cout << "  " << sicher(p) << "\n";
+    }
+    return x.probleme.empty() ? OK : PROBLEME;
 }
 
 int pruefen(const Optionen& o) {
@@ -396,6 +476,13 @@ int pruefen(const Optionen& o) {
             if (!v.probleme.empty()) code = PROBLEME;
         }
     }
+    if (o.xmp) {
+        if (unterbrochen.load()) {
+            std::cerr << TT("abgebrochen_xmp") << "\n";
+        } else if (const int x = xmp_markieren(o, bewertungen, ergebnis); x != OK) {
+            code = x;
+        }
+    }
     if (o.json) ausgeben(ergebnis);
     return code;
 }
@@ -408,7 +495,7 @@ int main(int argc, char** argv) {
         if (a == "--en") culling::set_sprache("en");
     for (const auto& a : argumente) {
         if (a == "--help" || a == "-h") {
-            std::cout << TT("aufruf") << "\n";
+            std::cout << TT("aufruf") << "\n" << TT("aufruf_xmp") << "\n";
             return OK;
         }
     }

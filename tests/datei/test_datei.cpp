@@ -60,6 +60,37 @@ TEST(AtomarSchreiben, FehlschlagLaesstZielUndOrdnerWieVorher) {
     EXPECT_EQ(lesen(t / "ziel" / "drin"), "x");
 }
 
+TEST(AtomarErsetzenFalls, ErsetztNurWasNochDerErwarteteInhaltIst) {
+    TempOrdner t;
+    const fs::path ziel = t / "a.xmp";
+    schreiben(ziel, "alt");
+    ASSERT_TRUE(datei::atomar_ersetzen_falls(ziel, "neu", "alt").ok());
+    EXPECT_EQ(lesen(ziel), "neu");
+
+    // Changed by someone else, grown, or gone: left as it is, nothing left behind.
+    for (const std::string& fremd : {std::string("anders"), std::string("neu+")}) {
+        schreiben(ziel, fremd);
+        const datei::Status s = datei::atomar_ersetzen_falls(ziel, "x", "neu");
+        EXPECT_EQ(s.code(), std::errc::operation_canceled) << fremd;
+        EXPECT_EQ(lesen(ziel), fremd);
+        EXPECT_EQ(namen(t.pfad()), std::vector<std::string>{"a.xmp"});
+    }
+    fs::remove(ziel);
+    EXPECT_FALSE(datei::atomar_ersetzen_falls(ziel, "x", "neu").ok());
+    EXPECT_FALSE(datei::vorhanden(ziel));
+    EXPECT_TRUE(namen(t.pfad()).empty());
+}
+
+TEST(AtomarAnlegen, LegtNurNeuAnUndErsetztNie) {
+    TempOrdner t;
+    ASSERT_TRUE(datei::atomar_anlegen(t / "a.xmp", "eins").ok());
+    EXPECT_EQ(lesen(t / "a.xmp"), "eins");
+    const datei::Status s = datei::atomar_anlegen(t / "a.xmp", "zwei");
+    EXPECT_EQ(s.code(), std::errc::file_exists);
+    EXPECT_EQ(lesen(t / "a.xmp"), "eins");
+    EXPECT_EQ(namen(t.pfad()), std::vector<std::string>{"a.xmp"});
+}
+
 TEST(Kopieren, ErsetztNieUndBehaeltDasDatum) {
     TempOrdner t;
     schreiben(t / "a", "inhalt");

@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -49,7 +50,7 @@ TEST(Absturz, SigkillWaehrendDesSpeichernsHinterlaesstNieEineZerrisseneDatei) {
     ASSERT_TRUE(leer.speichern().ok());
 
     std::mt19937 zufall(12345);
-    std::uniform_int_distribution<int> warten_ms(5, 150);
+    std::uniform_int_distribution<int> warten_ms(0, 60);
     const int RUNDEN = 40;
     int neue_staende = 0;
     long long vorher = 0;
@@ -57,18 +58,29 @@ TEST(Absturz, SigkillWaehrendDesSpeichernsHinterlaesstNieEineZerrisseneDatei) {
         std::string datei = pfad.string(), start = std::to_string(runde * 100000LL);
         char* argv[] = {const_cast<char*>(KADRONA_SPEICHER_KIND), datei.data(), start.data(),
                         nullptr};
+        int rohr[2];
+        ASSERT_EQ(pipe(rohr), 0);
+        posix_spawn_file_actions_t umleitung;
+        posix_spawn_file_actions_init(&umleitung);
+        posix_spawn_file_actions_adddup2(&umleitung, rohr[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&umleitung, rohr[0]);
         pid_t kind;
-        ASSERT_EQ(posix_spawn(&kind, KADRONA_SPEICHER_KIND, nullptr, nullptr, argv, environ), 0);
+        ASSERT_EQ(posix_spawn(&kind, KADRONA_SPEICHER_KIND, &umleitung, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&umleitung);
+        close(rohr[1]);
+        // Wait until the child has saved once, then kill it somewhere in its next saves.
+        pollfd bereit{rohr[0], POLLIN, 0};
+        ASSERT_EQ(poll(&bereit, 1, 60000), 1) << "the child never finished a save";
         std::this_thread::sleep_for(std::chrono::milliseconds(warten_ms(zufall)));
         kill(kind, SIGKILL);
+        close(rohr[0]);
         int status = 0;
         waitpid(kind, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own: " << status;
 
         long long g = generation(pfad);
         ASSERT_GE(g, 0) << "torn models.json after kill " << runde;
-        EXPECT_TRUE(g == vorher || g >= runde * 100000LL)
-            << "an unknown state after kill " << runde;
+        EXPECT_TRUE(g >= runde * 100000LL) << "an unknown state after kill " << runde;
         if (g != vorher) ++neue_staende;
         vorher = g;
         if (fs::exists(tmp / "sicherung"))
@@ -79,8 +91,8 @@ TEST(Absturz, SigkillWaehrendDesSpeichernsHinterlaesstNieEineZerrisseneDatei) {
                 }
             }
     }
-    // The kills must have landed while saves were going on, not only before the first one.
-    EXPECT_GE(neue_staende, RUNDEN / 8);
+    // Every child saved at least once before it was killed.
+    EXPECT_EQ(neue_staende, RUNDEN);
 }
 
 #endif

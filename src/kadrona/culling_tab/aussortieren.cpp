@@ -2,6 +2,7 @@
 #include <QLineEdit>
 
 #include "culling/verschieben.h"
+#include "culling/xmp_markieren.h"
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
 #include "kadrona/dienste.h"
@@ -77,7 +78,8 @@ void CullingTab::aussortieren() {
 void CullingTab::lauf_zuruecknehmen() {
     auto basis = _ordner_pruefen();
     if (!basis) return;
-    const std::vector<std::filesystem::path> protokolle = culling::protokolle_finden(*basis);
+    // The newest run of either kind: a move or a marking in XMP sidecars.
+    const std::vector<std::filesystem::path> protokolle = culling::alle_protokolle_finden(*basis);
     if (protokolle.empty()) {
         fenster_.dienste.information(&fenster_, QT("a_zur_titel"), QT("a_zur_kein"));
         return;
@@ -86,8 +88,11 @@ void CullingTab::lauf_zuruecknehmen() {
             &fenster_, QT("a_zur_titel"),
             QT("a_zur_frage", {{"name", texte::pfad_text(protokolle.front().filename())}})))
         return;
-    const culling::RuecknahmeErgebnis ergebnis = culling::zuruecknehmen(protokolle.front());
-    std::string text = T("a_zur_ergebnis", {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
+    const culling::RuecknahmeErgebnis ergebnis =
+        culling::protokoll_zuruecknehmen(protokolle.front());
+    std::string text =
+        T(culling::ist_xmp_protokoll(protokolle.front()) ? "a_zur_xmp_ergebnis" : "a_zur_ergebnis",
+          {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
     if (!ergebnis.probleme.empty())
         text += T("a_zur_probleme", {{"probleme", erste_zeilen(ergebnis.probleme)}});
     fenster_.dienste.information(&fenster_, QT("a_zur_titel"), QString::fromStdString(text));

@@ -96,6 +96,7 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
     var_belichtung = f._reg(benannt(new QCheckBox(QT("a_belichtung"), rahmen), "var_belichtung"),
                             "a_belichtung");
     zeile2->addWidget(var_belichtung);
+    _xmp_stil_bauen(zeile2);
     zeile2->addStretch(1);
     rahmen_layout->addLayout(zeile2);
     lbl_opencv = benannt(new QLabel(rahmen), "lbl_opencv");
@@ -185,6 +186,7 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
                "a_markierte_raus");
     connect(btn_aussortieren, &QPushButton::clicked, this, &CullingTab::aussortieren);
     unten->addWidget(btn_aussortieren);
+    _xmp_knopf_bauen(unten);
     btn_zuruecknehmen =
         f._reg(benannt(new QPushButton(QT("a_zuruecknehmen"), this), "btn_zuruecknehmen"),
                "a_zuruecknehmen");
@@ -257,6 +259,7 @@ std::optional<std::filesystem::path> CullingTab::_ordner_pruefen() {
 void CullingTab::sprache_anwenden_labels() {
     _strenge_anzeigen();
     _opencv_pruefen();
+    _xmp_stil_beschriften();
     // The registry put the caption back; a shown image keeps its place over it.
     if (_vorschau_bild) {
         lbl_vorschau->clear();

@@ -14,7 +14,9 @@
 
 #include "culling/durchlauf.h"
 
+class QBoxLayout;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -73,6 +75,8 @@ class CullingTab : public QWidget {
 
     // Actions.
     void aussortieren();
+    // Marks the marked shots as rejected in their XMP sidecars instead of moving them.
+    void xmp_markieren();
     void lauf_zuruecknehmen();
     void ordner_vermerken();
 
@@ -112,6 +116,12 @@ class CullingTab : public QWidget {
     // The folder field's text without surrounding white space; a warning and no value when it
     // does not name an existing folder.
     std::optional<std::filesystem::path> _ordner_pruefen();
+
+    // The XMP button and the choice of how new sidecars are named (xmp_markieren.cpp).
+    void _xmp_stil_bauen(QBoxLayout* zeile);
+    void _xmp_knopf_bauen(QBoxLayout* zeile);
+    void _xmp_stil_beschriften();
+    QComboBox* xmp_stil_ = nullptr;
 
     Kadrona& fenster_;
 };

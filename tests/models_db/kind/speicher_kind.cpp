@@ -19,5 +19,8 @@ int main(int argc, char** argv) {
         e.notizen = "Stand " + std::to_string(g) + " " + fuellung;
         for (long long i = 0; i < anzahl; ++i) s.anlegen(e);
         if (!s.speichern().ok()) return 1;
+        // One byte after the first save: the parent then kills at a random moment of the
+        // following saves, however slow this build is (sanitizers).
+        if (g == std::atoll(argv[2])) std::cout << '!' << std::flush;
     }
 }

@@ -1,0 +1,435 @@
+#include "culling/xmp_markieren.h"
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "culling/aufnahme.h"
+#include "culling/sprache.h"
+#include "datei/datei.h"
+#include "datei/json.h"
+#include "datei/text.h"
+#include "datei/zeit.h"
+#include "protokoll_intern.h"
+#include "texte/texte.h"
+#include "xmp_intern.h"
+
+namespace culling {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using detail::name_von;
+using detail::problem;
+
+// Sidecars with long edit histories reach a few hundred KB; anything near this is not one.
+constexpr std::uintmax_t BEGLEITER_HOECHSTENS = std::uintmax_t{16} << 20;
+
+std::string problem(const fs::path& datei, std::string_view schluessel) {
+    return name_von(datei) + ": " + T(schluessel);
+}
+
+bool ist_xmp_name(const fs::path& pfad) {
+    return name_klein(texte::pfad_text(pfad.extension())) == ".xmp";
+}
+
+// One sidecar to write: its previous bytes (none when it is created) and its new ones.
+struct Aenderung {
+    fs::path pfad;
+    std::optional<std::string> vorher;
+    std::string neu;
+    std::size_t aufnahme;  // index in the list of shots
+};
+
+// What lies in a folder, by the lower-case name: listed once per folder and run.
+class Ordnerinhalt {
+  public:
+    const std::multimap<std::string, fs::path>& von(const fs::path& ordner) {
+        auto it = ordner_.find(ordner);
+        if (it != ordner_.end()) return it->second;
+        std::multimap<std::string, fs::path>& inhalt = ordner_[ordner];
+        std::error_code fehler;
+        for (fs::directory_iterator d(ordner, fehler), ende; !fehler && d != ende;
+             d.increment(fehler))
+            inhalt.emplace(name_klein(texte::pfad_text(d->path().filename())), d->path());
+        return inhalt;
+    }
+
+  private:
+    std::map<fs::path, std::multimap<std::string, fs::path>> ordner_;
+};
+
+// The sidecars of a shot that exist, in either naming, whatever their case.
+std::vector<fs::path> vorhandene_begleiter(const std::vector<fs::path>& dateien,
+                                           Ordnerinhalt& inhalt) {
+    std::set<fs::path> gefunden;
+    for (const fs::path& datei : dateien) {
+        const auto& im_ordner = inhalt.von(datei.parent_path());
+        for (const fs::path& teil : {datei.stem(), datei.filename()}) {
+            const auto [von, bis] =
+                im_ordner.equal_range(name_klein(texte::pfad_text(teil)) + ".xmp");
+            for (auto it = von; it != bis; ++it) gefunden.insert(it->second);
+        }
+    }
+    return {gefunden.begin(), gefunden.end()};
+}
+
+// The sidecars a shot without any gets.
+std::vector<fs::path> neue_begleiter(const std::vector<fs::path>& dateien, XmpStil stil) {
+    std::vector<fs::path> neu;
+    if (stil == XmpStil::Voll) {
+        for (const fs::path& datei : dateien) neu.push_back(datei::name_plus(datei, ".xmp"));
+        return neu;
+    }
+    // One shared sidecar, named after the RAW: that is the file such tools develop.
+    fs::path basis = dateien.front();
+    for (const fs::path& datei : dateien)
+        if (ist_raw(datei)) {
+            basis = datei;
+            break;
+        }
+    neu.push_back(basis.parent_path() / datei::name_plus(basis.stem(), ".xmp"));
+    return neu;
+}
+
+std::vector<fs::path> vorhandene_dateien(const Aufnahme& aufnahme) {
+    std::vector<fs::path> dateien;
+    for (const fs::path& roh : aufnahme.alle_dateien()) {
+        std::error_code ec;
+        const fs::path datei = fs::absolute(roh, ec).lexically_normal();
+        if (!ec && datei::vorhanden(datei)) dateien.push_back(datei);
+    }
+    return dateien;
+}
+
+enum class Planung { Aenderung, SchonMarkiert, Problem };
+
+// Reads an existing sidecar and works out its new bytes; a problem line when it must stay.
+Planung planen(const fs::path& pfad, Aenderung& a, std::vector<std::string>& probleme) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(pfad, ec);
+    if (!fs::is_regular_file(status)) {
+        // A folder or a link named like a sidecar: a rename would replace the link itself.
+        probleme.push_back(problem(pfad, "c_xmp_keine_datei"));
+        return Planung::Problem;
+    }
+    // Read-only is how many tools say "leave this file alone"; a rename would not ask.
+    if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+        probleme.push_back(problem(pfad, "c_xmp_schreibgeschuetzt"));
+        return Planung::Problem;
+    }
+    std::string alt;
+    if (const datei::Status s = datei::lesen(pfad, alt, BEGLEITER_HOECHSTENS); !s.ok()) {
+        probleme.push_back(problem(pfad, s.code()));
+        return Planung::Problem;
+    }
+    // The log keeps the previous bytes as JSON text.
+    if (!datei::ist_utf8(alt)) {
+        probleme.push_back(problem(pfad, "c_xmp_kein_xmp"));
+        return Planung::Problem;
+    }
+    switch (detail::xmp_ablehnen(alt, a.neu)) {
+        case detail::XmpAusgang::Geaendert:
+            a.pfad = pfad;
+            a.vorher = std::move(alt);
+            return Planung::Aenderung;
+        case detail::XmpAusgang::SchonMarkiert:
+            return Planung::SchonMarkiert;
+        case detail::XmpAusgang::Namensraum:
+            probleme.push_back(problem(pfad, "c_xmp_verlust"));
+            return Planung::Problem;
+        case detail::XmpAusgang::KeinXmp:
+            break;
+    }
+    probleme.push_back(problem(pfad, "c_xmp_kein_xmp"));
+    return Planung::Problem;
+}
+
+// The log holds every sidecar's previous bytes and a checksum of its new ones; written in full
+// and synced before the first sidecar changes, and never rewritten: what a run did not get to
+// still holds its previous bytes, which the undo recognises.
+datei::Status protokoll_schreiben(const fs::path& ordner, const fs::path& basis, XmpStil stil,
+                                  const std::vector<Aenderung>& aenderungen, fs::path& pfad) {
+    const auto jetzt = std::chrono::system_clock::now();
+    json inhalt = json::object();
+    inhalt["version"] = 1;
+    inhalt["zeitpunkt"] = datei::zeit_iso(jetzt);
+    inhalt["ordner"] = texte::pfad_text(basis);
+    inhalt["stil"] = std::string(xmp_stil_name(stil));
+    json& liste = inhalt["begleitdateien"] = json::array();
+    for (const Aenderung& a : aenderungen)
+        liste.push_back({{"datei", texte::pfad_text(a.pfad)},
+                         {"vorher", a.vorher ? json(*a.vorher) : json(nullptr)},
+                         {"nachher_sha256", detail::sha256_hex(a.neu)}});
+    // Paths and previous bytes were checked to be UTF-8, so dumping cannot throw.
+    const std::string text = inhalt.dump(2) + "\n";
+    const std::string name = std::string(XMP_PROTOKOLL_PRAEFIX) + datei::zeit_stempel(jetzt);
+    datei::Status s;
+    for (int versuch = 0; versuch < detail::VERSUCHE; ++versuch) {
+        pfad = datei::freier_name(ordner / (name + ".json"));
+        s = datei::atomar_anlegen(pfad, text);
+        if (s.code() != std::errc::file_exists) break;
+    }
+    if (!s.ok()) pfad.clear();
+    return s;
+}
+
+}  // namespace
+
+std::string_view xmp_stil_name(XmpStil stil) { return stil == XmpStil::Voll ? "voll" : "adobe"; }
+
+std::optional<XmpStil> xmp_stil_aus(std::string_view name) {
+    if (name == "adobe") return XmpStil::Adobe;
+    if (name == "voll") return XmpStil::Voll;
+    return std::nullopt;
+}
+
+XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::path& basisordner,
+                          XmpStil stil, bool nur_markierte) {
+    XmpErgebnis e;
+    std::error_code ec;
+    // Absolute paths keep the log valid whatever the working folder is at undo time.
+    const fs::path basis = fs::absolute(basisordner, ec).lexically_normal();
+    if (ec) {
+        e.status = datei::Status::fehler("Ordner pruefen", basisordner, ec);
+        return e;
+    }
+    if (!datei::ist_utf8(texte::pfad_text(basis))) {
+        e.status = datei::Status::fehler("Protokoll anlegen", basis,
+                                         std::make_error_code(std::errc::illegal_byte_sequence));
+        return e;
+    }
+
+    // Only what the undo may touch is changed: sidecars inside the folder, outside its log folder.
+    const fs::path basis_echt = detail::aufgeloester_ordner(basis);
+    auto im_ordner = [&](const fs::path& pfad) {
+        const fs::path ordner = detail::aufgeloester_ordner(pfad.parent_path());
+        return !ordner.empty() && !basis_echt.empty() && detail::innerhalb(basis_echt, ordner) &&
+               !detail::innerhalb(basis_echt / ORDNER_AUSSORTIERT, ordner);
+    };
+
+    // First everything is read and worked out; nothing is written yet.
+    Ordnerinhalt inhalt;
+    std::vector<Aenderung> aenderungen;
+    std::set<fs::path> geplant;
+    std::set<std::size_t> erledigt;  // shots whose sidecars carry the marks
+    for (std::size_t i = 0; i < bewertungen.size(); ++i) {
+        const Bewertung& b = bewertungen[i];
+        if (nur_markierte && !b.aussortieren) continue;
+        const std::vector<fs::path> dateien = vorhandene_dateien(b.aufnahme);
+        if (dateien.empty()) continue;  // removed by hand: nothing to mark
+        std::vector<fs::path> begleiter = vorhandene_begleiter(dateien, inhalt);
+        const bool neu = begleiter.empty();
+        if (neu) begleiter = neue_begleiter(dateien, stil);
+        for (const fs::path& pfad : begleiter) {
+            if (!geplant.insert(pfad).second) continue;
+            if (!im_ordner(pfad)) {
+                e.probleme.push_back(problem(pfad, "c_xmp_ausserhalb"));
+                continue;
+            }
+            if (!datei::ist_utf8(texte::pfad_text(pfad))) {
+                e.probleme.push_back(
+                    problem(pfad, std::make_error_code(std::errc::illegal_byte_sequence)));
+                continue;
+            }
+            Aenderung a;
+            a.aufnahme = i;
+            if (neu) {
+                a.pfad = pfad;
+                a.neu = detail::xmp_neu();
+                if (a.neu.empty()) {
+                    e.probleme.push_back(problem(pfad, "c_xmp_kein_xmp"));
+                    continue;
+                }
+                aenderungen.push_back(std::move(a));
+                continue;
+            }
+            switch (planen(pfad, a, e.probleme)) {
+                case Planung::Aenderung:
+                    aenderungen.push_back(std::move(a));
+                    break;
+                case Planung::SchonMarkiert:
+                    ++e.schon_markiert;
+                    erledigt.insert(i);
+                    break;
+                case Planung::Problem:
+                    break;
+            }
+        }
+    }
+
+    if (!aenderungen.empty()) {
+        const fs::path ordner = basis / ORDNER_AUSSORTIERT;
+        fs::create_directories(ordner, ec);
+        if (ec || !fs::is_directory(ordner, ec)) {
+            e.status =
+                datei::Status::fehler("Ordner anlegen", ordner,
+                                      ec ? ec : std::make_error_code(std::errc::not_a_directory));
+            return e;
+        }
+        if (datei::Status s = protokoll_schreiben(ordner, basis, stil, aenderungen, e.protokoll);
+            !s.ok()) {
+            e.status = std::move(s);
+            return e;
+        }
+    }
+
+    for (const Aenderung& a : aenderungen) {
+        const datei::Status s = a.vorher ? datei::atomar_ersetzen_falls(a.pfad, a.neu, *a.vorher)
+                                         : datei::atomar_anlegen(a.pfad, a.neu);
+        if (s.ok()) {
+            ++(a.vorher ? e.geaendert : e.angelegt);
+            erledigt.insert(a.aufnahme);
+        } else if (s.code() == std::errc::operation_canceled ||
+                   s.code() == std::errc::file_exists) {
+            // Another program wrote it between reading and now: its bytes stay.
+            e.probleme.push_back(problem(a.pfad, "c_xmp_inzwischen"));
+        } else {
+            e.probleme.push_back(problem(a.pfad, s.code()));
+        }
+    }
+    e.aufnahmen = static_cast<int>(erledigt.size());
+    return e;
+}
+
+bool ist_xmp_protokoll(const fs::path& protokoll) {
+    return texte::pfad_text(protokoll.filename()).starts_with(XMP_PROTOKOLL_PRAEFIX);
+}
+
+std::vector<fs::path> xmp_protokolle_finden(const fs::path& basisordner) {
+    return detail::protokolle_mit_praefix(basisordner, XMP_PROTOKOLL_PRAEFIX);
+}
+
+namespace {
+
+struct Eintrag {
+    fs::path datei;
+    std::optional<std::string> vorher;
+    std::string nachher;  // checksum of what the run wrote
+};
+
+std::optional<Eintrag> eintrag_lesen(const json& j) {
+    if (!j.is_object() || !j.contains("datei") || !j["datei"].is_string() ||
+        !j.contains("vorher") || !(j["vorher"].is_string() || j["vorher"].is_null()) ||
+        !j.contains("nachher_sha256") || !j["nachher_sha256"].is_string())
+        return std::nullopt;
+    Eintrag e;
+    e.datei = texte::pfad_aus(j["datei"].get<std::string>()).lexically_normal();
+    if (j["vorher"].is_string()) e.vorher = j["vorher"].get<std::string>();
+    e.nachher = j["nachher_sha256"].get<std::string>();
+    return e;
+}
+
+}  // namespace
+
+RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
+    RuecknahmeErgebnis r;
+    std::string text;
+    if (const datei::Status s = datei::lesen(protokoll, text); !s.ok()) {
+        // Not read at all (gone, no permission, too large): left exactly as it is.
+        r.probleme.push_back("Protokoll nicht lesbar: " + s.code().message());
+        return r;
+    }
+    std::string grund;
+    const std::optional<json> inhalt = datei::json_lesen(text, &grund);
+    if (inhalt && !inhalt->is_object()) grund = "kein JSON-Objekt";
+    if (inhalt && inhalt->is_object() && inhalt->contains("begleitdateien") &&
+        !(*inhalt)["begleitdateien"].is_array())
+        grund = "begleitdateien ist keine Liste";
+    if (!inhalt || !grund.empty()) {
+        // Its content can never restore anything; it must not hide the older logs.
+        r.probleme.push_back("Protokoll nicht lesbar: " + grund);
+        detail::protokoll_ablegen(protokoll, r);
+        return r;
+    }
+
+    std::error_code fehler;
+    const fs::path ordner = fs::canonical(fs::absolute(protokoll, fehler).parent_path(), fehler);
+    // Sidecars are written only inside the folder that holds the log's folder.
+    const fs::path basis = ordner.parent_path();
+    int offen = 0;  // items that failed and can be tried again
+    const json leer = json::array();
+    const json& liste = inhalt->contains("begleitdateien") ? (*inhalt)["begleitdateien"] : leer;
+    // Backwards: should a crafted or repeated log name one sidecar twice, the oldest bytes win.
+    for (auto it = liste.rbegin(); it != liste.rend(); ++it) {
+        const json& j = *it;
+        const std::optional<Eintrag> e = eintrag_lesen(j);
+        auto ungueltig = [&] {
+            r.probleme.push_back("ungueltiger Eintrag: " +
+                                 (e && e->datei.has_filename() ? name_von(e->datei) : j.dump()));
+        };
+        if (!e || fehler || !e->datei.is_absolute() || !ist_xmp_name(e->datei) ||
+            (e->vorher && !datei::ist_utf8(*e->vorher))) {
+            ungueltig();
+            continue;
+        }
+        const fs::path ziel_ordner = detail::aufgeloester_ordner(e->datei.parent_path());
+        if (ziel_ordner.empty() || !detail::innerhalb(basis, ziel_ordner) ||
+            detail::innerhalb(ordner, ziel_ordner)) {
+            ungueltig();
+            continue;
+        }
+        const fs::path pfad = ziel_ordner / e->datei.filename();
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(pfad, ec);
+        if (!fs::exists(status)) {
+            // Created by the run and gone since, or never written: as before the run.
+            if (!e->vorher) continue;
+            // Removed by someone since: the previous sidecar comes back, replacing nothing.
+            const datei::Status s = datei::atomar_anlegen(pfad, *e->vorher);
+            if (s.ok()) {
+                ++r.anzahl;
+            } else if (s.code() == std::errc::file_exists) {
+                r.probleme.push_back(problem(pfad, "c_xmp_veraendert"));
+            } else {
+                r.probleme.push_back(problem(pfad, s.code()));
+                ++offen;
+            }
+            continue;
+        }
+        if (!fs::is_regular_file(status)) {
+            r.probleme.push_back(problem(pfad, "c_xmp_veraendert"));
+            continue;
+        }
+        std::string jetzt;
+        if (const datei::Status s = datei::lesen(pfad, jetzt, BEGLEITER_HOECHSTENS); !s.ok()) {
+            if (s.code() == std::errc::file_too_large) {
+                r.probleme.push_back(problem(pfad, "c_xmp_veraendert"));
+            } else {
+                r.probleme.push_back(problem(pfad, s.code()));
+                ++offen;
+            }
+            continue;
+        }
+        if (e->vorher && jetzt == *e->vorher) continue;  // the run never got to it
+        if (detail::sha256_hex(jetzt) != e->nachher) {
+            r.probleme.push_back(problem(pfad, "c_xmp_veraendert"));
+            continue;
+        }
+        datei::Status s;
+        if (e->vorher) {
+            s = datei::atomar_ersetzen_falls(pfad, *e->vorher, jetzt);
+        } else {
+            // Ours, byte for byte as the run wrote it: nothing of anyone else's goes with it.
+            std::error_code weg;
+            fs::remove(pfad, weg);
+            if (weg) s = datei::Status::fehler("Entfernen", pfad, weg);
+            (void)datei::ordner_sync(pfad.parent_path());
+        }
+        if (s.ok()) {
+            ++r.anzahl;
+        } else if (s.code() == std::errc::operation_canceled) {
+            r.probleme.push_back(problem(pfad, "c_xmp_veraendert"));
+        } else {
+            r.probleme.push_back(problem(pfad, s.code()));
+            ++offen;
+        }
+    }
+    if (offen == 0) detail::protokoll_ablegen(protokoll, r);
+    return r;
+}
+
+}  // namespace culling
