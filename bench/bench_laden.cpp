@@ -163,16 +163,11 @@ void BM_exif_orientation(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(culling::detail::exif_orientation(bytes));
 }
 
+// Benchmarks run on Linux only (thread CPU time, /proc and fork below).
 double thread_ms() {
-#ifdef _WIN32
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-#else
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-#endif
 }
 
 double median(std::vector<double> v) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times kadrona-pruefen over a folder of 200 camera-size JPEGs (6000x4000, built once from the
-# real portraits, some out of focus, some with RAW partners) and breaks one image down by stage.
+# real portraits, some out of focus, some with RAW partners), measuring every shot (no store), and
+# breaks one image down by stage.
 #   bench/pruefen_ordner.sh [FOLDER]        (default /tmp/kadrona_bench_200; run from the checkout)
 set -euo pipefail
 ORDNER=${1:-/tmp/kadrona_bench_200}
@@ -14,7 +15,7 @@ N=$(ls "$ORDNER"/*.JPG | wc -l)
 echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 OUT=$(mktemp)
 ZEIT=$(mktemp)
-/usr/bin/time -f "%e %U %S" -o "$ZEIT" "$BUILD/src/tools/kadrona-pruefen" "$ORDNER" --json >"$OUT"
+/usr/bin/time -f "%e %U %S" -o "$ZEIT" "$BUILD/src/tools/kadrona-pruefen" "$ORDNER" --json --ohne-speicher >"$OUT"
 read -r WAND USER SYS <"$ZEIT"
 python3 - "$OUT" "$N" "$WAND" "$USER" "$SYS" <<'PY'
 import json, sys

@@ -2,26 +2,39 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "culling/serien.h"
+#include "culling/speicher.h"
 #include "culling/sprache.h"
 
 namespace culling {
 
 namespace {
 
+// How many fresh measurements go into one transaction, and how long they may wait for one: a
+// cancelled or killed run loses no more than these.
+constexpr std::size_t STAPEL = 32;
+constexpr auto STAPEL_WARTEN = std::chrono::seconds(2);
+
+struct Gemessen {
+    Messwerte werte;
+    std::optional<Schluessel> nachher;  // the file's key after measuring
+};
+
 // Results arrive in any order from the pool; the caller takes them strictly by index.
 class Ergebnisse {
   public:
     explicit Ergebnisse(std::size_t anzahl) : werte_(anzahl), fehler_(anzahl) {}
 
-    void ablegen(std::size_t i, Messwerte werte) {
+    void ablegen(std::size_t i, Gemessen werte) {
         {
             std::lock_guard<std::mutex> halten(sperre_);
             werte_[i] = std::move(werte);
@@ -32,22 +45,22 @@ class Ergebnisse {
         {
             std::lock_guard<std::mutex> halten(sperre_);
             fehler_[i] = std::move(fehler);
-            werte_[i] = Messwerte{};
+            werte_[i] = Gemessen{};
         }
         signal_.notify_all();
     }
     // Waits for result i; rethrows a failure of its task.
-    Messwerte abholen(std::size_t i) {
+    Gemessen abholen(std::size_t i) {
         std::unique_lock<std::mutex> halten(sperre_);
         signal_.wait(halten, [&] { return werte_[i].has_value(); });
         if (fehler_[i]) std::rethrow_exception(fehler_[i]);
-        return *werte_[i];
+        return std::move(*werte_[i]);
     }
 
   private:
     std::mutex sperre_;
     std::condition_variable signal_;
-    std::vector<std::optional<Messwerte>> werte_;
+    std::vector<std::optional<Gemessen>> werte_;
     std::vector<std::exception_ptr> fehler_;
 };
 
@@ -123,33 +136,70 @@ Urteil urteil_faellen(const Messwerte& werte, const Schwellen& schwellen, double
     return urteil;
 }
 
-std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen,
-                                  const Schwellen& schwellen, Fortschritt fortschritt,
-                                  Abbruch abbruch, int threads, const Messfunktion& messen) {
+std::vector<Bewertung> durchlauf(const std::vector<Aufnahme>& aufnahmen, const Schwellen& schwellen,
+                                 Fortschritt fortschritt, Abbruch abbruch,
+                                 const Laufoptionen& optionen) {
     if (aufnahmen.empty()) return {};
     const std::string lauf_sprache = sprache();
-    const std::size_t gesamt = aufnahmen.size();
+    const std::size_t gelistet = aufnahmen.size();
+    const std::size_t gesamt = gelistet + optionen.referenz.size();
+    auto bild = [&](std::size_t i) -> const fs::path& {
+        return i < gelistet ? aufnahmen[i].bild : optionen.referenz[i - gelistet].bild;
+    };
+    const Messfunktion messen =
+        optionen.messen ? optionen.messen
+                        : [](const fs::path& b, bool augen) { return bild_messen(b, augen); };
+
+    std::vector<std::optional<Messwerte>> messungen(gesamt);
+    std::vector<bool> gespeichert(gesamt, false);
+    std::vector<std::optional<Schluessel>> schluessel(gesamt);
+    std::vector<fs::path> pfade(gesamt);
+    Speicher* speicher = optionen.speicher && optionen.speicher->an() ? optionen.speicher : nullptr;
+    if (speicher) {
+        for (std::size_t i = 0; i < gesamt; ++i) {
+            std::error_code ec;
+            pfade[i] = fs::absolute(bild(i), ec).lexically_normal();
+            schluessel[i] = schluessel_bilden(bild(i));
+        }
+        std::vector<std::optional<Messwerte>> gefunden =
+            speicher->nachschlagen(schluessel, pfade, schwellen.augen_pruefen);
+        for (std::size_t i = 0; i < gesamt; ++i) {
+            if (!gefunden[i]) continue;
+            messungen[i] = std::move(gefunden[i]);
+            gespeichert[i] = true;
+        }
+    }
+    std::vector<std::size_t> offen;
+    for (std::size_t i = 0; i < gesamt; ++i)
+        if (!messungen[i]) offen.push_back(i);
+
+    int threads = optionen.threads;
     if (threads <= 0) threads = standard_threads(std::thread::hardware_concurrency());
-    threads = int(std::min<std::size_t>(std::size_t(threads), gesamt));
+    threads = int(std::min<std::size_t>(std::size_t(threads), offen.size()));
 
     Ergebnisse ergebnisse(gesamt);
     std::atomic<std::size_t> naechste{0};
-    std::vector<std::optional<Messwerte>> messungen(gesamt);
+    std::vector<Ablage> stapel;
+    auto zuletzt_abgelegt = std::chrono::steady_clock::now();
     {
         Pool pool;
         auto arbeiten = [&] {
             for (;;) {
                 if (pool.stop.load()) return;
-                const std::size_t i = naechste.fetch_add(1);
-                if (i >= gesamt) return;
+                const std::size_t k = naechste.fetch_add(1);
+                if (k >= offen.size()) return;
+                const std::size_t i = offen[k];
                 try {
+                    Gemessen g;
                     if (abbruch && abbruch()) {
-                        Messwerte abgebrochen;
-                        abgebrochen.fehler = Messfehler::Abgebrochen;
-                        ergebnisse.ablegen(i, std::move(abgebrochen));
+                        g.werte.fehler = Messfehler::Abgebrochen;
                     } else {
-                        ergebnisse.ablegen(i, messen(aufnahmen[i].bild, schwellen.augen_pruefen));
+                        g.werte = messen(bild(i), schwellen.augen_pruefen);
+                        // Read again afterwards: a file rewritten while it was measured keeps
+                        // no measurement.
+                        if (speicher) g.nachher = schluessel_bilden(bild(i));
                     }
+                    ergebnisse.ablegen(i, std::move(g));
                 } catch (...) {
                     ergebnisse.fehler_ablegen(i, std::current_exception());
                 }
@@ -159,20 +209,38 @@ std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen,
         for (int t = 0; t < threads; ++t) pool.threads.emplace_back(arbeiten);
 
         for (std::size_t i = 0; i < gesamt; ++i) {
-            messungen[i] = ergebnisse.abholen(i);
-            if (fortschritt) fortschritt(int(i + 1), int(gesamt), aufnahmen[i].name());
+            if (!messungen[i]) {
+                Gemessen g = ergebnisse.abholen(i);
+                if (speicher && schluessel[i] && g.nachher == schluessel[i] &&
+                    aufbewahrbar(g.werte.fehler))
+                    stapel.push_back({*schluessel[i], pfade[i], g.werte, schwellen.augen_pruefen});
+                messungen[i] = std::move(g.werte);
+            }
+            if (i < gelistet && fortschritt)
+                fortschritt(int(i + 1), int(gelistet), aufnahmen[i].name());
+            const auto jetzt = std::chrono::steady_clock::now();
+            if (stapel.size() >= STAPEL ||
+                (!stapel.empty() && jetzt - zuletzt_abgelegt >= STAPEL_WARTEN)) {
+                speicher->ablegen(stapel);
+                stapel.clear();
+                zuletzt_abgelegt = jetzt;
+            }
         }
     }
+    // Also notes the sightings of the stored ones.
+    if (speicher) speicher->ablegen(stapel);
 
+    // The median is the shoot's: the moved shots count as if they were still here.
     std::vector<double> schaerfen;
     schaerfen.reserve(gesamt);
     for (const auto& m : messungen)
         if (m) schaerfen.push_back(m->schaerfe());
     const double median = median_schaerfe(schaerfen);
+    if (optionen.median) *optionen.median = median;
 
     std::vector<Bewertung> bewertungen;
-    bewertungen.reserve(gesamt);
-    for (std::size_t i = 0; i < gesamt; ++i) {
+    bewertungen.reserve(gelistet);
+    for (std::size_t i = 0; i < gelistet; ++i) {
         Bewertung b;
         b.aufnahme = aufnahmen[i];
         if (messungen[i]) {
@@ -181,6 +249,7 @@ std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen,
             b.werte.fehler = Messfehler::NichtGemessen;
         }
         b.sprache = lauf_sprache;
+        b.aus_speicher = gespeichert[i];
         Urteil urteil = urteil_faellen(b.werte, schwellen, median);
         b.aussortieren = urteil.aussortieren;
         b.gruende = std::move(urteil.gruende);
@@ -191,10 +260,20 @@ std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen,
     return bewertungen;
 }
 
+std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen,
+                                  const Schwellen& schwellen, Fortschritt fortschritt,
+                                  Abbruch abbruch, int threads, const Messfunktion& messen) {
+    Laufoptionen optionen;
+    optionen.threads = threads;
+    optionen.messen = messen;
+    return durchlauf(aufnahmen, schwellen, std::move(fortschritt), std::move(abbruch), optionen);
+}
+
 std::vector<Bewertung> durchlauf(const std::vector<Aufnahme>& aufnahmen, const Schwellen& schwellen,
                                  Fortschritt fortschritt, Abbruch abbruch, int threads) {
-    return _durchlauf(aufnahmen, schwellen, std::move(fortschritt), std::move(abbruch), threads,
-                      [](const fs::path& bild, bool augen) { return bild_messen(bild, augen); });
+    Laufoptionen optionen;
+    optionen.threads = threads;
+    return durchlauf(aufnahmen, schwellen, std::move(fortschritt), std::move(abbruch), optionen);
 }
 
 }  // namespace culling

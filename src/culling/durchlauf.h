@@ -10,6 +10,8 @@
 
 namespace culling {
 
+class Speicher;
+
 struct Schwellen {
     bool schaerfe_pruefen = true;
     double schaerfe_anteil = 0.45;  // share of the folder median below which a shot is blurry
@@ -32,8 +34,9 @@ struct Bewertung {
     // The language current when the run started: its findings are shown in it, whatever the
     // interface switches to later.
     std::string sprache = "de";
-    int serie = 0;             // number of its series (from 1, in list order); 0: in none
-    bool serie_beste = false;  // the best frame of its series
+    bool aus_speicher = false;  // the measurement was taken from the store, not made now
+    int serie = 0;              // number of its series (from 1, in list order); 0: in none
+    bool serie_beste = false;   // the best frame of its series
 };
 
 struct Urteil {
@@ -54,6 +57,24 @@ double median_schaerfe(const std::vector<double>& werte);
 double median_schaerfe(const std::vector<Messwerte>& werte);
 
 Urteil urteil_faellen(const Messwerte& werte, const Schwellen& schwellen, double median);
+
+struct Laufoptionen {
+    int threads = 0;  // <= 0: standard_threads
+    // Measurements kept between runs. Read once before measuring and written in batches, only on
+    // the calling thread; the measuring threads never touch it.
+    Speicher* speicher = nullptr;
+    // Further shots of the same shoot that are not judged or listed (the rejects moved out of the
+    // folder earlier): measured or looked up like the others, they count in the median.
+    std::vector<Aufnahme> referenz;
+    Messfunktion messen;       // empty: bild_messen
+    double* median = nullptr;  // receives the median the shots were judged against
+};
+
+// Stored measurements are taken in one lookup before anything is measured, so the progress runs
+// through them at once; a cancel stops only what is still to be measured.
+std::vector<Bewertung> durchlauf(const std::vector<Aufnahme>& aufnahmen, const Schwellen& schwellen,
+                                 Fortschritt fortschritt, Abbruch abbruch,
+                                 const Laufoptionen& optionen);
 
 // One Bewertung per shot, in the order of aufnahmen. fortschritt runs on the calling thread in
 // list order; abbruch runs on the measuring threads. threads <= 0 picks standard_threads.

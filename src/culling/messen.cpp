@@ -215,7 +215,9 @@ bool augen_pruefbar(int gesicht_breite, int bild_breite) {
     return double(gesicht_breite) >= MIN_GESICHT_ANTEIL * double(bild_breite);
 }
 
-int augen_mindestgroesse(int gesicht_breite) { return std::max(12, gesicht_breite / 12); }
+int augen_mindestgroesse(int gesicht_breite) {
+    return std::max(AUGEN_MINDESTGROESSE, gesicht_breite / AUGEN_GESICHT_TEILER);
+}
 
 int _groesstes_gesicht(const std::vector<cv::Rect>& gesichter) {
     int bester = -1;
@@ -235,7 +237,8 @@ std::vector<cv::Rect> _gesichter_finden([[maybe_unused]] const cv::Mat& grau) {
 #ifdef KADRONA_MIT_ERKENNUNG
     Kaskaden& paar = kaskaden();
     if (paar.gesicht && !grau.empty())
-        paar.gesicht->detectMultiScale(grau, gesichter, 1.15, 5, 0, cv::Size(60, 60));
+        paar.gesicht->detectMultiScale(grau, gesichter, GESICHT_SKALIERUNG, GESICHT_NACHBARN, 0,
+                                       cv::Size(GESICHT_MINDESTGROESSE, GESICHT_MINDESTGROESSE));
 #endif
     return gesichter;
 }
@@ -253,11 +256,13 @@ std::vector<cv::Rect> _augen_finden([[maybe_unused]] const cv::Mat& grau,
     std::vector<cv::Rect> augen;
 #ifdef KADRONA_MIT_ERKENNUNG
     Kaskaden& paar = kaskaden();
-    const cv::Rect oben = cv::Rect(gesicht.x, gesicht.y, gesicht.width, int(0.6 * gesicht.height)) &
-                          cv::Rect(0, 0, grau.cols, grau.rows);
+    const cv::Rect oben =
+        cv::Rect(gesicht.x, gesicht.y, gesicht.width, int(AUGEN_BEREICH * gesicht.height)) &
+        cv::Rect(0, 0, grau.cols, grau.rows);
     if (!paar.auge || oben.empty()) return augen;
     const int m = augen_mindestgroesse(gesicht.width);
-    paar.auge->detectMultiScale(grau(oben), augen, 1.1, 6, 0, cv::Size(m, m));
+    paar.auge->detectMultiScale(grau(oben), augen, AUGEN_SKALIERUNG, AUGEN_NACHBARN, 0,
+                                cv::Size(m, m));
 #endif
     return augen;
 }
@@ -273,7 +278,7 @@ Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen) {
     messung.schaerfe = laplace_varianz(grau(gesicht));
     if (augen_pruefen && _augen_klassifikator_da() && augen_pruefbar(gesicht.width, grau.cols)) {
         const cv::Rect oben =
-            cv::Rect(gesicht.x, gesicht.y, gesicht.width, int(0.6 * gesicht.height));
+            cv::Rect(gesicht.x, gesicht.y, gesicht.width, int(AUGEN_BEREICH * gesicht.height));
         if (!oben.empty()) {
             const std::vector<cv::Rect> augen = _augen_finden(grau, gesicht);
             messung.augen_zu = augen.empty();
@@ -307,7 +312,7 @@ Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen) noexcept {
         werte.aufnahmezeit = grau.wert().aufnahmezeit;
         werte.bildhash = bildhash(bild);
         werte.schaerfe_gesamt = laplace_varianz(bild);
-        const Belichtung anteile = belichtungsanteile(bild, 250, 8);
+        const Belichtung anteile = belichtungsanteile(bild, HELL_AB, DUNKEL_BIS);
         werte.ueberbelichtet = anteile.ueber;
         werte.unterbelichtet = anteile.unter;
         try {

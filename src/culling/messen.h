@@ -23,6 +23,24 @@ inline constexpr double MIN_GESICHT_ANTEIL = 0.12;
 inline constexpr const char* KASKADE_GESICHT = "haarcascade_frontalface_default.xml";
 inline constexpr const char* KASKADE_AUGE = "haarcascade_eye.xml";
 
+// Everything that shapes a measured value is named here: the measurement version is built from
+// these, so changing one makes every stored measurement count as not measured.
+inline constexpr int HELL_AB = 250;   // grey value from which a pixel counts as blown out
+inline constexpr int DUNKEL_BIS = 8;  // grey value up to which a pixel counts as blocked up
+inline constexpr double GESICHT_SKALIERUNG = 1.15;
+inline constexpr int GESICHT_NACHBARN = 5;
+inline constexpr int GESICHT_MINDESTGROESSE = 60;
+inline constexpr double AUGEN_SKALIERUNG = 1.1;
+inline constexpr int AUGEN_NACHBARN = 6;
+inline constexpr int AUGEN_MINDESTGROESSE = 12;
+inline constexpr int AUGEN_GESICHT_TEILER = 12;  // smallest eye: the face width divided by this
+inline constexpr double AUGEN_BEREICH = 0.6;     // upper share of the face searched for eyes
+
+// Raise by hand with every change to the measuring or loading code that can change a value
+// (a decoder fix, another filter, a new measured value): stored measurements of the old code are
+// then measured again.
+inline constexpr int MESSCODE_VERSION = 2;
+
 struct Messwerte {
     double schaerfe_gesamt = 0.0;
     std::optional<double> schaerfe_gesicht;
@@ -50,7 +68,7 @@ struct Belichtung {
     double ueber = 0.0;  // share of pixels >= oben
     double unter = 0.0;  // share of pixels <= unten
 };
-Belichtung belichtungsanteile(const cv::Mat& grau, int oben = 250, int unten = 8);
+Belichtung belichtungsanteile(const cv::Mat& grau, int oben = HELL_AB, int unten = DUNKEL_BIS);
 
 // Face detection state of this process; found once, under a lock.
 struct ErkennungsStatus {
@@ -103,5 +121,12 @@ Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen);
 
 // Loads the grey image and measures it. Never throws: failures end up in fehler.
 Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen = true) noexcept;
+
+// Everything a measured value depends on, as text: MESSCODE_VERSION, the measuring edge, the
+// limits of loading, the detector parameters, whether face detection works, a fingerprint of each
+// cascade file's content and the versions of the decoding and detecting libraries.
+std::string messversion_text();
+// A number for messversion_text(), computed once per process.
+std::uint64_t messversion();
 
 }  // namespace culling

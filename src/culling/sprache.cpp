@@ -53,6 +53,26 @@ const texte::Tabelle& TEXTE() {
               "waehrenddessen von anderer Seite geaendert - bleibt wie sie ist"},
              {"c_xmp_veraendert", "seit dem Markieren geaendert - bleibt wie sie ist"},
              {"c_xmp_ausserhalb", "liegt nicht im gewaehlten Ordner - bleibt wie sie ist"},
+             {"c_speicher_nicht_offen",
+              "Messwerte-Speicher {datei} laesst sich nicht oeffnen - alle Aufnahmen werden neu "
+              "gemessen"},
+             {"c_speicher_gesperrt",
+              "Messwerte-Speicher {datei} ist von einem anderen Programm belegt - alle Aufnahmen "
+              "werden neu gemessen"},
+             {"c_speicher_kaputt",
+              "Messwerte-Speicher war beschaedigt und liegt jetzt unter {beiseite} - ein neuer "
+              "wurde angelegt"},
+             {"c_speicher_kaputt_bleibt",
+              "Messwerte-Speicher {datei} ist beschaedigt und liess sich nicht beiseitelegen - "
+              "alle Aufnahmen werden neu gemessen"},
+             {"c_speicher_voll",
+              "Kein Platz fuer den Messwerte-Speicher {datei} - neue Messwerte werden nicht "
+              "aufbewahrt"},
+             {"c_speicher_schreibgeschuetzt",
+              "Messwerte-Speicher {datei} ist schreibgeschuetzt - neue Messwerte werden nicht "
+              "aufbewahrt"},
+             {"c_speicher_fehler",
+              "Messwerte-Speicher {datei} nicht nutzbar ({grund}) - es wird ohne ihn gemessen"},
          }},
         {"en",
          {
@@ -89,6 +109,23 @@ const texte::Tabelle& TEXTE() {
              {"c_xmp_inzwischen", "changed by someone else meanwhile - left as it is"},
              {"c_xmp_veraendert", "changed since the marking - left as it is"},
              {"c_xmp_ausserhalb", "not inside the chosen folder - left as it is"},
+             {"c_speicher_nicht_offen",
+              "The measurement store {datei} cannot be opened - every shot is measured anew"},
+             {"c_speicher_gesperrt",
+              "The measurement store {datei} is in use by another program - every shot is "
+              "measured anew"},
+             {"c_speicher_kaputt",
+              "The measurement store was damaged and now lies at {beiseite} - a new one was "
+              "started"},
+             {"c_speicher_kaputt_bleibt",
+              "The measurement store {datei} is damaged and could not be set aside - every shot "
+              "is measured anew"},
+             {"c_speicher_voll",
+              "No room for the measurement store {datei} - new measurements are not kept"},
+             {"c_speicher_schreibgeschuetzt",
+              "The measurement store {datei} is read-only - new measurements are not kept"},
+             {"c_speicher_fehler",
+              "The measurement store {datei} cannot be used ({grund}) - measuring without it"},
          }},
     };
     return tabelle;

@@ -172,8 +172,10 @@ void zuruecklegen(std::vector<Bewegung>& bewegt, Protokoll& protokoll, Verschieb
     bewegt.clear();
 }
 
-// The shot's files that exist now; empty when the shot must stay where it is.
-std::vector<fs::path> dateien_der_aufnahme(const Aufnahme& aufnahme,
+// The shot's files that exist now; empty when the shot must stay where it is. A file outside
+// the base folder stays too: its undo could not bring it back, as undo only restores into the
+// folder that holds the reject folder.
+std::vector<fs::path> dateien_der_aufnahme(const Aufnahme& aufnahme, const fs::path& basis,
                                            std::vector<std::string>& probleme) {
     std::vector<fs::path> dateien;
     bool bleibt = false;
@@ -185,6 +187,14 @@ std::vector<fs::path> dateien_der_aufnahme(const Aufnahme& aufnahme,
         if (fs::is_symlink(status)) {
             probleme.push_back(name_von(datei) +
                                ": symbolische Verknuepfung - die Aufnahme bleibt liegen");
+            bleibt = true;
+            continue;
+        }
+        const fs::path ordner = aufgeloester_ordner(datei.parent_path());
+        if (basis.empty() || ordner.empty() || !innerhalb(basis, ordner) ||
+            innerhalb(basis / ORDNER_AUSSORTIERT, ordner)) {
+            probleme.push_back(name_von(datei) + ": liegt nicht im Ordner " +
+                               texte::pfad_text(basis) + " - die Aufnahme bleibt liegen");
             bleibt = true;
             continue;
         }
@@ -229,6 +239,7 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
         return e;
     }
     const fs::path ordner = basis / ORDNER_AUSSORTIERT;
+    const fs::path basis_aufgeloest = aufgeloester_ordner(basis);
     Protokoll protokoll(ordner, basis);
 
     auto abschliessen = [&]() -> VerschiebeErgebnis {
@@ -243,7 +254,8 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
 
     for (const Bewertung& b : bewertungen) {
         if (nur_markierte && !b.aussortieren) continue;
-        const std::vector<fs::path> dateien = dateien_der_aufnahme(b.aufnahme, e.probleme);
+        const std::vector<fs::path> dateien =
+            dateien_der_aufnahme(b.aufnahme, basis_aufgeloest, e.probleme);
         if (dateien.empty()) continue;
         if (!protokoll.angelegt()) {
             fs::create_directories(ordner, ec);

@@ -165,6 +165,80 @@ Status lesen(const fs::path& pfad, std::string& inhalt, std::uintmax_t hoechsten
     return {};
 }
 
+namespace {
+
+// Reads exactly n bytes at the offset (less only at the end of the file).
+Status lesen_bei(const Fd& fd, std::uintmax_t stelle, std::size_t n, std::string& aus,
+                 const fs::path& pfad) {
+    aus.assign(n, '\0');
+    std::size_t gelesen = 0;
+    while (gelesen < n) {
+#ifdef _WIN32
+        OVERLAPPED ort{};
+        const std::uintmax_t hier = stelle + gelesen;
+        ort.Offset = static_cast<DWORD>(hier & 0xffffffffu);
+        ort.OffsetHigh = static_cast<DWORD>(hier >> 32);
+        DWORD m = 0;
+        if (!ReadFile(fd.roh(), aus.data() + gelesen, static_cast<DWORD>(n - gelesen), &m, &ort)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            return Status::fehler("Datei lesen", pfad, letzter_fehler());
+        }
+#else
+        const ssize_t m = ::pread(fd.roh(), aus.data() + gelesen, n - gelesen,
+                                  static_cast<off_t>(stelle + gelesen));
+        if (m < 0) {
+            if (errno == EINTR) continue;
+            return Status::fehler("Datei lesen", pfad, letzter_fehler());
+        }
+#endif
+        if (m == 0) break;
+        gelesen += static_cast<std::size_t>(m);
+    }
+    aus.resize(gelesen);
+    return {};
+}
+
+}  // namespace
+
+Status enden_lesen(const fs::path& pfad, std::size_t je, Enden& aus) {
+    aus = Enden{};
+#ifdef _WIN32
+    Fd fd(CreateFileW(pfad.c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!fd.offen()) return Status::fehler("Datei lesen", pfad, letzter_fehler());
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(fd.roh(), &info))
+        return Status::fehler("Datei lesen", pfad, letzter_fehler());
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return Status::fehler("Datei lesen", pfad, std::make_error_code(std::errc::is_a_directory));
+    aus.groesse = (std::uintmax_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    // 100 ns steps since 1601, counted from 1970 so that nanoseconds fit into 64 bits.
+    const std::uint64_t schritte = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                   info.ftLastWriteTime.dwLowDateTime;
+    constexpr std::int64_t BIS_1970 = 116'444'736'000'000'000;
+    aus.geaendert_ns = (static_cast<std::int64_t>(schritte) - BIS_1970) * 100;
+#else
+    Fd fd(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.offen()) return Status::fehler("Datei lesen", pfad, letzter_fehler());
+    struct stat st {};
+    if (::fstat(fd.roh(), &st) != 0) return Status::fehler("Datei lesen", pfad, letzter_fehler());
+    if (S_ISDIR(st.st_mode))
+        return Status::fehler("Datei lesen", pfad, std::make_error_code(std::errc::is_a_directory));
+    if (!S_ISREG(st.st_mode))
+        return Status::fehler("Datei lesen", pfad,
+                              std::make_error_code(std::errc::invalid_argument));
+    aus.groesse = static_cast<std::uintmax_t>(st.st_size);
+    aus.geaendert_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                       static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+#endif
+    const std::size_t vorne = static_cast<std::size_t>(std::min<std::uintmax_t>(je, aus.groesse));
+    const std::size_t hinten =
+        static_cast<std::size_t>(std::min<std::uintmax_t>(je, aus.groesse - vorne));
+    if (Status s = lesen_bei(fd, 0, vorne, aus.anfang, pfad); !s.ok()) return s;
+    return lesen_bei(fd, aus.groesse - hinten, hinten, aus.ende, pfad);
+}
+
 // --- writing ---
 
 Status exklusiv_anlegen(const fs::path& pfad, Fd& fd) {

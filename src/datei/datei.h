@@ -50,6 +50,17 @@ inline constexpr std::uintmax_t LESEN_HOECHSTENS = std::uintmax_t{256} << 20;
 Status lesen(const fs::path& pfad, std::string& inhalt,
              std::uintmax_t hoechstens = LESEN_HOECHSTENS, std::size_t reserve_dahinter = 0);
 
+// A file's size and modification time with its first and last bytes, all through one descriptor:
+// enough to recognise its content again without reading it whole.
+struct Enden {
+    std::uintmax_t groesse = 0;
+    std::int64_t geaendert_ns = 0;  // modification time in nanoseconds of the file system's clock
+    std::string anfang;             // the first min(je, groesse) bytes
+    std::string ende;               // the last bytes after anfang, at most je; never overlapping
+};
+// Fails for anything but a regular file (code is_a_directory or invalid_argument).
+Status enden_lesen(const fs::path& pfad, std::size_t je, Enden& aus);
+
 // Creates a file that did not exist (never opens or truncates an existing one); code
 // file_exists when the name is taken.
 Status exklusiv_anlegen(const fs::path& pfad, Fd& fd);

@@ -29,10 +29,13 @@
 #include "culling/aufnahmezeit.h"
 #include "culling/durchlauf.h"
 #include "culling/messen.h"
+#include "culling/referenz.h"
+#include "culling/speicher.h"
 #include "culling/sprache.h"
 #include "culling/verschieben.h"
 #include "culling/xmp_markieren.h"
 #include "datei/text.h"
+#include "plattform/programm.h"
 #include "texte/texte.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +56,8 @@ const texte::Tabelle& tool_texte() {
               "Aufruf: kadrona-pruefen ORDNER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
               "[--ohne-augen]\n"
               "                        [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
-              "                        [--aussortieren | --zuruecknehmen]"},
+              "                        [--aussortieren | --zuruecknehmen] [--daten ORDNER | "
+              "--ohne-speicher]"},
              {"aufruf_xmp",
               "                        [--xmp [--xmp-stil adobe|voll]]\n"
               "  --aussortieren   verschiebt die Ausschuss-Aufnahmen nach ORDNER/aussortiert\n"
@@ -62,7 +66,10 @@ const texte::Tabelle& tool_texte() {
               "                   (Bewertung -1, abgelehnt); andere Eintraege bleiben erhalten\n"
               "  --xmp-stil S     Name neuer Begleitdateien: adobe = IMG_0001.xmp (Vorgabe), "
               "voll = IMG_0001.CR3.xmp\n"
-              "  --zuruecknehmen  nimmt den neuesten Lauf zurueck, Verschieben wie XMP"},
+              "  --zuruecknehmen  nimmt den neuesten Lauf zurueck, Verschieben wie XMP\n"
+              "  --daten ORDNER   Datenordner mit dem Messwerte-Speicher (Vorgabe: der des "
+              "Programms)\n"
+              "  --ohne-speicher  misst jede Aufnahme neu und bewahrt keine Messwerte auf"},
              {"unbekannt", "Unbekannte Option: {opt}"},
              {"wert_fehlt", "Die Option {opt} braucht einen Wert"},
              {"strenge", "--strenge erwartet eine Zahl von 0.15 bis 0.8, nicht \"{wert}\""},
@@ -77,6 +84,8 @@ const texte::Tabelle& tool_texte() {
               "{n} Aufnahmen in XMP als abgelehnt markiert ({geaendert} Begleitdateien geaendert, "
               "{angelegt} angelegt), Protokoll {protokoll}"},
              {"xmp_zurueck", "{n} XMP-Begleitdateien zurueckgesetzt (Protokoll {protokoll})"},
+             {"daten_ohne", "--daten und --ohne-speicher schliessen sich aus"},
+             {"warnung", "Warnung: {text}"},
              {"nicht_ordner", "Kein Ordner: {pfad}"},
              {"aussortieren", "aussortieren"},
              {"behalten", "behalten"},
@@ -98,7 +107,8 @@ const texte::Tabelle& tool_texte() {
               "Usage: kadrona-pruefen FOLDER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
               "[--ohne-augen]\n"
               "                       [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
-              "                       [--aussortieren | --zuruecknehmen]"},
+              "                       [--aussortieren | --zuruecknehmen] [--daten FOLDER | "
+              "--ohne-speicher]"},
              {"aufruf_xmp",
               "                       [--xmp [--xmp-stil adobe|voll]]\n"
               "  --aussortieren   moves the rejects to FOLDER/aussortiert\n"
@@ -107,7 +117,10 @@ const texte::Tabelle& tool_texte() {
               "                   rejected); every other entry is kept\n"
               "  --xmp-stil S     name of new sidecars: adobe = IMG_0001.xmp (default), voll = "
               "IMG_0001.CR3.xmp\n"
-              "  --zuruecknehmen  undoes the newest run, a move or an XMP marking"},
+              "  --zuruecknehmen  undoes the newest run, a move or an XMP marking\n"
+              "  --daten FOLDER   data folder holding the measurement store (default: the "
+              "program's)\n"
+              "  --ohne-speicher  measures every shot anew and keeps no measurements"},
              {"unbekannt", "Unknown option: {opt}"},
              {"wert_fehlt", "The option {opt} needs a value"},
              {"strenge", "--strenge expects a number from 0.15 to 0.8, not \"{wert}\""},
@@ -122,6 +135,8 @@ const texte::Tabelle& tool_texte() {
               "{n} shots marked as rejected in XMP ({geaendert} sidecars changed, {angelegt} "
               "created), log {protokoll}"},
              {"xmp_zurueck", "{n} XMP sidecars put back (log {protokoll})"},
+             {"daten_ohne", "--daten and --ohne-speicher exclude each other"},
+             {"warnung", "Warning: {text}"},
              {"nicht_ordner", "Not a folder: {pfad}"},
              {"aussortieren", "reject"},
              {"behalten", "keep"},
@@ -150,6 +165,8 @@ struct Optionen {
     bool rekursiv = false, json = false, aussortieren = false, zuruecknehmen = false;
     bool xmp = false;
     std::optional<culling::XmpStil> xmp_stil;
+    bool ohne_speicher = false;
+    std::optional<fs::path> daten;  // the data folder holding the store; default the program's
     int threads = 0;
     culling::Schwellen schwellen;
 };
@@ -223,6 +240,13 @@ Optionen lesen(const std::vector<std::string>& argumente) {
             const std::string text = wert_holen();
             o.xmp_stil = culling::xmp_stil_aus(text);
             if (!o.xmp_stil) throw Aufruffehler{TT("xmp_stil", {{"wert", text}})};
+        } else if (arg == "--ohne-speicher") {
+            ohne_wert();
+            o.ohne_speicher = true;
+        } else if (arg == "--daten") {
+            const std::string text = wert_holen();
+            if (text.empty()) throw Aufruffehler{TT("wert_fehlt", {{"opt", arg}})};
+            o.daten = texte::pfad_aus(text);
         } else if (arg == "--strenge") {
             const std::string text = wert_holen();
             const auto zahl = als_zahl(text);
@@ -247,6 +271,7 @@ Optionen lesen(const std::vector<std::string>& argumente) {
     if (o.aussortieren && o.zuruecknehmen) throw Aufruffehler{TT("beides")};
     if (o.xmp && (o.aussortieren || o.zuruecknehmen)) throw Aufruffehler{TT("xmp_und")};
     if (o.xmp_stil && !o.xmp) throw Aufruffehler{TT("xmp_stil_allein")};
+    if (o.daten && o.ohne_speicher) throw Aufruffehler{TT("daten_ohne")};
     o.ordner = *ordner;
     return o;
 }
@@ -326,6 +351,7 @@ json als_json(const culling::Bewertung& b) {
     eintrag["aussortieren"] = b.aussortieren;
     eintrag["gruende"] = texte_von(b.gruende, b.sprache);
     eintrag["hinweise"] = texte_von(b.hinweise, b.sprache);
+    eintrag["aus_speicher"] = b.aus_speicher;
     eintrag["schaerfe_augen"] = w.schaerfe_augen ? json(*w.schaerfe_augen) : json(nullptr);
     eintrag["aufnahmezeit"] =
         w.aufnahmezeit ? json(culling::aufnahmezeit_text(*w.aufnahmezeit)) : json(nullptr);
@@ -412,13 +438,25 @@ int pruefen(const Optionen& o) {
             std::fflush(stderr);
         };
     }
+    culling::Laufoptionen lauf;
+    lauf.threads = o.threads;
+    // The same store as the window's, so either finds what the other measured.
+    std::optional<culling::Speicher> speicher;
+    if (!o.ohne_speicher && !aufnahmen.empty()) {
+        speicher.emplace(o.daten.value_or(plattform::DATEN()) / culling::SPEICHER_DATEI);
+        lauf.speicher = &*speicher;
+    }
+    // Judged against the whole shoot: the rejects moved out earlier still count.
+    lauf.referenz = culling::aussortierte_aufnahmen(o.ordner, o.rekursiv);
+    double median = 0.0;
+    lauf.median = &median;
     const auto bewertungen = culling::durchlauf(
-        aufnahmen, o.schwellen, fortschritt, [] { return unterbrochen.load(); }, o.threads);
+        aufnahmen, o.schwellen, fortschritt, [] { return unterbrochen.load(); }, lauf);
     if (terminal && !aufnahmen.empty()) std::fprintf(stderr, "\r\x1b[K");
-
-    std::vector<double> schaerfen;
-    for (const auto& b : bewertungen) schaerfen.push_back(b.werte.schaerfe());
-    const double median = culling::median_schaerfe(schaerfen);
+    if (speicher && !speicher->zustand().ok())
+        std::cerr << TT("warnung", {{"text", sicher(culling::speicher_text(speicher->zustand(),
+                                                                           culling::sprache()))}})
+                  << "\n";
     int aus = 0, nicht_bewertbar = 0;
     for (const auto& b : bewertungen) {
         aus += b.aussortieren;

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "culling/speicher.h"
 #include "fixtures.h"
 
 extern char** environ;
@@ -27,9 +28,19 @@ using namespace fixtures;
 struct Lauf {
     int code = -1;
     std::string ausgabe;
+    std::string fehler;  // stderr
 };
 
-// Runs the tool with these arguments (no shell) and collects what it writes to stdout.
+std::string alles_lesen(int fd) {
+    std::string text;
+    char puffer[4096];
+    ssize_t n;
+    while ((n = read(fd, puffer, sizeof puffer)) > 0) text.append(puffer, std::size_t(n));
+    return text;
+}
+
+// Runs the tool with these arguments (no shell) and collects what it writes to stdout and
+// stderr (stderr is no terminal, so there is no progress line).
 Lauf ausfuehren(const std::vector<std::string>& argumente) {
     std::vector<char*> argv;
     std::string programm = KADRONA_PRUEFEN;
@@ -37,24 +48,27 @@ Lauf ausfuehren(const std::vector<std::string>& argumente) {
     std::vector<std::string> kopie = argumente;
     for (auto& a : kopie) argv.push_back(a.data());
     argv.push_back(nullptr);
-    int rohr[2];
+    int rohr[2], rohr_fehler[2];
     if (pipe(rohr) != 0) return {};
+    if (pipe(rohr_fehler) != 0) return {};
     posix_spawn_file_actions_t aktionen;
     posix_spawn_file_actions_init(&aktionen);
     posix_spawn_file_actions_adddup2(&aktionen, rohr[1], 1);
+    posix_spawn_file_actions_adddup2(&aktionen, rohr_fehler[1], 2);
     posix_spawn_file_actions_addclose(&aktionen, rohr[0]);
-    posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&aktionen, rohr_fehler[0]);
     pid_t pid = 0;
     const int fehler =
         posix_spawn(&pid, programm.c_str(), &aktionen, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&aktionen);
     close(rohr[1]);
+    close(rohr_fehler[1]);
     Lauf lauf;
-    char puffer[4096];
-    ssize_t n;
-    while ((n = read(rohr[0], puffer, sizeof puffer)) > 0)
-        lauf.ausgabe.append(puffer, std::size_t(n));
+    // stderr holds a line or two, far below a pipe's buffer: reading it second cannot block.
+    lauf.ausgabe = alles_lesen(rohr[0]);
+    lauf.fehler = alles_lesen(rohr_fehler[0]);
     close(rohr[0]);
+    close(rohr_fehler[0]);
     if (fehler != 0) return lauf;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -86,7 +100,7 @@ class PruefenWerkzeug : public ::testing::Test {
 };
 
 TEST_F(PruefenWerkzeug, NamesCannotForgeLinesOrReachTheTerminal) {
-    const Lauf lauf = ausfuehren({tmp.pfad().string(), "--ohne-augen"});
+    const Lauf lauf = ausfuehren({tmp.pfad().string(), "--ohne-augen", "--ohne-speicher"});
     ASSERT_EQ(lauf.code, 0) << lauf.ausgabe;
     EXPECT_EQ(lauf.ausgabe.find('\x1b'), std::string::npos);
     EXPECT_EQ(lauf.ausgabe.find("\xc2\x9b"), std::string::npos);
@@ -104,7 +118,8 @@ TEST_F(PruefenWerkzeug, NamesCannotForgeLinesOrReachTheTerminal) {
 }
 
 TEST_F(PruefenWerkzeug, JsonKeepsItsKeysAndTexts) {
-    const Lauf lauf = ausfuehren({tmp.pfad().string(), "--json", "--en", "--ohne-augen"});
+    const Lauf lauf =
+        ausfuehren({tmp.pfad().string(), "--json", "--en", "--ohne-augen", "--ohne-speicher"});
     ASSERT_EQ(lauf.code, 0);
     const auto j = nlohmann::ordered_json::parse(lauf.ausgabe);
     std::vector<std::string> schluessel;
@@ -114,11 +129,11 @@ TEST_F(PruefenWerkzeug, JsonKeepsItsKeysAndTexts) {
     const auto& kaputt = j["aufnahmen"][2];
     schluessel.clear();
     for (auto it = kaputt.begin(); it != kaputt.end(); ++it) schluessel.push_back(it.key());
-    EXPECT_EQ(schluessel,
-              (std::vector<std::string>{"datei", "partner", "schaerfe", "schaerfe_gesicht",
-                                        "gesichter", "augen_zu", "ueberbelichtet", "unterbelichtet",
-                                        "fehler", "aussortieren", "gruende", "hinweise",
-                                        "schaerfe_augen", "aufnahmezeit", "serie", "serie_beste"}));
+    EXPECT_EQ(schluessel, (std::vector<std::string>{
+                              "datei", "partner", "schaerfe", "schaerfe_gesicht", "gesichter",
+                              "augen_zu", "ueberbelichtet", "unterbelichtet", "fehler",
+                              "aussortieren", "gruende", "hinweise", "aus_speicher",
+                              "schaerfe_augen", "aufnahmezeit", "serie", "serie_beste"}));
     EXPECT_EQ(kaputt["fehler"], "unknown format");
     EXPECT_EQ(kaputt["gruende"], nlohmann::json::array());
     EXPECT_EQ(kaputt["hinweise"], nlohmann::json::array({"cannot be assessed: unknown format"}));
@@ -178,6 +193,71 @@ TEST(PruefenWerkzeugSerien, FramesAgainstTheBestOfTheirSeriesOnlyWhenAsked) {
         EXPECT_EQ(an[i]["aussortieren"], aus[i]["aussortieren"]) << i;
         EXPECT_EQ(an[i]["gruende"], aus[i]["gruende"]) << i;
     }
+}
+
+TEST(PruefenWerkzeugSpeicher, SecondRunFromTheStoreAndOneWarningWhenItIsDamaged) {
+    TempOrdner tmp;
+    const fs::path fotos = tmp / "fotos", daten = tmp / "daten";
+    fs::create_directories(fotos);
+    for (int i = 0; i < 4; ++i) {
+        cv::Mat bild(240, 320, CV_8UC3);
+        cv::randu(bild, 0, 255);
+        if (i == 3) cv::GaussianBlur(bild, bild, {0, 0}, 6);
+        std::string name = "b";
+        name += std::to_string(i);
+        bild_schreiben(fotos / (name + ".jpg"), bild);
+    }
+    auto pruefen = [&](std::vector<std::string> zusatz) {
+        std::vector<std::string> argumente{fotos.string(), "--json"};
+        argumente.insert(argumente.end(), zusatz.begin(), zusatz.end());
+        const Lauf lauf = ausfuehren(argumente);
+        EXPECT_EQ(lauf.code, 0) << lauf.fehler;
+        return std::make_pair(nlohmann::json::parse(lauf.ausgabe), lauf.fehler);
+    };
+    auto aus_speicher = [](const nlohmann::json& j) {
+        int n = 0;
+        for (const auto& a : j["aufnahmen"]) n += a["aus_speicher"].get<bool>();
+        return n;
+    };
+    const auto [ohne, ohne_fehler] = pruefen({"--ohne-speicher"});
+    EXPECT_FALSE(fs::exists(daten));
+    const auto [erster, erster_fehler] = pruefen({"--daten", daten.string()});
+    const auto [zweiter, zweiter_fehler] = pruefen({"--daten", daten.string()});
+    EXPECT_EQ(aus_speicher(ohne), 0);
+    EXPECT_EQ(aus_speicher(erster), 0);
+    EXPECT_EQ(aus_speicher(zweiter), 4);
+    EXPECT_EQ(erster_fehler + zweiter_fehler, "");
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(zweiter["aufnahmen"][i]["schaerfe"], ohne["aufnahmen"][i]["schaerfe"]);
+        EXPECT_EQ(zweiter["aufnahmen"][i]["gruende"], ohne["aufnahmen"][i]["gruende"]);
+    }
+
+    // After moving the rejects the median is still the shoot's.
+    const Lauf raus = ausfuehren({fotos.string(), "--aussortieren", "--daten", daten.string()});
+    ASSERT_EQ(raus.code, 0) << raus.ausgabe;
+    ASSERT_TRUE(fs::exists(fotos / "aussortiert" / "b3.jpg"));
+    const auto [danach, danach_fehler] = pruefen({"--daten", daten.string()});
+    EXPECT_EQ(danach["aufnahmen"].size(), 3u);
+    EXPECT_EQ(danach["median"], ohne["median"]);
+    EXPECT_EQ(aus_speicher(danach), 3);
+
+    // A damaged store: the whole result all the same, one warning line, the file set aside.
+    fs::remove(daten / SPEICHER_DATEI);
+    text_schreiben(daten / SPEICHER_DATEI, std::string(3000, '#'));
+    const auto [kaputt, kaputt_fehler] = pruefen({"--daten", daten.string(), "--en"});
+    ASSERT_EQ(kaputt["aufnahmen"].size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        for (const char* feld : {"datei", "schaerfe", "aussortieren"})
+            EXPECT_EQ(kaputt["aufnahmen"][i][feld], danach["aufnahmen"][i][feld]) << feld;
+    EXPECT_EQ(kaputt["median"], ohne["median"]);
+    EXPECT_EQ(aus_speicher(kaputt), 0);
+    EXPECT_EQ(zeilen(kaputt_fehler).size(), 1u) << kaputt_fehler;
+    EXPECT_TRUE(kaputt_fehler.starts_with("Warning: The measurement store was damaged"))
+        << kaputt_fehler;
+    int beiseite = 0;
+    for (const auto& e : fs::directory_iterator(daten))
+        beiseite += e.path().filename().string().starts_with("messwerte.sqlite.kaputt_");
+    EXPECT_EQ(beiseite, 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "culling/serien.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "culling/aufnahmezeit.h"
 #include "culling/bild.h"
+#include "culling/speicher.h"
 #include "culling/sprache.h"
 #include "fixtures.h"
 
@@ -556,6 +558,59 @@ TEST_F(SerienOrdner, SeriesTheirBestAndTheSeriesRule) {
     EXPECT_EQ(zeilen, (std::vector<std::string>{"a_3.jpg", "a_1.jpg", "a_2.jpg", "a_4.jpg",
                                                 "a_5.jpg", "a_6.jpg", "b_1.jpg", "b_2.jpg",
                                                 "h_1.jpg", "h_2.jpg", "h_3.jpg", "kaputt.jpg"}));
+}
+
+// The series values come from the store too: a second check measures nothing and finds the same
+// series, the same best frames and the same verdicts.
+TEST_F(SerienOrdner, StoredValuesGiveTheSameSeries) {
+    const cv::Mat a = laden("max_emotion_neutral.jpg");
+    const cv::Mat b = laden("facerec_obama.jpg");
+    schreiben("a_1.jpg", a, "2024:05:01 10:00:00", "45");
+    schreiben("a_2.jpg", weich(a, 0.6), "2024:05:01 10:00:00", "80");
+    schreiben("a_3.jpg", schieben(a, 6, -4), "2024:05:01 10:00:00", "10");
+    schreiben("b_1.jpg", b, "2024:05:01 10:00:01", "70");
+    schreiben("b_2.jpg", schieben(b, 6, 0), "2024:05:01 10:00:02", "20");
+    cv::imwrite((ordner_ / "ohne_zeit.jpg").string(), weich(b, 0.6));
+    fx::TempOrdner daten;
+    const fs::path speicherdatei = daten / SPEICHER_DATEI;
+
+    Schwellen schwellen;
+    schwellen.schaerfe_anteil = 0.15;
+    schwellen.serien_vergleichen = true;
+    std::atomic<int> gemessen{0};
+    auto pruefen = [&] {
+        Speicher speicher(speicherdatei);
+        Laufoptionen o;
+        o.threads = 2;
+        o.speicher = &speicher;
+        o.messen = [&](const fs::path& bild, bool augen) {
+            ++gemessen;
+            return bild_messen(bild, augen);
+        };
+        gemessen = 0;
+        return durchlauf(bilder_sammeln(ordner_.pfad()), schwellen, {}, {}, o);
+    };
+    const auto erster = pruefen();
+    EXPECT_EQ(gemessen.load(), 6);
+    const auto zweiter = pruefen();
+    EXPECT_EQ(gemessen.load(), 0);
+    ASSERT_EQ(zweiter.size(), erster.size());
+    int serien = 0;
+    for (std::size_t i = 0; i < erster.size(); ++i) {
+        const Bewertung &x = erster[i], &y = zweiter[i];
+        SCOPED_TRACE(x.aufnahme.name());
+        EXPECT_TRUE(y.aus_speicher);
+        EXPECT_EQ(y.werte.aufnahmezeit, x.werte.aufnahmezeit);
+        EXPECT_EQ(y.werte.bildhash, x.werte.bildhash);
+        EXPECT_EQ(y.werte.schaerfe_augen, x.werte.schaerfe_augen);
+        EXPECT_EQ(y.serie, x.serie);
+        EXPECT_EQ(y.serie_beste, x.serie_beste);
+        EXPECT_EQ(y.aussortieren, x.aussortieren);
+        EXPECT_EQ(y.gruende, x.gruende);
+        serien = std::max(serien, x.serie);
+    }
+    EXPECT_EQ(serien, 2);
+    EXPECT_TRUE(erster[1].aussortieren) << "the soft frame of scene A";
 }
 
 }  // namespace

@@ -300,6 +300,24 @@ TEST_F(Verschieben, SymlinkedShotStaysInPlaceWithAProblemLine) {
     EXPECT_TRUE(fs::exists(aus / "b.jpg"));
 }
 
+TEST_F(Verschieben, ShotOutsideTheBaseFolderStaysSoEveryMoveCanBeUndone) {
+    // The folder field was changed after the check: the undo of a shot from the old folder
+    // could never bring it back (it restores only into the new one), so it does not move.
+    const fs::path alt = basis.parent_path() / "altes_shooting";
+    schreiben(alt / "weg.jpg", "weg");
+    const auto drin = datei("drin.jpg");
+    const auto ergebnis = verschieben({markiert(alt / "weg.jpg"), markiert(drin)}, basis);
+    EXPECT_EQ(ergebnis.anzahl, 1);
+    ASSERT_EQ(ergebnis.probleme.size(), 1u);
+    EXPECT_EQ(ergebnis.probleme[0],
+              "weg.jpg: liegt nicht im Ordner " + u8(basis) + " - die Aufnahme bleibt liegen");
+    EXPECT_EQ(lesen(alt / "weg.jpg"), "weg");
+    const auto zurueck = zuruecknehmen(ergebnis.protokoll);
+    EXPECT_EQ(zurueck.anzahl, 1);
+    EXPECT_TRUE(zurueck.probleme.empty());
+    EXPECT_TRUE(fs::exists(drin));
+}
+
 // Run B's rename, with run A moving the very same file to the very same name just before it:
 // B must see a vanished source, never copy, and never remove A's moved photo.
 fs::path rennen_quelle;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -135,6 +136,44 @@ TEST(Lesen, GrenzeUndFehler) {
     EXPECT_EQ(inhalt.size(), 1000u);
     EXPECT_EQ(datei::lesen(t / "fehlt", inhalt).code(), std::errc::no_such_file_or_directory);
     EXPECT_FALSE(datei::lesen(t.pfad(), inhalt).ok());
+}
+
+TEST(EndenLesen, BeideEndenOhneUeberlappungGroesseUndZeit) {
+    TempOrdner t;
+    std::string inhalt;
+    for (int i = 0; i < 25; ++i) inhalt += static_cast<char>('a' + i);
+    struct Fall {
+        std::size_t laenge;
+        std::string anfang, ende;
+    };
+    // je = 10: the end block takes only what the start block left.
+    const std::vector<Fall> faelle{{0, "", ""},
+                                   {4, "abcd", ""},
+                                   {10, "abcdefghij", ""},
+                                   {13, "abcdefghij", "klm"},
+                                   {25, "abcdefghij", "pqrstuvwxy"}};
+    for (const Fall& f : faelle) {
+        schreiben(t / "d", inhalt.substr(0, f.laenge));
+        const auto zeit = fs::file_time_type(std::chrono::seconds(1'700'000'000) +
+                                             std::chrono::nanoseconds(123'456'789));
+        fs::last_write_time(t / "d", zeit);
+        datei::Enden enden;
+        ASSERT_TRUE(datei::enden_lesen(t / "d", 10, enden).ok()) << f.laenge;
+        EXPECT_EQ(enden.groesse, f.laenge);
+        EXPECT_EQ(enden.anfang, f.anfang) << f.laenge;
+        EXPECT_EQ(enden.ende, f.ende) << f.laenge;
+        datei::Enden wieder;
+        ASSERT_TRUE(datei::enden_lesen(t / "d", 10, wieder).ok());
+        EXPECT_EQ(wieder.geaendert_ns, enden.geaendert_ns);
+        // Below the second counts: a file touched within the same second is another file.
+        fs::last_write_time(t / "d", zeit + std::chrono::microseconds(1));
+        ASSERT_TRUE(datei::enden_lesen(t / "d", 10, wieder).ok());
+        EXPECT_NE(wieder.geaendert_ns, enden.geaendert_ns);
+    }
+    datei::Enden enden;
+    EXPECT_EQ(datei::enden_lesen(t / "fehlt", 10, enden).code(),
+              std::errc::no_such_file_or_directory);
+    EXPECT_EQ(datei::enden_lesen(t.pfad(), 10, enden).code(), std::errc::is_a_directory);
 }
 
 TEST(FreierName, ZaehltHoch) {

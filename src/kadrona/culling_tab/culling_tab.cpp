@@ -130,6 +130,7 @@ CullingTab::CullingTab(Kadrona& fenster) : QWidget(&fenster), fenster_(fenster) 
     lbl_fortschritt = benannt(new QLabel(this), "lbl_fortschritt");
     steuerung->addWidget(lbl_fortschritt, 1);
     layout->addLayout(steuerung);
+    _speicher_hinweis_bauen(layout);
 
     // Results and preview side by side.
     auto* teiler = benannt(new QSplitter(Qt::Horizontal, this), "teiler");
@@ -260,6 +261,7 @@ void CullingTab::sprache_anwenden_labels() {
     _strenge_anzeigen();
     _opencv_pruefen();
     _xmp_stil_beschriften();
+    _speicher_hinweis_zeigen();
     // The registry put the caption back; a shown image keeps its place over it.
     if (_vorschau_bild) {
         lbl_vorschau->clear();

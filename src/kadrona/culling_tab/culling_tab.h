@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "culling/durchlauf.h"
+#include "culling/speicher.h"
 
 class QBoxLayout;
 class QCheckBox;
@@ -59,11 +60,23 @@ class CullingTab : public QWidget {
         const std::vector<culling::Aufnahme>&, const culling::Schwellen&, culling::Fortschritt,
         culling::Abbruch)>;
     Laeufer laeufer;
-    // Body of the worker thread; touches nothing but what it is handed.
+    // The measuring of a run (empty: the engine's); replaceable so tests can count and shape
+    // measurements while the store and the shoot-wide reference work as in the program.
+    culling::Messfunktion messfunktion;
+    // What a run needs beyond its shots and settings; built on the GUI thread.
+    struct Laufrahmen {
+        std::filesystem::path ordner;  // the checked folder: its moved rejects join the reference
+        bool rekursiv = false;
+        std::filesystem::path speicher;  // the measurement store
+        culling::Messfunktion messen;
+    };
+    // Body of the worker thread; touches nothing but what it is handed. It alone opens and uses
+    // the store, for the time of the run.
     static void arbeiten(const std::shared_ptr<LaufQueue>& queue,
                          const std::shared_ptr<std::atomic<bool>>& abbruch,
                          const std::vector<culling::Aufnahme>& aufnahmen,
-                         const culling::Schwellen& schwellen, const Laeufer& laeufer);
+                         const culling::Schwellen& schwellen, const Laeufer& laeufer,
+                         const Laufrahmen& rahmen);
 
     // Results.
     void ergebnis_fuellen();
@@ -122,6 +135,13 @@ class CullingTab : public QWidget {
     void _xmp_knopf_bauen(QBoxLayout* zeile);
     void _xmp_stil_beschriften();
     QComboBox* xmp_stil_ = nullptr;
+    // The hint under the control row when the store could not be used in the last run: a label,
+    // never a box, so a store in trouble interrupts nothing.
+    void _speicher_hinweis_bauen(QBoxLayout* layout);
+    void _speicher_melden(const culling::Speicherzustand& zustand);
+    void _speicher_hinweis_zeigen();
+    QLabel* lbl_speicher_ = nullptr;
+    culling::Speicherzustand speicher_zustand_;
 
     Kadrona& fenster_;
 };

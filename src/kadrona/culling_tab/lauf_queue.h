@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "culling/durchlauf.h"
+#include "culling/speicher.h"
 
 namespace kadrona {
 
@@ -18,6 +19,7 @@ struct LaufNachricht {
     int gesamt = 0;
     std::string name;                            // Fortschritt: the shot just measured
     std::vector<culling::Bewertung> ergebnisse;  // Fertig
+    culling::Speicherzustand speicher;           // Fertig: how the measurement store fared
     std::string text;                            // Fehler: "<type>: <message>"
 };
 

@@ -14,6 +14,8 @@
 #endif
 
 #include "culling/aufnahme.h"
+#include "culling/referenz.h"
+#include "culling/speicher.h"
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
 #include "kadrona/culling_tab/lauf_queue.h"
@@ -69,9 +71,14 @@ void CullingTab::pruefung_starten() {
     markiert.clear();
     lbl_ergebnis->clear();
 
+    Laufrahmen rahmen;
+    rahmen.ordner = *ordner;
+    rahmen.rekursiv = var_rekursiv->isChecked();
+    rahmen.speicher = fenster_.daten / culling::SPEICHER_DATEI;
+    rahmen.messen = messfunktion;
     try {
         std::thread(&CullingTab::arbeiten, fenster_.lauf_queue, fenster_.abbruch_flagge,
-                    std::move(aufnahmen), schwellen, laeufer)
+                    std::move(aufnahmen), schwellen, laeufer, std::move(rahmen))
             .detach();
     } catch (const std::exception& e) {
         // No worker: end the run here, as a failed one.
@@ -86,7 +93,8 @@ void CullingTab::pruefung_starten() {
 void CullingTab::arbeiten(const std::shared_ptr<LaufQueue>& queue,
                           const std::shared_ptr<std::atomic<bool>>& abbruch,
                           const std::vector<culling::Aufnahme>& aufnahmen,
-                          const culling::Schwellen& schwellen, const Laeufer& laeufer) {
+                          const culling::Schwellen& schwellen, const Laeufer& laeufer,
+                          const Laufrahmen& rahmen) {
     try {
         culling::Fortschritt melden = [queue](int fertig, int gesamt, const std::string& name) {
             LaufNachricht nachricht;
@@ -98,8 +106,18 @@ void CullingTab::arbeiten(const std::shared_ptr<LaufQueue>& queue,
         culling::Abbruch gestoppt = [abbruch] { return abbruch->load(); };
         LaufNachricht ende;
         ende.art = LaufNachricht::Art::Fertig;
-        ende.ergebnisse = laeufer ? laeufer(aufnahmen, schwellen, melden, gestoppt)
-                                  : culling::durchlauf(aufnahmen, schwellen, melden, gestoppt);
+        if (laeufer) {
+            ende.ergebnisse = laeufer(aufnahmen, schwellen, melden, gestoppt);
+        } else {
+            culling::Laufoptionen optionen;
+            optionen.messen = rahmen.messen;
+            // Judged against the whole shoot: the rejects moved out earlier still count.
+            optionen.referenz = culling::aussortierte_aufnahmen(rahmen.ordner, rahmen.rekursiv);
+            culling::Speicher speicher(rahmen.speicher);
+            optionen.speicher = &speicher;
+            ende.ergebnisse = culling::durchlauf(aufnahmen, schwellen, melden, gestoppt, optionen);
+            ende.speicher = speicher.zustand();
+        }
         queue->put(std::move(ende));
     } catch (const std::exception& e) {
         LaufNachricht fehler;
@@ -133,6 +151,7 @@ void CullingTab::_queue_pruefen() {
                 break;
             case LaufNachricht::Art::Fertig:
                 fortschritt_zeigen();
+                _speicher_melden(nachricht->speicher);
                 _lauf_beenden(std::move(nachricht->ergebnisse));
                 return;
             case LaufNachricht::Art::Fehler:

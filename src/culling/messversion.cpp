@@ -1,0 +1,88 @@
+// The measurement version: everything a stored measurement depends on, in one text.
+#include <cstdio>
+#include <string>
+
+#include <jpeglib.h>
+#include <tiffio.h>
+#include <exiv2/exiv2.hpp>
+
+#ifdef KADRONA_MIT_RAW
+#include <libraw/libraw.h>
+#endif
+
+#include "culling/bild.h"
+#include "culling/messen.h"
+#include "culling/speicher.h"
+#include "datei/datei.h"
+#include "texte/texte.h"
+
+namespace culling {
+
+namespace {
+
+// A cascade larger than this is not one of OpenCV's (theirs are about 1 MB).
+constexpr std::uintmax_t KASKADE_HOECHSTENS = std::uintmax_t{64} << 20;
+
+std::string hex(std::uint64_t wert) {
+    char puffer[17];
+    std::snprintf(puffer, sizeof puffer, "%016llx", static_cast<unsigned long long>(wert));
+    return puffer;
+}
+
+// A cascade is data: the same file name with other content detects other faces.
+std::string inhalt_von(const fs::path& datei) {
+    if (datei.empty()) return "-";
+    std::string inhalt;
+    if (!datei::lesen(datei, inhalt, KASKADE_HOECHSTENS).ok()) return "unlesbar";
+    return hex(streuwert(inhalt));
+}
+
+std::string erste_zeile(const char* text) {
+    const std::string t = text ? text : "?";
+    return t.substr(0, t.find('\n'));
+}
+
+}  // namespace
+
+std::string messversion_text() {
+    auto zahl = [](double wert) { return texte::fest(wert, 4); };
+    auto ganz = [](long long wert) { return std::to_string(wert); };
+    const ErkennungsStatus& status = erkennungs_status();
+    std::string t;
+    t += "messcode " + ganz(MESSCODE_VERSION);
+    t += "; kante " + ganz(MESSGROESSE);
+    t += "; grenzen " + ganz(MAX_PIXEL) + "/" + ganz(static_cast<long long>(SPEICHER_BUDGET)) +
+         "/" + ganz(static_cast<long long>(MAX_DATEIGROESSE));
+    t += "; belichtung " + ganz(HELL_AB) + "/" + ganz(DUNKEL_BIS);
+    t += "; gesicht " + zahl(GESICHT_SKALIERUNG) + "/" + ganz(GESICHT_NACHBARN) + "/" +
+         ganz(GESICHT_MINDESTGROESSE);
+    t += "; augen " + zahl(AUGEN_SKALIERUNG) + "/" + ganz(AUGEN_NACHBARN) + "/" +
+         ganz(AUGEN_MINDESTGROESSE) + "/" + ganz(AUGEN_GESICHT_TEILER) + "/" + zahl(AUGEN_BEREICH) +
+         "/" + zahl(MIN_GESICHT_ANTEIL);
+    t += "; erkennung " + (status.da ? std::string("da") : "aus " + status.grund_code);
+    if (status.da) {
+        t += "; kaskade_gesicht " + inhalt_von(status.gesicht);
+        t += "; kaskade_auge " + inhalt_von(status.auge);
+    }
+    t += "; opencv " + status.cv_version;
+#ifdef LIBJPEG_TURBO_VERSION_NUMBER
+    t += "; libjpeg-turbo " + ganz(LIBJPEG_TURBO_VERSION_NUMBER);
+#else
+    t += "; libjpeg " + ganz(JPEG_LIB_VERSION);
+#endif
+    t += "; libtiff " + erste_zeile(TIFFGetVersion());
+    t += "; exiv2 " + Exiv2::versionString();
+#ifdef KADRONA_MIT_RAW
+    t += "; libraw " + erste_zeile(libraw_version());
+#else
+    t += "; libraw ohne";
+#endif
+    return t;
+}
+
+std::uint64_t messversion() {
+    static const std::uint64_t version = streuwert(messversion_text());
+    return version;
+}
+
+}  // namespace culling

@@ -1,0 +1,584 @@
+#include "culling/speicher.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include <sqlite3.h>
+#include <nlohmann/json.hpp>
+
+#include "culling/sprache.h"
+#include "datei/datei.h"
+#include "datei/zeit.h"
+#include "texte/texte.h"
+
+namespace culling {
+
+namespace {
+
+using json = nlohmann::json;
+
+std::string hash_text(std::uint64_t hash) {
+    char puffer[17];
+    std::snprintf(puffer, sizeof puffer, "%016llx", static_cast<unsigned long long>(hash));
+    return puffer;
+}
+
+std::optional<std::uint64_t> hash_lesen(const std::string& text) {
+    if (text.size() != 16) return std::nullopt;
+    std::uint64_t hash = 0;
+    for (char c : text) {
+        const int ziffer = c >= '0' && c <= '9'   ? c - '0'
+                           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                  : -1;
+        if (ziffer < 0) return std::nullopt;
+        hash = hash << 4 | std::uint64_t(ziffer);
+    }
+    return hash;
+}
+
+// Marks the file as our store ("KdrM"); a database without it is someone else's.
+constexpr std::int64_t ANWENDUNG = 0x4b64724d;
+constexpr std::int64_t SCHEMA = 1;
+// A sighting is written at most once a day per entry: checking a folder again the same day
+// writes nothing at all.
+constexpr std::int64_t EIN_TAG = 24 * 3600;
+
+constexpr const char* TABELLE_ANLEGEN =
+    "CREATE TABLE IF NOT EXISTS messungen ("
+    " groesse INTEGER NOT NULL,"
+    " geaendert INTEGER NOT NULL,"
+    " abdruck INTEGER NOT NULL,"
+    " version INTEGER NOT NULL,"
+    " werte TEXT NOT NULL,"
+    " pfad TEXT NOT NULL,"
+    " gesehen INTEGER NOT NULL,"
+    " PRIMARY KEY (groesse, geaendert, abdruck)) WITHOUT ROWID";
+
+class Anweisung {
+  public:
+    Anweisung(sqlite3* db, const char* sql) {
+        code_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr);
+    }
+    ~Anweisung() { sqlite3_finalize(s_); }
+    Anweisung(const Anweisung&) = delete;
+    Anweisung& operator=(const Anweisung&) = delete;
+
+    bool bereit() const { return code_ == SQLITE_OK && s_ != nullptr; }
+    int code() const { return code_; }
+    sqlite3_stmt* operator*() const { return s_; }
+
+    void zahl(int stelle, std::int64_t wert) { sqlite3_bind_int64(s_, stelle, wert); }
+    void text(int stelle, const std::string& wert) {
+        sqlite3_bind_text(s_, stelle, wert.data(), static_cast<int>(wert.size()), SQLITE_TRANSIENT);
+    }
+    void schluessel(int stelle, const Schluessel& s) {
+        zahl(stelle, static_cast<std::int64_t>(s.groesse));
+        zahl(stelle + 1, s.geaendert_ns);
+        zahl(stelle + 2, static_cast<std::int64_t>(s.abdruck));
+    }
+    int schritt() { return sqlite3_step(s_); }
+    void zuruecksetzen() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+
+  private:
+    sqlite3_stmt* s_ = nullptr;
+    int code_ = SQLITE_OK;
+};
+
+// The first column of the first row.
+int zahl_lesen(sqlite3* db, const char* sql, std::int64_t& wert) {
+    Anweisung a(db, sql);
+    if (!a.bereit()) return a.code();
+    const int code = a.schritt();
+    if (code == SQLITE_ROW) {
+        wert = sqlite3_column_int64(*a, 0);
+        return SQLITE_OK;
+    }
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+int ausfuehren(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+bool ist_kaputt(int code) {
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+std::string spalten_text(sqlite3_stmt* s, int spalte) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, spalte));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, spalte)))
+                : std::string();
+}
+
+}  // namespace
+
+std::uint64_t streuwert(std::string_view daten, std::uint64_t wert) {
+    for (const char c : daten) {
+        wert ^= static_cast<unsigned char>(c);
+        wert *= 0x100000001b3ull;
+    }
+    return wert;
+}
+
+std::optional<Schluessel> schluessel_bilden(const fs::path& pfad) {
+    datei::Enden enden;
+    if (!datei::enden_lesen(pfad, ABDRUCK_JE, enden).ok()) return std::nullopt;
+    Schluessel s;
+    s.groesse = enden.groesse;
+    s.geaendert_ns = enden.geaendert_ns;
+    // The split between the two parts follows from the size, which is part of the key.
+    s.abdruck = streuwert(enden.ende, streuwert(enden.anfang));
+    return s;
+}
+
+std::string speicher_text(const Speicherzustand& z, std::string_view sprache) {
+    const std::string datei = texte::pfad_text(z.datei);
+    switch (z.problem) {
+        case Speicherproblem::Keins:
+            return {};
+        case Speicherproblem::NichtOffen:
+            return text_in(sprache, "c_speicher_nicht_offen", {{"datei", datei}});
+        case Speicherproblem::Gesperrt:
+            return text_in(sprache, "c_speicher_gesperrt", {{"datei", datei}});
+        case Speicherproblem::Beschaedigt:
+            if (z.beiseite.empty())
+                return text_in(sprache, "c_speicher_kaputt_bleibt", {{"datei", datei}});
+            return text_in(sprache, "c_speicher_kaputt",
+                           {{"datei", datei}, {"beiseite", texte::pfad_text(z.beiseite)}});
+        case Speicherproblem::Voll:
+            return text_in(sprache, "c_speicher_voll", {{"datei", datei}});
+        case Speicherproblem::Schreibgeschuetzt:
+            return text_in(sprache, "c_speicher_schreibgeschuetzt", {{"datei", datei}});
+        case Speicherproblem::Fehler:
+            break;
+    }
+    return text_in(sprache, "c_speicher_fehler", {{"datei", datei}, {"grund", z.grund}});
+}
+
+bool aufbewahrbar(Messfehler fehler) {
+    switch (fehler) {
+        case Messfehler::Keiner:
+        case Messfehler::FormatUnbekannt:
+        case Messfehler::Beschaedigt:
+        case Messfehler::ZuGross:
+        case Messfehler::RawVorschau:
+        case Messfehler::RawBibliothek:
+            return true;
+        case Messfehler::DateiFehlt:
+        case Messfehler::NichtLesbar:
+        case Messfehler::Abgebrochen:
+        case Messfehler::NichtGemessen:
+            return false;
+    }
+    return false;
+}
+
+std::string werte_text(const Messwerte& w, bool augen_geprueft) {
+    // Doubles are written in their shortest form that reads back to the same bits: a stored
+    // measurement judges exactly as the fresh one did.
+    json j = json::object();
+    j["schaerfe_gesamt"] = w.schaerfe_gesamt;
+    j["schaerfe_gesicht"] = w.schaerfe_gesicht ? json(*w.schaerfe_gesicht) : json(nullptr);
+    j["gesichter"] = w.gesichter;
+    j["augen_zu"] = w.augen_zu ? json(*w.augen_zu) : json(nullptr);
+    j["augen_geprueft"] = augen_geprueft;
+    j["ueberbelichtet"] = w.ueberbelichtet;
+    j["unterbelichtet"] = w.unterbelichtet;
+    j["fehler"] = static_cast<int>(w.fehler);
+    j["schaerfe_augen"] = w.schaerfe_augen ? json(*w.schaerfe_augen) : json(nullptr);
+    j["aufnahmezeit"] = w.aufnahmezeit ? json(*w.aufnahmezeit) : json(nullptr);
+    // As text: a 64-bit pattern, which readers that take every number for a double would blur.
+    j["bildhash"] = w.bildhash ? json(hash_text(*w.bildhash)) : json(nullptr);
+    return j.dump();
+}
+
+std::optional<GespeicherteWerte> werte_lesen(std::string_view text) {
+    const json j = json::parse(text.begin(), text.end(), nullptr, false);
+    if (!j.is_object()) return std::nullopt;
+    auto zahl = [&](const char* name, double& ziel) {
+        const auto it = j.find(name);
+        if (it == j.end() || !it->is_number()) return false;
+        ziel = it->get<double>();
+        return std::isfinite(ziel);
+    };
+    GespeicherteWerte g;
+    Messwerte& w = g.werte;
+    if (!zahl("schaerfe_gesamt", w.schaerfe_gesamt) || !zahl("ueberbelichtet", w.ueberbelichtet) ||
+        !zahl("unterbelichtet", w.unterbelichtet))
+        return std::nullopt;
+    const auto gesicht = j.find("schaerfe_gesicht");
+    if (gesicht == j.end()) return std::nullopt;
+    if (!gesicht->is_null()) {
+        double wert = 0;
+        if (!zahl("schaerfe_gesicht", wert)) return std::nullopt;
+        w.schaerfe_gesicht = wert;
+    }
+    const auto gesichter = j.find("gesichter");
+    if (gesichter == j.end() || !gesichter->is_number_integer()) return std::nullopt;
+    w.gesichter = gesichter->get<int>();
+    const auto augen = j.find("augen_zu");
+    if (augen == j.end() || !(augen->is_null() || augen->is_boolean())) return std::nullopt;
+    if (augen->is_boolean()) w.augen_zu = augen->get<bool>();
+    const auto geprueft = j.find("augen_geprueft");
+    if (geprueft == j.end() || !geprueft->is_boolean()) return std::nullopt;
+    g.augen_geprueft = geprueft->get<bool>();
+    const auto fehler = j.find("fehler");
+    if (fehler == j.end() || !fehler->is_number_integer()) return std::nullopt;
+    const int code = fehler->get<int>();
+    if (code < static_cast<int>(Messfehler::Keiner) ||
+        code > static_cast<int>(Messfehler::NichtGemessen))
+        return std::nullopt;
+    w.fehler = static_cast<Messfehler>(code);
+    if (!aufbewahrbar(w.fehler)) return std::nullopt;
+    const auto augen_schaerfe = j.find("schaerfe_augen");
+    if (augen_schaerfe == j.end()) return std::nullopt;
+    if (!augen_schaerfe->is_null()) {
+        double wert = 0;
+        if (!zahl("schaerfe_augen", wert)) return std::nullopt;
+        w.schaerfe_augen = wert;
+    }
+    const auto zeit = j.find("aufnahmezeit");
+    if (zeit == j.end() || !(zeit->is_null() || zeit->is_number_integer())) return std::nullopt;
+    if (!zeit->is_null()) w.aufnahmezeit = zeit->get<std::int64_t>();
+    const auto hash = j.find("bildhash");
+    if (hash == j.end() || !(hash->is_null() || hash->is_string())) return std::nullopt;
+    if (hash->is_string()) {
+        w.bildhash = hash_lesen(hash->get_ref<const std::string&>());
+        if (!w.bildhash) return std::nullopt;
+    }
+    return g;
+}
+
+// --- the store ---
+
+struct Speicher::Verbindung {
+    sqlite3* db = nullptr;
+    ~Verbindung() {
+        // Statements are finalised where they are made; close_v2 waits for none of them.
+        if (db) sqlite3_close_v2(db);
+    }
+};
+
+Speicher::Speicher(fs::path datei, std::uint64_t version,
+                   std::chrono::system_clock::time_point jetzt)
+    : datei_(std::move(datei)),
+      version_(version),
+      jetzt_(std::chrono::duration_cast<std::chrono::seconds>(jetzt.time_since_epoch()).count()) {
+    zustand_.datei = datei_;
+    oeffnen();
+    if (zustand_.problem == Speicherproblem::Beschaedigt && !lesen_an_ && kaputt_beiseitelegen())
+        oeffnen();
+    aufraeumen();
+}
+
+Speicher::~Speicher() = default;
+
+bool Speicher::an() const { return lesen_an_ && db_ && db_->db; }
+
+void Speicher::oeffnen() {
+    lesen_an_ = schreiben_an_ = false;
+    std::error_code egal;
+    if (!datei_.parent_path().empty()) fs::create_directories(datei_.parent_path(), egal);
+    db_ = std::make_unique<Verbindung>();
+    const std::string name = texte::pfad_text(datei_);
+    const int code =
+        sqlite3_open_v2(name.c_str(), &db_->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code != SQLITE_OK) {
+        scheitern(code);
+        db_.reset();
+        return;
+    }
+    sqlite3_extended_result_codes(db_->db, 1);
+    sqlite3_busy_timeout(db_->db, SPEICHER_WARTEN_MS);
+    if (!einrichten()) {
+        // A damaged file must not be touched again before it is set aside: no checkpoint on close.
+        sqlite3_db_config(db_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        db_.reset();
+        lesen_an_ = schreiben_an_ = false;
+    }
+}
+
+bool Speicher::einrichten() {
+    sqlite3* db = db_->db;
+    std::int64_t anwendung = 0, schema = 0, tabellen = 0;
+    // The first read of the header: a file that is no database fails here.
+    int code = zahl_lesen(db, "PRAGMA application_id", anwendung);
+    if (code == SQLITE_OK) code = zahl_lesen(db, "PRAGMA user_version", schema);
+    if (code == SQLITE_OK) code = zahl_lesen(db, "SELECT count(*) FROM sqlite_schema", tabellen);
+    if (code != SQLITE_OK) return scheitern(code);
+    if (anwendung != ANWENDUNG && (anwendung != 0 || tabellen != 0))
+        return scheitern(SQLITE_NOTADB);  // someone else's database: set aside like a damaged one
+    if (anwendung == ANWENDUNG && schema > SCHEMA) {
+        // A newer program's store: left as it is.
+        scheitern(SQLITE_CANTOPEN);
+        return false;
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        zustand_.problem = Speicherproblem::Schreibgeschuetzt;
+        lesen_an_ = anwendung == ANWENDUNG;
+        return lesen_an_;
+    }
+    // WAL: the window and the command-line tool read while the other writes.
+    code = ausfuehren(db, "PRAGMA journal_mode=WAL");
+    if (code == SQLITE_OK) code = ausfuehren(db, "PRAGMA synchronous=NORMAL");
+    if (code != SQLITE_OK) return scheitern(code);
+    if (anwendung != ANWENDUNG || schema < SCHEMA) {
+        const std::string anlegen =
+            "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(ANWENDUNG) +
+            "; PRAGMA user_version=" + std::to_string(SCHEMA) + "; " + TABELLE_ANLEGEN + "; COMMIT";
+        code = ausfuehren(db, anlegen.c_str());
+        if (code != SQLITE_OK) {
+            scheitern(code);
+            ausfuehren(db, "ROLLBACK");
+            return false;
+        }
+    }
+    lesen_an_ = schreiben_an_ = true;
+    return true;
+}
+
+void Speicher::aufraeumen() {
+    if (!schreiben_an_) return;
+    sqlite3* db = db_->db;
+    // Old entries can wait for another day: never wait for a lock because of them.
+    sqlite3_busy_timeout(db, 0);
+    int code = SQLITE_OK;
+    {
+        Anweisung loeschen(db, "DELETE FROM messungen WHERE gesehen < ?1");
+        if (loeschen.bereit()) {
+            const auto frist =
+                std::chrono::duration_cast<std::chrono::seconds>(SPEICHER_AUFBEWAHREN);
+            loeschen.zahl(1, jetzt_ - frist.count());
+            code = loeschen.schritt();
+            if (code == SQLITE_DONE) code = SQLITE_OK;
+        } else {
+            code = loeschen.code();
+        }
+    }
+    sqlite3_busy_timeout(db, SPEICHER_WARTEN_MS);
+    const int primaer = code & 0xff;
+    if (code == SQLITE_OK || primaer == SQLITE_BUSY || primaer == SQLITE_LOCKED) return;
+    scheitern(code);
+    if (ist_kaputt(code)) {
+        if (kaputt_beiseitelegen()) oeffnen();
+        return;
+    }
+    schreiben_an_ = false;
+}
+
+bool Speicher::scheitern(int code) {
+    Speicherproblem problem = Speicherproblem::Fehler;
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            problem = Speicherproblem::Gesperrt;
+            break;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            problem = Speicherproblem::Beschaedigt;
+            break;
+        case SQLITE_FULL:
+            problem = Speicherproblem::Voll;
+            break;
+        case SQLITE_READONLY:
+            problem = Speicherproblem::Schreibgeschuetzt;
+            break;
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            problem = Speicherproblem::NichtOffen;
+            break;
+        case SQLITE_IOERR: {
+#ifndef _WIN32
+            const int nummer = db_ && db_->db ? sqlite3_system_errno(db_->db) : 0;
+            if (nummer == ENOSPC || nummer == EFBIG || nummer == EDQUOT)
+                problem = Speicherproblem::Voll;
+            else if (nummer == EROFS)
+                problem = Speicherproblem::Schreibgeschuetzt;
+#endif
+            break;
+        }
+        default:
+            break;
+    }
+    // The first problem is the one shown, unless a damaged store turns up later: that one is
+    // news the user must get (where the old file went).
+    if (zustand_.ok() || (problem == Speicherproblem::Beschaedigt &&
+                          zustand_.problem != Speicherproblem::Beschaedigt)) {
+        zustand_.problem = problem;
+        zustand_.grund = db_ && db_->db ? sqlite3_errmsg(db_->db) : sqlite3_errstr(code);
+    }
+    return false;
+}
+
+bool Speicher::kaputt_beiseitelegen() {
+    if (db_ && db_->db) sqlite3_db_config(db_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db_.reset();  // closed before its files move
+    lesen_an_ = schreiben_an_ = false;
+    const std::string stempel = datei::zeit_stempel(std::chrono::system_clock::now());
+    for (int n = 0; n < 1000; ++n) {
+        std::string anhang = ".kaputt_" + stempel;
+        if (n > 0) {
+            anhang += '_';
+            anhang += std::to_string(n);
+        }
+        const fs::path ziel = datei::name_plus(datei_, anhang);
+        // The three files stay one set under one name: a wal file left behind (or one from an
+        // earlier set) would be read as part of the wrong database.
+        if (datei::vorhanden(datei::name_plus(ziel, "-wal")) ||
+            datei::vorhanden(datei::name_plus(ziel, "-shm")))
+            continue;
+        const datei::Status s = datei::umbenennen_ohne_ersetzen(datei_, ziel);
+        if (s.code() == std::errc::file_exists) continue;
+        if (!s.ok()) {
+            if (!datei::vorhanden(datei_)) return true;  // someone else set it aside just now
+            zustand_.grund = s.text();
+            return false;
+        }
+        zustand_.beiseite = ziel;
+        bool alle = true;
+        for (const char* begleiter : {"-wal", "-shm"}) {
+            const fs::path von = datei::name_plus(datei_, begleiter);
+            if (!datei::vorhanden(von)) continue;
+            if (!datei::umbenennen_ohne_ersetzen(von, datei::name_plus(ziel, begleiter)).ok())
+                alle = false;
+        }
+        (void)datei::ordner_sync(datei_.parent_path());
+        return alle;
+    }
+    return false;
+}
+
+std::vector<std::optional<Messwerte>> Speicher::nachschlagen(
+    const std::vector<std::optional<Schluessel>>& schluessel, const std::vector<fs::path>& pfade,
+    bool augen_pruefen) {
+    std::vector<std::optional<Messwerte>> gefunden(schluessel.size());
+    if (!an()) return gefunden;
+    sqlite3* db = db_->db;
+    int code = ausfuehren(db, "BEGIN");
+    std::vector<Sichtung> gesehen;
+    if (code == SQLITE_OK) {
+        Anweisung suche(db,
+                        "SELECT version, werte, pfad, gesehen FROM messungen"
+                        " WHERE groesse = ?1 AND geaendert = ?2 AND abdruck = ?3");
+        code = suche.bereit() ? SQLITE_OK : suche.code();
+        for (std::size_t i = 0; code == SQLITE_OK && i < schluessel.size(); ++i) {
+            if (!schluessel[i]) continue;
+            suche.schluessel(1, *schluessel[i]);
+            const int schritt = suche.schritt();
+            if (schritt == SQLITE_ROW) {
+                const auto version = static_cast<std::uint64_t>(sqlite3_column_int64(*suche, 0));
+                const std::optional<GespeicherteWerte> werte =
+                    version == version_ ? werte_lesen(spalten_text(*suche, 1)) : std::nullopt;
+                if (werte && (werte->augen_geprueft || !augen_pruefen)) {
+                    gefunden[i] = werte->werte;
+                    // As if measured now without the eye check: no eyes were searched.
+                    if (!augen_pruefen) {
+                        gefunden[i]->augen_zu.reset();
+                        gefunden[i]->schaerfe_augen.reset();
+                    }
+                    const std::string pfad = i < pfade.size() ? texte::pfad_text(pfade[i]) : "";
+                    if (sqlite3_column_int64(*suche, 3) < jetzt_ - EIN_TAG ||
+                        (!pfad.empty() && spalten_text(*suche, 2) != pfad))
+                        gesehen.push_back(
+                            {*schluessel[i], i < pfade.size() ? pfade[i] : fs::path()});
+                }
+            } else if (schritt != SQLITE_DONE) {
+                code = schritt;
+            }
+            suche.zuruecksetzen();
+        }
+    }
+    if (code == SQLITE_OK) code = ausfuehren(db, "COMMIT");
+    if (code == SQLITE_OK) {
+        gesehen_.insert(gesehen_.end(), gesehen.begin(), gesehen.end());
+        return gefunden;
+    }
+    scheitern(code);
+    ausfuehren(db, "ROLLBACK");
+    gefunden.assign(schluessel.size(), std::nullopt);
+    if (ist_kaputt(code)) {
+        if (kaputt_beiseitelegen()) oeffnen();
+    } else {
+        lesen_an_ = schreiben_an_ = false;
+    }
+    return gefunden;
+}
+
+bool Speicher::schreiben(const std::vector<Ablage>& neue, int& code) {
+    sqlite3* db = db_->db;
+    code = ausfuehren(db, "BEGIN IMMEDIATE");
+    if (code == SQLITE_OK) {
+        Anweisung einfuegen(db,
+                            "INSERT OR REPLACE INTO messungen"
+                            " (groesse, geaendert, abdruck, version, werte, pfad, gesehen)"
+                            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        code = einfuegen.bereit() ? SQLITE_OK : einfuegen.code();
+        for (std::size_t i = 0; code == SQLITE_OK && i < neue.size(); ++i) {
+            const Ablage& a = neue[i];
+            einfuegen.schluessel(1, a.schluessel);
+            einfuegen.zahl(4, static_cast<std::int64_t>(version_));
+            einfuegen.text(5, werte_text(a.werte, a.augen_geprueft));
+            einfuegen.text(6, texte::pfad_text(a.pfad));
+            einfuegen.zahl(7, jetzt_);
+            const int schritt = einfuegen.schritt();
+            if (schritt != SQLITE_DONE) code = schritt;
+            einfuegen.zuruecksetzen();
+        }
+    }
+    if (code == SQLITE_OK && !gesehen_.empty()) {
+        Anweisung sehen(db,
+                        "UPDATE messungen SET gesehen = ?4, pfad = ?5"
+                        " WHERE groesse = ?1 AND geaendert = ?2 AND abdruck = ?3");
+        code = sehen.bereit() ? SQLITE_OK : sehen.code();
+        for (std::size_t i = 0; code == SQLITE_OK && i < gesehen_.size(); ++i) {
+            sehen.schluessel(1, gesehen_[i].schluessel);
+            sehen.zahl(4, jetzt_);
+            sehen.text(5, texte::pfad_text(gesehen_[i].pfad));
+            const int schritt = sehen.schritt();
+            if (schritt != SQLITE_DONE) code = schritt;
+            sehen.zuruecksetzen();
+        }
+    }
+    if (code == SQLITE_OK) code = ausfuehren(db, "COMMIT");
+    if (code == SQLITE_OK) return true;
+    scheitern(code);
+    ausfuehren(db, "ROLLBACK");
+    return false;
+}
+
+void Speicher::ablegen(const std::vector<Ablage>& neue) {
+    std::vector<Ablage> gueltig;
+    gueltig.reserve(neue.size());
+    for (const Ablage& a : neue)
+        if (aufbewahrbar(a.werte.fehler)) gueltig.push_back(a);
+    if (!schreiben_an_ || !db_ || (gueltig.empty() && gesehen_.empty())) {
+        gesehen_.clear();
+        return;
+    }
+    int code = SQLITE_OK;
+    const bool ok = schreiben(gueltig, code);
+    gesehen_.clear();
+    if (ok) return;
+    if (ist_kaputt(code)) {
+        // The measurements are good; the new store takes them.
+        if (kaputt_beiseitelegen()) {
+            oeffnen();
+            if (schreiben_an_ && !gueltig.empty() && !schreiben(gueltig, code))
+                schreiben_an_ = false;
+        }
+        return;
+    }
+    // Locked, full, read-only: the rest of the run goes on without writing (and without
+    // waiting again).
+    schreiben_an_ = false;
+}
+
+}  // namespace culling
