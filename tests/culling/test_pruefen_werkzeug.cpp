@@ -163,8 +163,9 @@ TEST(PruefenWerkzeugSerien, FramesAgainstTheBestOfTheirSeriesOnlyWhenAsked) {
     aufnahmezeit_schreiben(tmp / "3.jpg", "2024:05:01 10:00:01", "5");
 
     auto lauf = [&](bool serien) {
-        std::vector<std::string> argumente{tmp.pfad().string(), "--json",    "--en",
-                                           "--ohne-augen",      "--strenge", "0.15"};
+        std::vector<std::string> argumente{
+            tmp.pfad().string(), "--json", "--en",    "--ohne-augen",
+            "--strenge",         "0.15",   "--daten", (tmp / "daten").string()};
         if (serien) argumente.push_back("--serien");
         const Lauf l = ausfuehren(argumente);
         EXPECT_EQ(l.code, 0);
@@ -182,6 +183,12 @@ TEST(PruefenWerkzeugSerien, FramesAgainstTheBestOfTheirSeriesOnlyWhenAsked) {
     EXPECT_EQ(aus[0]["serie_beste"], true);
     EXPECT_EQ(aus[1]["serie_beste"], false);
     EXPECT_EQ(aus[0]["schaerfe_augen"], nullptr);
+    // The second run takes every value from the store, the times too.
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(an[i]["aus_speicher"], true) << i;
+        EXPECT_EQ(an[i]["aufnahmezeit"], aus[i]["aufnahmezeit"]) << i;
+        EXPECT_EQ(an[i]["serie"], aus[i]["serie"]) << i;
+    }
     // Off, the soft frame passes the folder's rule; on, it goes for its series.
     EXPECT_EQ(aus[1]["aussortieren"], false);
     EXPECT_EQ(an[1]["aussortieren"], true);

@@ -18,6 +18,7 @@ TEST_F(CullingGui, StartzustandUndAufbau) {
     EXPECT_TRUE(tab->var_schaerfe->isChecked());
     EXPECT_TRUE(tab->var_augen->isChecked());
     EXPECT_FALSE(tab->var_belichtung->isChecked());
+    EXPECT_FALSE(tab->findChild<QCheckBox*>("var_serien")->isChecked());
     EXPECT_EQ(tab->var_strenge, 0.45);
     EXPECT_EQ(tab->lbl_strenge->text(), "0.45  (ausgewogen - Empfehlung)");
     EXPECT_TRUE(tab->btn_pruefen->isEnabled());
@@ -27,8 +28,8 @@ TEST_F(CullingGui, StartzustandUndAufbau) {
     EXPECT_EQ(tab->findChild<QGroupBox*>("rahmen_ausschuss")->title(), "Was gilt als Ausschuss?");
 
     auto* kopf = tab->tree_bilder->header();
-    const char* titel[] = {"raus", "Datei", "Schaerfe", "Gesicht", "Befund"};
-    const int breiten[] = {44, 200, 70, 60, 320};
+    const char* titel[] = {"raus", "Datei", "Schaerfe", "Gesicht", "Serie", "Befund"};
+    const int breiten[] = {44, 200, 70, 60, 60, 320};
     for (int s = 0; s < ErgebnisModell::SPALTEN; ++s) {
         EXPECT_EQ(tab->modell->headerData(s, Qt::Horizontal).toString(), titel[s]);
         EXPECT_EQ(kopf->sectionSize(s), breiten[s]);

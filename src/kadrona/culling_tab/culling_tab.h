@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 #include <atomic>
 #include <filesystem>
@@ -142,6 +143,13 @@ class CullingTab : public QWidget {
     void _speicher_hinweis_zeigen();
     QLabel* lbl_speicher_ = nullptr;
     culling::Speicherzustand speicher_zustand_;
+    // Series (serien_anzeige.cpp): the setting that judges frames against the best of their
+    // series, the eye-sharpness line of the details and the summary line with the series.
+    void _serien_knopf_bauen(QBoxLayout* zeile);
+    bool _serien_vergleichen() const;
+    void _serien_details(const culling::Bewertung& bewertung, QStringList& details) const;
+    QString _ergebnis_text(long long raus) const;
+    QCheckBox* var_serien_ = nullptr;
 
     Kadrona& fenster_;
 };

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 
+#include "culling/serien.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/texte_ui.h"
 #include "texte/texte.h"
@@ -17,6 +18,9 @@ ErgebnisModell::Zeile ErgebnisModell::zeile_bauen(const culling::Bewertung& b, b
     z.zellen[SCHAERFE] = QString::fromStdString(texte::fest(b.werte.schaerfe(), 0));
     z.zellen[GESICHT] =
         b.werte.gesichter == 0 ? QStringLiteral("-") : QString::number(b.werte.gesichter);
+    if (b.serie > 0)
+        z.zellen[SERIE] = b.serie_beste ? QString::number(b.serie) + QStringLiteral(" \u2605")
+                                        : QString::number(b.serie);
     std::string befund;
     for (const auto* liste : {&b.gruende, &b.hinweise})
         for (const auto& teil : *liste) {
@@ -36,23 +40,27 @@ void ErgebnisModell::fuellen(const std::vector<culling::Bewertung>& bewertungen,
     std::vector<Zeile> neu;
     neu.reserve(bewertungen.size());
     const QString in_ordnung = QT("a_in_ordnung");
-    for (size_t i = 0; i < bewertungen.size(); ++i) {
+    std::vector<size_t> reihenfolge = culling::anzeige_reihenfolge(bewertungen);
+    for (size_t i : reihenfolge) {
         auto it = markiert.find(zeilen_schluessel(i));
         neu.push_back(zeile_bauen(bewertungen[i], it != markiert.end() && it->second, in_ordnung));
     }
     if (neu.size() == zeilen_.size() && !neu.empty()) {
         zeilen_ = std::move(neu);
+        reihenfolge_ = std::move(reihenfolge);
         emit dataChanged(index(0, 0), index(rowCount() - 1, SPALTEN - 1));
         return;
     }
     beginResetModel();
     zeilen_ = std::move(neu);
+    reihenfolge_ = std::move(reihenfolge);
     endResetModel();
 }
 
 void ErgebnisModell::leeren() {
     beginResetModel();
     zeilen_.clear();
+    reihenfolge_.clear();
     endResetModel();
 }
 
@@ -83,6 +91,7 @@ QVariant ErgebnisModell::data(const QModelIndex& index, int rolle) const {
             switch (index.column()) {
                 case MARKE:
                 case GESICHT:
+                case SERIE:
                     return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
                 case SCHAERFE:
                     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

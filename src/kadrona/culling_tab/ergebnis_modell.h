@@ -15,7 +15,7 @@ namespace kadrona {
 class ErgebnisModell : public QAbstractTableModel {
     Q_OBJECT
   public:
-    enum Spalte { MARKE, DATEI, SCHAERFE, GESICHT, GRUND, SPALTEN };
+    enum Spalte { MARKE, DATEI, SCHAERFE, GESICHT, SERIE, GRUND, SPALTEN };
     enum class Tag { Keiner, Raus, Fehler };
 
     struct Zeile {
@@ -25,8 +25,9 @@ class ErgebnisModell : public QAbstractTableModel {
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Rebuilds every row. When the number of rows stays the same the view keeps its selection
-    // and scroll position (toggling down a long list with the space bar).
+    // Rebuilds every row, in the order of culling::anzeige_reihenfolge: the frames of a series
+    // together. When the number of rows stays the same the view keeps its selection and scroll
+    // position (toggling down a long list with the space bar).
     void fuellen(const std::vector<culling::Bewertung>& bewertungen,
                  const std::map<std::string, bool>& markiert);
     void leeren();
@@ -36,6 +37,8 @@ class ErgebnisModell : public QAbstractTableModel {
     static Zeile zeile_bauen(const culling::Bewertung& bewertung, bool markiert,
                              const QString& in_ordnung);
     const Zeile& zeile(int index) const { return zeilen_[static_cast<size_t>(index)]; }
+    // The result a table row shows: its index in the results (its row key).
+    size_t ergebnis_index(int zeile) const { return reihenfolge_.at(static_cast<size_t>(zeile)); }
 
     int rowCount(const QModelIndex& eltern = {}) const override;
     int columnCount(const QModelIndex& eltern = {}) const override;
@@ -45,6 +48,7 @@ class ErgebnisModell : public QAbstractTableModel {
 
   private:
     std::vector<Zeile> zeilen_;
+    std::vector<size_t> reihenfolge_;
     std::array<QString, SPALTEN> ueberschriften_;
 };
 

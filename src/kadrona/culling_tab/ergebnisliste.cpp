@@ -18,13 +18,12 @@ void CullingTab::ergebnis_fuellen() {
     modell->fuellen(bewertungen, markiert);
     long long raus = std::count_if(markiert.begin(), markiert.end(),
                                    [](const auto& paar) { return paar.second; });
-    lbl_ergebnis->setText(
-        QT("a_ergebnis", {{"gesamt", static_cast<long long>(bewertungen.size())}, {"raus", raus}}));
+    lbl_ergebnis->setText(_ergebnis_text(raus));
 }
 
 void CullingTab::markierung_umschalten() {
     for (const QModelIndex& zeile : tree_bilder->selectionModel()->selectedRows()) {
-        bool& marke = markiert[zeilen_schluessel(static_cast<size_t>(zeile.row()))];
+        bool& marke = markiert[zeilen_schluessel(modell->ergebnis_index(zeile.row()))];
         marke = !marke;
     }
     ergebnis_fuellen();
@@ -35,8 +34,10 @@ void CullingTab::vorschau_zeigen() {
     if (zeilen.isEmpty()) return;
     int oben = zeilen.front().row();
     for (const QModelIndex& zeile : zeilen) oben = std::min(oben, zeile.row());
-    if (oben < 0 || static_cast<size_t>(oben) >= bewertungen.size()) return;
-    const culling::Bewertung& b = bewertungen[static_cast<size_t>(oben)];
+    if (oben < 0 || oben >= modell->rowCount()) return;
+    const size_t index = modell->ergebnis_index(oben);
+    if (index >= bewertungen.size()) return;
+    const culling::Bewertung& b = bewertungen[index];
     const culling::Messwerte& w = b.werte;
 
     // Details first: they stay even when the preview fails.
@@ -44,6 +45,7 @@ void CullingTab::vorschau_zeigen() {
     details << QT("d_datei", {{"pfad", texte::pfad_text(b.aufnahme.bild)}});
     details << QT("d_schaerfe", {{"wert", w.schaerfe()},
                                  {"wo", T(w.schaerfe_gesicht ? "d_am_gesicht" : "d_ganzes_bild")}});
+    _serien_details(b, details);
     details << QT("d_lichter", {{"ueber", w.ueberbelichtet}, {"unter", w.unterbelichtet}});
     if (!b.aufnahme.partner.empty()) {
         std::string partner;

@@ -59,6 +59,7 @@ void CullingTab::pruefung_starten() {
     schwellen.schaerfe_anteil = var_strenge;
     schwellen.augen_pruefen = var_augen->isChecked();
     schwellen.belichtung_pruefen = var_belichtung->isChecked();
+    schwellen.serien_vergleichen = _serien_vergleichen();
 
     fenster_.laeuft = true;
     fenster_.abbruch_flagge->store(false);
