@@ -1,5 +1,6 @@
 // Stages of measuring one camera-size JPEG, each timed on its own: read, decode, orientation,
-// resize, Laplacian, face detection, eye detection, and the whole bild_messen for comparison.
+// resize, Laplacian, face detection, eye detection, and the whole bild_messen for comparison; and
+// what series add: the hash, the eye sharpness and the time per shot, the grouping per folder.
 //
 //   bench_pruefen_stufen --ordner-bauen DIR [N]   builds the benchmark folder (N camera JPEGs)
 //   bench_pruefen_stufen [benchmark flags]        times the stages on files of that folder
@@ -23,8 +24,11 @@
 
 #include "bild_intern.h"
 #include "culling/aufnahme.h"
+#include "culling/aufnahmezeit.h"
 #include "culling/bild.h"
+#include "culling/durchlauf.h"
 #include "culling/messen.h"
+#include "culling/serien.h"
 
 namespace fs = std::filesystem;
 using namespace culling;
@@ -154,8 +158,9 @@ struct Probe {
     std::vector<cv::Mat> dekodiert;  // grey at the decoder's reduced scale, as stored
     std::vector<int> orientation;
     std::vector<cv::Mat> aufrecht;
-    std::vector<cv::Mat> grau;      // measuring size
-    std::vector<cv::Rect> gesicht;  // largest face, empty if none
+    std::vector<cv::Mat> grau;                 // measuring size
+    std::vector<cv::Rect> gesicht;             // largest face, empty if none
+    std::vector<std::vector<cv::Rect>> augen;  // eye boxes in it, relative to the face
 };
 
 const Probe& probe() {
@@ -182,6 +187,10 @@ const Probe& probe() {
             const std::vector<cv::Rect> treffer = _gesichter_finden(g);
             const int i = _groesstes_gesicht(treffer);
             p.gesicht.push_back(i < 0 ? cv::Rect() : treffer[std::size_t(i)]);
+            const cv::Rect& f = p.gesicht.back();
+            p.augen.push_back(f.empty() || !augen_pruefbar(f.width, g.cols)
+                                  ? std::vector<cv::Rect>{}
+                                  : _augen_finden(g, f));
         }
         return p;
     }();
@@ -251,6 +260,39 @@ void BM_8_bild_messen(benchmark::State& state) {
     });
 }
 
+// What series add to measuring one shot: the hash, the sharpness in the eye boxes and the time
+// from the EXIF texts (the EXIF block itself is read with the orientation, BM_3).
+void BM_9_serien_je_aufnahme(benchmark::State& state) {
+    ueber_probe(state, [](const Probe& p, std::size_t i) {
+        benchmark::DoNotOptimize(bildhash(p.grau[i]));
+        if (!p.gesicht[i].empty())
+            benchmark::DoNotOptimize(_augen_schaerfe(p.grau[i], p.gesicht[i], p.augen[i]));
+        benchmark::DoNotOptimize(zeit_aus_exif("2024:05:01 10:00:00", "45"));
+    });
+}
+
+// Grouping and judging the series of a whole 200-shot check: bursts of four frames.
+void BM_10_serien_200(benchmark::State& state) {
+    std::vector<Bewertung> liste(200);
+    for (std::size_t i = 0; i < liste.size(); ++i) {
+        Messwerte& w = liste[i].werte;
+        w.aufnahmezeit = std::int64_t(i / 4) * 60'000 + std::int64_t(i % 4) * 300;
+        w.bildhash = 0x9e37'79b9'7f4a'7c15ull * (i / 4 + 1);
+        w.schaerfe_gesamt = 100.0 + double(i % 7);
+        w.schaerfe_gesicht = 80.0 + double(i % 5);
+        w.schaerfe_augen = 120.0 + double(i % 3);
+        w.augen_zu = false;
+        w.gesichter = 1;
+    }
+    Schwellen schwellen;
+    schwellen.serien_vergleichen = true;
+    for (auto _ : state) {
+        std::vector<Bewertung> kopie = liste;
+        serien_urteilen(kopie, schwellen);
+        benchmark::DoNotOptimize(anzeige_reihenfolge(kopie));
+    }
+}
+
 // Process CPU time: OpenCV's detector spreads its work over its own threads.
 #define STUFE(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
 STUFE(BM_1_lesen);
@@ -261,6 +303,8 @@ STUFE(BM_5_laplace);
 STUFE(BM_6_gesichter);
 STUFE(BM_7_augen);
 STUFE(BM_8_bild_messen);
+STUFE(BM_9_serien_je_aufnahme);
+BENCHMARK(BM_10_serien_200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

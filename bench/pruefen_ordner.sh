@@ -45,5 +45,10 @@ for k, _ in stufen:
 rest = summe - cpu["decode"] - cpu["face detection"]
 print(f"  sum of stages {summe:.1f} ms; whole bild_messen {b['BM_8_bild_messen']['cpu_time']:.1f} ms")
 print(f"  everything but decoding and face detection: {100 * rest / summe:.1f} %")
+messen = b["BM_8_bild_messen"]["cpu_time"]
+je = b["BM_9_serien_je_aufnahme"]["cpu_time"]
+gruppen = b["BM_10_serien_200"]["cpu_time"] / 1000.0
+print(f"series: hash, eye sharpness and time {je:.2f} ms per image; grouping 200 shots {gruppen:.2f} ms;"
+      f" together {100 * (200 * je + gruppen) / (200 * messen):.2f} % of measuring 200 images")
 PY
 rm -f "$STUFEN"

@@ -41,6 +41,9 @@ std::string befund_text(const Befund& b, std::string_view sprache) {
             return text_in(sprache, "c_viel_weiss", {{"pct", b.anteil}});
         case Befundart::KeinGesicht:
             return text_in(sprache, "c_kein_gesicht");
+        case Befundart::SerieUnschaerfer:
+            return text_in(sprache, "c_serie_unschaerfer",
+                           {{"wert", b.wert}, {"grenze", b.grenze}});
         case Befundart::NichtBewertbar:
             return text_in(sprache, "c_nicht_bewertbar",
                            {{"fehler", messfehler_text(b.fehler, sprache)}});

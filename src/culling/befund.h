@@ -29,15 +29,18 @@ enum class Befundart : int {
     VielWeiss = 5,       // anteil of blown-out pixels, exposure not judged
     KeinGesicht = 6,     //
     NichtBewertbar = 7,  // fehler says why
+    // wert below grenze, a share of the best frame of its series, both by the series' measure
+    // (wo: the eyes, the face or the whole image)
+    SerieUnschaerfer = 8,
 };
 
-enum class Ort : int { Bild = 0, Gesicht = 1 };
+enum class Ort : int { Bild = 0, Gesicht = 1, Augen = 2 };
 
 struct Befund {
     Befundart art = Befundart::KeinGesicht;
-    double wert = 0.0;                       // Unscharf: the sharpness judged
-    double grenze = 0.0;                     // Unscharf: the limit it fell below
-    Ort wo = Ort::Bild;                      // Unscharf: where the sharpness was measured
+    double wert = 0.0;                       // Unscharf, SerieUnschaerfer: the sharpness judged
+    double grenze = 0.0;                     // Unscharf, SerieUnschaerfer: the limit
+    Ort wo = Ort::Bild;                      // Unscharf, SerieUnschaerfer: where it was measured
     double anteil = 0.0;                     // Lichter, Tiefen, VielWeiss: share of pixels, 0..1
     Messfehler fehler = Messfehler::Keiner;  // NichtBewertbar
 

@@ -1,12 +1,16 @@
 #include "culling/bild.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <system_error>
 
 #include <opencv2/imgproc.hpp>
 
 #include "bild_intern.h"
 #include "culling/aufnahme.h"
+#include "culling/aufnahmezeit.h"
 
 namespace culling {
 
@@ -30,9 +34,9 @@ bool ist_hochformat(cv::Size groesse) { return groesse.height > groesse.width; }
 namespace {
 
 // An ordinary image file, decoded for at least wunsch_breite x wunsch_hoehe where the format
-// can reduce while decoding, then turned by its EXIF orientation.
+// can reduce while decoding, then turned by its EXIF orientation; exif receives the EXIF block.
 Ergebnis<cv::Mat> bilddatei_laden(const fs::path& pfad, Modus modus, int wunsch_breite,
-                                  int wunsch_hoehe) {
+                                  int wunsch_hoehe, ExifDaten* exif = nullptr) {
     auto daten = datei_lesen(pfad);
     if (!daten) return daten.fehler();
     const Bytes bytes = als_bytes(daten.wert());
@@ -46,7 +50,9 @@ Ergebnis<cv::Mat> bilddatei_laden(const fs::path& pfad, Modus modus, int wunsch_
                     ? jpeg_dekodieren(bytes, modus, wunsch_breite, wunsch_hoehe, verfuegbar)
                     : codec_dekodieren(format, bytes, modus, verfuegbar);
     if (!bild) return bild;
-    return orientierung_anwenden(bild.wert(), exif_orientation(bytes));
+    const ExifDaten gelesen = exif_lesen(bytes);
+    if (exif) *exif = gelesen;
+    return orientierung_anwenden(bild.wert(), gelesen.orientation);
 }
 
 // The loaders promise not to throw; OpenCV and the allocator may, when memory runs out.
@@ -63,10 +69,19 @@ Ergebnis<cv::Mat> gefangen(Laden&& laden) noexcept {
     }
 }
 
-Ergebnis<cv::Mat> raw_vorschau_laden(const fs::path& pfad, Modus modus, int kante) {
+Ergebnis<cv::Mat> raw_vorschau_laden(const fs::path& pfad, Modus modus, int kante,
+                                     std::optional<std::int64_t>* zeit = nullptr) {
     auto ergebnis = raw_lesen(pfad, modus, kante);
     if (!ergebnis) return ergebnis.fehler();
     RawRoh& roh = ergebnis.wert();
+    if (zeit) {
+        // The preview's own EXIF block carries sub-seconds where it exists; LibRaw's record of
+        // the shot is the camera's local time through mktime, so localtime gives it back.
+        *zeit = zeit_aus_exif(roh.thumb_exif.zeit_original, roh.thumb_exif.subsec_original);
+        if (!*zeit && roh.zeitstempel > 0)
+            *zeit = zeit_aus_zeitpunkt(
+                std::chrono::system_clock::from_time_t(static_cast<std::time_t>(roh.zeitstempel)));
+    }
 
     const int orientation = flip_zu_orientation(roh.flip);
     cv::Size aufgezeichnet(roh.breite, roh.hoehe);
@@ -108,13 +123,42 @@ cv::Mat _auf_messgroesse(const cv::Mat& bild, int kante) {
     return dreieck_verkleinern(grau, seite(grau.cols), seite(grau.rows));
 }
 
-Ergebnis<cv::Mat> _graustufen(const fs::path& pfad, int kante) {
-    return gefangen([&]() -> Ergebnis<cv::Mat> {
-        auto bild = ist_raw(pfad) ? raw_vorschau_laden(pfad, Modus::L, kante)
-                                  : bilddatei_laden(pfad, Modus::L, kante, kante);
+namespace {
+
+std::optional<std::int64_t> geaendert(const fs::path& pfad) {
+    std::error_code fehler;
+    const auto zeit = fs::last_write_time(pfad, fehler);
+    if (fehler) return std::nullopt;
+    return zeit_aus_zeitpunkt(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(zeit)));
+}
+
+}  // namespace
+
+Ergebnis<Graubild> _graustufen_mit_zeit(const fs::path& pfad, int kante) {
+    Graubild ergebnis;
+    auto grau = gefangen([&]() -> Ergebnis<cv::Mat> {
+        Ergebnis<cv::Mat> bild = Fehler{Fehlerart::Beschaedigt, ""};
+        if (ist_raw(pfad)) {
+            bild = raw_vorschau_laden(pfad, Modus::L, kante, &ergebnis.aufnahmezeit);
+        } else {
+            ExifDaten exif;
+            bild = bilddatei_laden(pfad, Modus::L, kante, kante, &exif);
+            ergebnis.aufnahmezeit = zeit_aus_exif(exif.zeit_original, exif.subsec_original);
+        }
         if (!bild) return bild;
         return _auf_messgroesse(bild.wert(), kante);
     });
+    if (!grau) return grau.fehler();
+    ergebnis.grau = std::move(grau.wert());
+    if (!ergebnis.aufnahmezeit) ergebnis.aufnahmezeit = geaendert(pfad);
+    return ergebnis;
+}
+
+Ergebnis<cv::Mat> _graustufen(const fs::path& pfad, int kante) {
+    auto ergebnis = _graustufen_mit_zeit(pfad, kante);
+    if (!ergebnis) return ergebnis.fehler();
+    return std::move(ergebnis.wert().grau);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include <opencv2/core.hpp>
 
@@ -44,6 +45,17 @@ enum class Modus { RGB, L };
 Ergebnis<cv::Mat> _raw_vorschau(const fs::path& pfad, Modus modus = Modus::RGB, int kante = 0);
 // Upright grey image (CV_8UC1), longer side at most kante.
 Ergebnis<cv::Mat> _graustufen(const fs::path& pfad, int kante = MESSGROESSE);
+
+struct Graubild {
+    cv::Mat grau;
+    // When the shot was taken (aufnahmezeit.h): EXIF DateTimeOriginal with SubSecTimeOriginal
+    // from the bytes read for the picture; for a RAW file from its preview's EXIF, else from
+    // LibRaw's record of the shot (whole seconds); else the file's modification time. No value
+    // only when none of these can be read.
+    std::optional<std::int64_t> aufnahmezeit;
+};
+// The same load, and the time of the shot from the same read of the file.
+Ergebnis<Graubild> _graustufen_mit_zeit(const fs::path& pfad, int kante = MESSGROESSE);
 // Grey conversion (luma 0.299/0.587/0.114, rounded) and, when the longer side exceeds kante,
 // a shrink with a triangle filter whose support is widened by the shrink factor (every source
 // pixel under it counts), to whole part of side * kante / longer side, at least 1.

@@ -69,6 +69,7 @@ Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus modus, int kante) {
     roh.breite = s.iwidth != 0 ? s.iwidth : s.width;
     roh.hoehe = s.iheight != 0 ? s.iheight : s.height;
     roh.thumb_orientation = 1;
+    roh.zeitstempel = static_cast<std::int64_t>(lr.imgdata.other.timestamp);
 
     const libraw_thumbnail_t& t = lr.imgdata.thumbnail;
     // The preview is read into memory whole: it must fit the budget beside its decoded image.
@@ -96,7 +97,8 @@ Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus modus, int kante) {
             return f;
         }
         roh.bild = std::move(bild.wert());
-        roh.thumb_orientation = exif_orientation(jpeg);
+        roh.thumb_exif = exif_lesen(jpeg);
+        roh.thumb_orientation = roh.thumb_exif.orientation;
         return roh;
     }
 

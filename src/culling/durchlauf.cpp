@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "culling/serien.h"
 #include "culling/speicher.h"
 #include "culling/sprache.h"
 
@@ -255,6 +256,7 @@ std::vector<Bewertung> durchlauf(const std::vector<Aufnahme>& aufnahmen, const S
         b.hinweise = std::move(urteil.hinweise);
         bewertungen.push_back(std::move(b));
     }
+    serien_urteilen(bewertungen, schwellen);
     return bewertungen;
 }
 

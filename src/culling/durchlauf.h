@@ -20,6 +20,9 @@ struct Schwellen {
     bool belichtung_pruefen = false;  // low-key pictures are dark on purpose
     double max_ueberbelichtet = 0.12;
     double max_unterbelichtet = 0.85;
+    // Judge each frame of a series against the best of it too (serien.h); off, the verdicts are
+    // the folder's alone.
+    bool serien_vergleichen = false;
 };
 
 struct Bewertung {
@@ -32,6 +35,8 @@ struct Bewertung {
     // interface switches to later.
     std::string sprache = "de";
     bool aus_speicher = false;  // the measurement was taken from the store, not made now
+    int serie = 0;              // number of its series (from 1, in list order); 0: in none
+    bool serie_beste = false;   // the best frame of its series
 };
 
 struct Urteil {

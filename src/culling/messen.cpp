@@ -14,6 +14,7 @@
 
 #include "culling/aufnahme.h"
 #include "culling/bild.h"
+#include "culling/serien.h"
 #include "culling/sprache.h"
 #include "datei/datei.h"
 
@@ -278,20 +279,38 @@ Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen) {
     if (augen_pruefen && _augen_klassifikator_da() && augen_pruefbar(gesicht.width, grau.cols)) {
         const cv::Rect oben =
             cv::Rect(gesicht.x, gesicht.y, gesicht.width, int(AUGEN_BEREICH * gesicht.height));
-        if (!oben.empty()) messung.augen_zu = _augen_finden(grau, gesicht).empty();
+        if (!oben.empty()) {
+            const std::vector<cv::Rect> augen = _augen_finden(grau, gesicht);
+            messung.augen_zu = augen.empty();
+            messung.schaerfe_augen = _augen_schaerfe(grau, gesicht, augen);
+        }
     }
     return messung;
+}
+
+std::optional<double> _augen_schaerfe(const cv::Mat& grau, const cv::Rect& gesicht,
+                                      const std::vector<cv::Rect>& augen) {
+    std::optional<double> beste;
+    for (const cv::Rect& auge : augen) {
+        const cv::Rect feld = (auge + gesicht.tl()) & cv::Rect(0, 0, grau.cols, grau.rows);
+        if (feld.empty()) continue;
+        const double wert = laplace_varianz(grau(feld));
+        if (!beste || wert > *beste) beste = wert;
+    }
+    return beste;
 }
 
 Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen) noexcept {
     Messwerte werte;
     try {
-        Ergebnis<cv::Mat> grau = _graustufen(pfad);
+        Ergebnis<Graubild> grau = _graustufen_mit_zeit(pfad);
         if (!grau) {
             werte.fehler = messfehler(pfad, grau.fehler().art);
             return werte;
         }
-        const cv::Mat& bild = grau.wert();
+        const cv::Mat& bild = grau.wert().grau;
+        werte.aufnahmezeit = grau.wert().aufnahmezeit;
+        werte.bildhash = bildhash(bild);
         werte.schaerfe_gesamt = laplace_varianz(bild);
         const Belichtung anteile = belichtungsanteile(bild, HELL_AB, DUNKEL_BIS);
         werte.ueberbelichtet = anteile.ueber;
@@ -301,6 +320,7 @@ Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen) noexcept {
             werte.schaerfe_gesicht = messung.schaerfe;
             werte.gesichter = messung.gesichter;
             werte.augen_zu = messung.augen_zu;
+            werte.schaerfe_augen = messung.schaerfe_augen;
         } catch (...) {
             // A detector failure costs only the face measurement; the image still counts.
         }

@@ -39,7 +39,7 @@ inline constexpr double AUGEN_BEREICH = 0.6;     // upper share of the face sear
 // Raise by hand with every change to the measuring or loading code that can change a value
 // (a decoder fix, another filter, a new measured value): stored measurements of the old code are
 // then measured again.
-inline constexpr int MESSCODE_VERSION = 1;
+inline constexpr int MESSCODE_VERSION = 2;
 
 struct Messwerte {
     double schaerfe_gesamt = 0.0;
@@ -49,6 +49,11 @@ struct Messwerte {
     double ueberbelichtet = 0.0;
     double unterbelichtet = 0.0;
     Messfehler fehler = Messfehler::Keiner;  // why the image could not be measured
+    // Laplacian variance in the sharpest eye box the eye detector found; no value without eyes
+    // (or when eyes were not searched).
+    std::optional<double> schaerfe_augen;
+    std::optional<std::int64_t> aufnahmezeit;  // when the shot was taken (aufnahmezeit.h)
+    std::optional<std::uint64_t> bildhash;     // perceptual hash of the grey image (serien.h)
 
     bool hat_fehler() const { return fehler != Messfehler::Keiner; }
     // The value that is judged and shown: the face where one was measured, else the whole image.
@@ -98,12 +103,18 @@ struct Gesichtsmessung {
     std::optional<double> schaerfe;
     int gesichter = 0;
     std::optional<bool> augen_zu;
+    std::optional<double> schaerfe_augen;
 };
 // The two detector steps with this thread's own classifiers (empty without detection).
 std::vector<cv::Rect> _gesichter_finden(const cv::Mat& grau);
 // Eyes in the upper part of the face; also empty when there is no eye classifier.
 std::vector<cv::Rect> _augen_finden(const cv::Mat& grau, const cv::Rect& gesicht);
 bool _augen_klassifikator_da();
+// The highest Laplacian variance among the eye boxes (as _augen_finden returns them, relative to
+// the face's top left corner); no value without a box inside the image. The sharpest eye
+// counts: with a shallow depth of field only the near eye is meant to be in focus.
+std::optional<double> _augen_schaerfe(const cv::Mat& grau, const cv::Rect& gesicht,
+                                      const std::vector<cv::Rect>& augen);
 
 // Uses this thread's own classifiers.
 Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -18,6 +19,25 @@ namespace culling {
 namespace {
 
 using json = nlohmann::json;
+
+std::string hash_text(std::uint64_t hash) {
+    char puffer[17];
+    std::snprintf(puffer, sizeof puffer, "%016llx", static_cast<unsigned long long>(hash));
+    return puffer;
+}
+
+std::optional<std::uint64_t> hash_lesen(const std::string& text) {
+    if (text.size() != 16) return std::nullopt;
+    std::uint64_t hash = 0;
+    for (char c : text) {
+        const int ziffer = c >= '0' && c <= '9'   ? c - '0'
+                           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                  : -1;
+        if (ziffer < 0) return std::nullopt;
+        hash = hash << 4 | std::uint64_t(ziffer);
+    }
+    return hash;
+}
 
 // Marks the file as our store ("KdrM"); a database without it is someone else's.
 constexpr std::int64_t ANWENDUNG = 0x4b64724d;
@@ -171,6 +191,10 @@ std::string werte_text(const Messwerte& w, bool augen_geprueft) {
     j["ueberbelichtet"] = w.ueberbelichtet;
     j["unterbelichtet"] = w.unterbelichtet;
     j["fehler"] = static_cast<int>(w.fehler);
+    j["schaerfe_augen"] = w.schaerfe_augen ? json(*w.schaerfe_augen) : json(nullptr);
+    j["aufnahmezeit"] = w.aufnahmezeit ? json(*w.aufnahmezeit) : json(nullptr);
+    // As text: a 64-bit pattern, which readers that take every number for a double would blur.
+    j["bildhash"] = w.bildhash ? json(hash_text(*w.bildhash)) : json(nullptr);
     return j.dump();
 }
 
@@ -212,6 +236,22 @@ std::optional<GespeicherteWerte> werte_lesen(std::string_view text) {
         return std::nullopt;
     w.fehler = static_cast<Messfehler>(code);
     if (!aufbewahrbar(w.fehler)) return std::nullopt;
+    const auto augen_schaerfe = j.find("schaerfe_augen");
+    if (augen_schaerfe == j.end()) return std::nullopt;
+    if (!augen_schaerfe->is_null()) {
+        double wert = 0;
+        if (!zahl("schaerfe_augen", wert)) return std::nullopt;
+        w.schaerfe_augen = wert;
+    }
+    const auto zeit = j.find("aufnahmezeit");
+    if (zeit == j.end() || !(zeit->is_null() || zeit->is_number_integer())) return std::nullopt;
+    if (!zeit->is_null()) w.aufnahmezeit = zeit->get<std::int64_t>();
+    const auto hash = j.find("bildhash");
+    if (hash == j.end() || !(hash->is_null() || hash->is_string())) return std::nullopt;
+    if (hash->is_string()) {
+        w.bildhash = hash_lesen(hash->get_ref<const std::string&>());
+        if (!w.bildhash) return std::nullopt;
+    }
     return g;
 }
 
@@ -439,7 +479,11 @@ std::vector<std::optional<Messwerte>> Speicher::nachschlagen(
                     version == version_ ? werte_lesen(spalten_text(*suche, 1)) : std::nullopt;
                 if (werte && (werte->augen_geprueft || !augen_pruefen)) {
                     gefunden[i] = werte->werte;
-                    if (!augen_pruefen) gefunden[i]->augen_zu.reset();
+                    // As if measured now without the eye check: no eyes were searched.
+                    if (!augen_pruefen) {
+                        gefunden[i]->augen_zu.reset();
+                        gefunden[i]->schaerfe_augen.reset();
+                    }
                     const std::string pfad = i < pfade.size() ? texte::pfad_text(pfade[i]) : "";
                     if (sqlite3_column_int64(*suche, 3) < jetzt_ - EIN_TAG ||
                         (!pfad.empty() && spalten_text(*suche, 2) != pfad))

@@ -26,6 +26,7 @@
 #endif
 
 #include "culling/aufnahme.h"
+#include "culling/aufnahmezeit.h"
 #include "culling/durchlauf.h"
 #include "culling/messen.h"
 #include "culling/referenz.h"
@@ -54,9 +55,9 @@ const texte::Tabelle& tool_texte() {
              {"aufruf",
               "Aufruf: kadrona-pruefen ORDNER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
               "[--ohne-augen]\n"
-              "                        [--belichtung] [--threads N] [--en] [--json] "
-              "[--aussortieren | --zuruecknehmen]\n"
-              "                        [--daten ORDNER | --ohne-speicher]"},
+              "                        [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
+              "                        [--aussortieren | --zuruecknehmen] [--daten ORDNER | "
+              "--ohne-speicher]"},
              {"aufruf_xmp",
               "                        [--xmp [--xmp-stil adobe|voll]]\n"
               "  --aussortieren   verschiebt die Ausschuss-Aufnahmen nach ORDNER/aussortiert\n"
@@ -105,9 +106,9 @@ const texte::Tabelle& tool_texte() {
              {"aufruf",
               "Usage: kadrona-pruefen FOLDER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
               "[--ohne-augen]\n"
-              "                       [--belichtung] [--threads N] [--en] [--json] [--aussortieren "
-              "| --zuruecknehmen]\n"
-              "                       [--daten FOLDER | --ohne-speicher]"},
+              "                       [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
+              "                       [--aussortieren | --zuruecknehmen] [--daten FOLDER | "
+              "--ohne-speicher]"},
              {"aufruf_xmp",
               "                       [--xmp [--xmp-stil adobe|voll]]\n"
               "  --aussortieren   moves the rejects to FOLDER/aussortiert\n"
@@ -223,6 +224,9 @@ Optionen lesen(const std::vector<std::string>& argumente) {
         } else if (arg == "--belichtung") {
             ohne_wert();
             o.schwellen.belichtung_pruefen = true;
+        } else if (arg == "--serien") {
+            ohne_wert();
+            o.schwellen.serien_vergleichen = true;
         } else if (arg == "--aussortieren") {
             ohne_wert();
             o.aussortieren = true;
@@ -348,6 +352,11 @@ json als_json(const culling::Bewertung& b) {
     eintrag["gruende"] = texte_von(b.gruende, b.sprache);
     eintrag["hinweise"] = texte_von(b.hinweise, b.sprache);
     eintrag["aus_speicher"] = b.aus_speicher;
+    eintrag["schaerfe_augen"] = w.schaerfe_augen ? json(*w.schaerfe_augen) : json(nullptr);
+    eintrag["aufnahmezeit"] =
+        w.aufnahmezeit ? json(culling::aufnahmezeit_text(*w.aufnahmezeit)) : json(nullptr);
+    eintrag["serie"] = b.serie > 0 ? json(b.serie) : json(nullptr);
+    eintrag["serie_beste"] = b.serie_beste;
     return eintrag;
 }
 

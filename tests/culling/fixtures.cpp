@@ -117,6 +117,19 @@ std::vector<unsigned char> mit_orientation(const std::vector<unsigned char>& byt
     return std::vector<unsigned char>(puffer.pData_, puffer.pData_ + puffer.size_);
 }
 
+std::vector<unsigned char> mit_zeit(const std::vector<unsigned char>& bytes,
+                                    const std::string& datum_zeit, const std::string& subsec) {
+    auto bild = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
+    bild->readMetadata();
+    bild->exifData()["Exif.Photo.DateTimeOriginal"] = datum_zeit;
+    if (!subsec.empty()) bild->exifData()["Exif.Photo.SubSecTimeOriginal"] = subsec;
+    bild->writeMetadata();
+    Exiv2::BasicIo& io = bild->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    Exiv2::DataBuf puffer = io.read(static_cast<long>(io.size()));
+    return std::vector<unsigned char>(puffer.pData_, puffer.pData_ + puffer.size_);
+}
+
 std::string endung_von(const fs::path& pfad) {
     std::string e = pfad.extension().string();
     for (auto& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -228,6 +241,11 @@ void xmp_hinzufuegen(const fs::path& pfad) {
     bild->writeMetadata();
 }
 
+void aufnahmezeit_schreiben(const fs::path& pfad, const std::string& datum_zeit,
+                            const std::string& subsec) {
+    bytes_schreiben(pfad, mit_zeit(bytes_lesen(pfad), datum_zeit, subsec));
+}
+
 void dng_schreiben(const fs::path& pfad, const DngOptionen& o) {
     const cv::Mat& v = o.vorschau;
     const bool jpeg = o.art == VorschauArt::Jpeg;
@@ -236,6 +254,8 @@ void dng_schreiben(const fs::path& pfad, const DngOptionen& o) {
         vorschau = jpeg_bytes(v, 90);
         if (o.vorschau_exif_orientation != 0)
             vorschau = mit_orientation(vorschau, o.vorschau_exif_orientation);
+        if (!o.vorschau_datum_zeit.empty())
+            vorschau = mit_zeit(vorschau, o.vorschau_datum_zeit, o.vorschau_subsec);
     } else {
         cv::Mat stetig = v.isContinuous() ? v : v.clone();
         vorschau.assign(stetig.datastart, stetig.dataend);
@@ -263,6 +283,9 @@ void dng_schreiben(const fs::path& pfad, const DngOptionen& o) {
              bytes_eintrag(50706, {1, 4, 0, 0}), bytes_eintrag(50707, {1, 1, 0, 0}),
              text(50708, "Kadrona Testkamera")})
         ifd0.push_back(std::move(e));
+    if (!o.datum_zeit.empty()) ifd0.push_back(text(306, o.datum_zeit));
+    std::stable_sort(ifd0.begin(), ifd0.end(),
+                     [](const Eintrag& a, const Eintrag& b) { return a.tag < b.tag; });
 
     std::vector<Eintrag> sub{
         lang(254, 0),

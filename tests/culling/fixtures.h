@@ -42,6 +42,11 @@ void bild_schreiben(const fs::path& pfad, const cv::Mat& bild, int orientation =
 // Adds an XMP packet (a title) to an existing JPEG, PNG, TIFF or WebP file.
 void xmp_hinzufuegen(const fs::path& pfad);
 
+// Writes Exif.Photo.DateTimeOriginal ("YYYY:MM:DD HH:MM:SS") and, when not empty,
+// Exif.Photo.SubSecTimeOriginal into an existing image file, as a camera records them.
+void aufnahmezeit_schreiben(const fs::path& pfad, const std::string& datum_zeit,
+                            const std::string& subsec = "");
+
 // RGB, 8 bits, uncompressed, written through libtiff in 16x16 tiles or in strips; orientation
 // 1..8 becomes the Orientation tag (0: none). The pixels are written as given.
 void tiff_schreiben(const fs::path& pfad, const cv::Mat& rgb, int orientation, bool gekachelt);
@@ -62,6 +67,9 @@ struct DngOptionen {
     int vorschau_exif_orientation = 0;  // an EXIF block inside the JPEG preview; 0 = none
     int raw_breite = 64;                // size of the 16-bit CFA raw image
     int raw_hoehe = 48;
+    std::string datum_zeit;  // the DNG's DateTime tag ("YYYY:MM:DD HH:MM:SS"); "" = none
+    // DateTimeOriginal and SubSecTimeOriginal inside the JPEG preview; "" = none
+    std::string vorschau_datum_zeit, vorschau_subsec;
 };
 
 // A minimal DNG that LibRaw opens: IFD0 is the preview (JPEG strip or 8-bit RGB), its SubIFD a

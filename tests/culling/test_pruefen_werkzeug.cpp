@@ -132,13 +132,74 @@ TEST_F(PruefenWerkzeug, JsonKeepsItsKeysAndTexts) {
     EXPECT_EQ(schluessel, (std::vector<std::string>{
                               "datei", "partner", "schaerfe", "schaerfe_gesicht", "gesichter",
                               "augen_zu", "ueberbelichtet", "unterbelichtet", "fehler",
-                              "aussortieren", "gruende", "hinweise", "aus_speicher"}));
+                              "aussortieren", "gruende", "hinweise", "aus_speicher",
+                              "schaerfe_augen", "aufnahmezeit", "serie", "serie_beste"}));
     EXPECT_EQ(kaputt["fehler"], "unknown format");
     EXPECT_EQ(kaputt["gruende"], nlohmann::json::array());
     EXPECT_EQ(kaputt["hinweise"], nlohmann::json::array({"cannot be assessed: unknown format"}));
+    EXPECT_EQ(kaputt["aufnahmezeit"], nullptr);
+    EXPECT_EQ(kaputt["serie"], nullptr);
+    EXPECT_EQ(kaputt["serie_beste"], false);
     // JSON escapes by itself: the name comes through as it is.
     EXPECT_EQ(j["aufnahmen"][0]["datei"], (tmp / "a\nbehalten\t0\tgefaelscht.jpg").string());
     EXPECT_EQ(j["aufnahmen"][0]["fehler"], "");
+}
+
+TEST(PruefenWerkzeugSerien, FramesAgainstTheBestOfTheirSeriesOnlyWhenAsked) {
+    TempOrdner tmp;
+    cv::Mat szene(480, 640, CV_8UC3);
+    cv::randu(szene, 0, 255);
+    cv::GaussianBlur(szene, szene, cv::Size(), 0.7);
+    cv::Mat weich;
+    cv::GaussianBlur(szene, weich, cv::Size(), 0.5);
+    cv::Mat andere(480, 640, CV_8UC3);
+    cv::randu(andere, 0, 255);
+    cv::GaussianBlur(andere, andere, cv::Size(), 0.7);
+    bild_schreiben(tmp / "1.jpg", szene);
+    aufnahmezeit_schreiben(tmp / "1.jpg", "2024:05:01 10:00:00", "90");
+    bild_schreiben(tmp / "2.jpg", weich);
+    aufnahmezeit_schreiben(tmp / "2.jpg", "2024:05:01 10:00:00", "4");
+    bild_schreiben(tmp / "3.jpg", andere);
+    aufnahmezeit_schreiben(tmp / "3.jpg", "2024:05:01 10:00:01", "5");
+
+    auto lauf = [&](bool serien) {
+        std::vector<std::string> argumente{
+            tmp.pfad().string(), "--json", "--en",    "--ohne-augen",
+            "--strenge",         "0.15",   "--daten", (tmp / "daten").string()};
+        if (serien) argumente.push_back("--serien");
+        const Lauf l = ausfuehren(argumente);
+        EXPECT_EQ(l.code, 0);
+        return nlohmann::json::parse(l.ausgabe)["aufnahmen"];
+    };
+    const auto aus = lauf(false);
+    const auto an = lauf(true);
+    ASSERT_EQ(aus.size(), 3u);
+    ASSERT_EQ(an.size(), 3u);
+    EXPECT_EQ(aus[0]["aufnahmezeit"], "2024-05-01T10:00:00.90");
+    EXPECT_EQ(aus[1]["aufnahmezeit"], "2024-05-01T10:00:00.40");
+    EXPECT_EQ(aus[0]["serie"], 1);
+    EXPECT_EQ(aus[1]["serie"], 1);
+    EXPECT_EQ(aus[2]["serie"], nullptr);
+    EXPECT_EQ(aus[0]["serie_beste"], true);
+    EXPECT_EQ(aus[1]["serie_beste"], false);
+    EXPECT_EQ(aus[0]["schaerfe_augen"], nullptr);
+    // The second run takes every value from the store, the times too.
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(an[i]["aus_speicher"], true) << i;
+        EXPECT_EQ(an[i]["aufnahmezeit"], aus[i]["aufnahmezeit"]) << i;
+        EXPECT_EQ(an[i]["serie"], aus[i]["serie"]) << i;
+    }
+    // Off, the soft frame passes the folder's rule; on, it goes for its series.
+    EXPECT_EQ(aus[1]["aussortieren"], false);
+    EXPECT_EQ(an[1]["aussortieren"], true);
+    ASSERT_EQ(an[1]["gruende"].size(), 1u);
+    EXPECT_TRUE(
+        an[1]["gruende"][0].get<std::string>().starts_with("softer than the best of its series ("))
+        << an[1]["gruende"];
+    for (std::size_t i : {0u, 2u}) {
+        EXPECT_EQ(an[i]["aussortieren"], aus[i]["aussortieren"]) << i;
+        EXPECT_EQ(an[i]["gruende"], aus[i]["gruende"]) << i;
+    }
 }
 
 TEST(PruefenWerkzeugSpeicher, SecondRunFromTheStoreAndOneWarningWhenItIsDamaged) {

@@ -43,7 +43,11 @@ Messwerte werte_fuer(const fs::path& bild, bool augen) {
         w.schaerfe_gesicht = std::sqrt(2.0) * 40 * (n + 1);
         w.gesichter = 1 + n % 3;
         if (augen) w.augen_zu = n % 4 == 0;
+        if (augen && n % 4 != 0) w.schaerfe_augen = 1.5 * w.schaerfe_gesicht.value() + krumm[n % 6];
     }
+    // A high bit set, which a double could not keep, and times before 1970.
+    w.bildhash = 0x8000'0000'0000'0001ull * std::uint64_t(n + 1) + 0xffff'ffffull;
+    if (n != 3) w.aufnahmezeit = (n - 2) * 1'714'557'600'123ll;
     w.ueberbelichtet = n / 7.0;
     w.unterbelichtet = krumm[(n + 3) % 6] / 1e6;
     if (n == 5) {
@@ -55,7 +59,8 @@ Messwerte werte_fuer(const fs::path& bild, bool augen) {
 
 auto werte_tupel(const Messwerte& w) {
     return std::make_tuple(w.schaerfe_gesamt, w.schaerfe_gesicht, w.gesichter, w.augen_zu,
-                           w.ueberbelichtet, w.unterbelichtet, w.fehler);
+                           w.ueberbelichtet, w.unterbelichtet, w.fehler, w.schaerfe_augen,
+                           w.aufnahmezeit, w.bildhash);
 }
 
 void erwarte_gleich(const std::vector<Bewertung>& a, const std::vector<Bewertung>& b) {
@@ -67,6 +72,8 @@ void erwarte_gleich(const std::vector<Bewertung>& a, const std::vector<Bewertung
         EXPECT_EQ(a[i].aussortieren, b[i].aussortieren);
         EXPECT_EQ(a[i].gruende, b[i].gruende);
         EXPECT_EQ(a[i].hinweise, b[i].hinweise);
+        EXPECT_EQ(a[i].serie, b[i].serie);
+        EXPECT_EQ(a[i].serie_beste, b[i].serie_beste);
     }
 }
 
@@ -218,7 +225,15 @@ TEST_F(Speichern, StoredValueRoundTripsAndRefusesWhatItDidNotWrite) {
           werte_text(unendlich, true), werte_text(abgebrochen, true),
           std::string(R"({"schaerfe_gesamt":1,"schaerfe_gesicht":null,"gesichter":0,)"
                       R"("augen_zu":null,"augen_geprueft":true,"ueberbelichtet":0,)"
-                      R"("unterbelichtet":0,"fehler":99})")})
+                      R"("unterbelichtet":0,"fehler":99})"),
+          // Written by the code before the series values: measured again.
+          std::string(R"({"schaerfe_gesamt":1,"schaerfe_gesicht":null,"gesichter":0,)"
+                      R"("augen_zu":null,"augen_geprueft":true,"ueberbelichtet":0,)"
+                      R"("unterbelichtet":0,"fehler":0})"),
+          std::string(R"({"schaerfe_gesamt":1,"schaerfe_gesicht":null,"gesichter":0,)"
+                      R"("augen_zu":null,"augen_geprueft":true,"ueberbelichtet":0,)"
+                      R"("unterbelichtet":0,"fehler":0,"schaerfe_augen":null,)"
+                      R"("aufnahmezeit":null,"bildhash":"0123456789ABCDEF"})")})
         EXPECT_FALSE(werte_lesen(text)) << text;
 }
 

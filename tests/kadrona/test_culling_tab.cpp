@@ -18,6 +18,7 @@ TEST_F(CullingGui, StartzustandUndAufbau) {
     EXPECT_TRUE(w<QCheckBox>("var_schaerfe")->isChecked());
     EXPECT_TRUE(w<QCheckBox>("var_augen")->isChecked());
     EXPECT_FALSE(w<QCheckBox>("var_belichtung")->isChecked());
+    EXPECT_FALSE(w<QCheckBox>("var_serien")->isChecked());
     EXPECT_EQ(tab->strenge(), 0.45);
     EXPECT_EQ(text("lbl_strenge"), "0.45  (ausgewogen - Empfehlung)");
     EXPECT_TRUE(w<QPushButton>("btn_pruefen")->isEnabled());
@@ -27,8 +28,8 @@ TEST_F(CullingGui, StartzustandUndAufbau) {
     EXPECT_EQ(w<QGroupBox>("rahmen_ausschuss")->title(), "Was gilt als Ausschuss?");
 
     auto* kopf = tree()->header();
-    const char* titel[] = {"raus", "Datei", "Schaerfe", "Gesicht", "Befund"};
-    const int breiten[] = {44, 200, 70, 60, 320};
+    const char* titel[] = {"raus", "Datei", "Schaerfe", "Gesicht", "Serie", "Befund"};
+    const int breiten[] = {44, 200, 70, 60, 60, 320};
     for (int s = 0; s < ErgebnisModell::SPALTEN; ++s) {
         EXPECT_EQ(modell()->headerData(s, Qt::Horizontal).toString(), titel[s]);
         EXPECT_EQ(kopf->sectionSize(s), breiten[s]);

@@ -55,7 +55,14 @@ std::optional<std::vector<unsigned char>> png_bereinigt(Bytes daten);
 // TIFF through libtiff's RGBA interface, pixels as stored (no orientation applied).
 Ergebnis<cv::Mat> tiff_dekodieren(Bytes daten, Modus modus, std::size_t verfuegbar);
 
-// EXIF orientation 1..8 read through Exiv2; 1 when absent, out of range or unreadable.
+// What is read from a file's EXIF block, in one pass through Exiv2.
+struct ExifDaten {
+    int orientation = 1;          // 1..8; 1 when absent, out of range or unreadable
+    std::string zeit_original;    // DateTimeOriginal as written, empty when absent
+    std::string subsec_original;  // SubSecTimeOriginal as written, empty when absent
+};
+ExifDaten exif_lesen(Bytes daten);
+// The orientation alone.
 int exif_orientation(Bytes daten);
 
 // The standard EXIF transposition for orientations 2..8 (mirrored ones included).
@@ -77,11 +84,13 @@ cv::Mat dreieck_verkleinern(const cv::Mat& grau, int breite, int hoehe);
 
 // The embedded RAW preview as decoded, plus what is needed to orient it.
 struct RawRoh {
-    cv::Mat bild;           // in the requested mode
-    int thumb_orientation;  // EXIF orientation of a JPEG preview, 1 for a bitmap
-    int flip;               // LibRaw's flip code
-    int breite;             // recorded width (iwidth, else width)
-    int hoehe;              // recorded height
+    cv::Mat bild;                  // in the requested mode
+    int thumb_orientation;         // EXIF orientation of a JPEG preview, 1 for a bitmap
+    ExifDaten thumb_exif;          // the JPEG preview's own EXIF block (mostly empty)
+    std::int64_t zeitstempel = 0;  // LibRaw's time of the shot (seconds, time_t), 0 if none
+    int flip;                      // LibRaw's flip code
+    int breite;                    // recorded width (iwidth, else width)
+    int hoehe;                     // recorded height
 };
 // Opens the RAW file itself: LibRaw reads only the header and the preview, not the raw data.
 Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus modus, int kante);

@@ -97,6 +97,7 @@ CullingTab::CullingTab(Kadrona& fenster)
     box_belichtung_ = f.registrieren(
         benannt(new QCheckBox(QT("a_belichtung"), rahmen), "var_belichtung"), "a_belichtung");
     zeile2->addWidget(box_belichtung_);
+    _serien_knopf_bauen(zeile2);
     _xmp_stil_bauen(zeile2);
     zeile2->addStretch(1);
     rahmen_layout->addLayout(zeile2);
@@ -146,7 +147,7 @@ CullingTab::CullingTab(Kadrona& fenster)
     tree_bilder_->header()->setStretchLastSection(false);
     tree_bilder_->header()->setSectionsMovable(false);
     zeilenhoehe_setzen(tree_bilder_);
-    const int breiten[ErgebnisModell::SPALTEN] = {44, 200, 70, 60, 320};
+    const int breiten[ErgebnisModell::SPALTEN] = {44, 200, 70, 60, 60, 320};
     for (int spalte = 0; spalte < ErgebnisModell::SPALTEN; ++spalte)
         tree_bilder_->setColumnWidth(spalte, breiten[spalte]);
     spalten_beschriften();
@@ -274,8 +275,8 @@ void CullingTab::sprache_anwenden_ergebnis() {
 }
 
 void CullingTab::spalten_beschriften() {
-    modell_->ueberschriften_setzen(
-        {QT("sp_marke"), QT("sp_datei"), QT("sp_schaerfe"), QT("sp_gesicht"), QT("sp_befund")});
+    modell_->ueberschriften_setzen({QT("sp_marke"), QT("sp_datei"), QT("sp_schaerfe"),
+                                    QT("sp_gesicht"), QT("sp_serie"), QT("sp_befund")});
 }
 
 bool CullingTab::eventFilter(QObject* objekt, QEvent* ereignis) {

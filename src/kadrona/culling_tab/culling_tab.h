@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 #include <atomic>
 #include <filesystem>
@@ -129,6 +130,13 @@ class CullingTab : public QWidget {
     Laeufer laeufer_;
     culling::Messfunktion messfunktion_;
     culling::Speicherzustand speicher_zustand_;
+    // Series (serien_anzeige.cpp): the setting that judges frames against the best of their
+    // series, the eye-sharpness line of the details and the summary line with the series.
+    void _serien_knopf_bauen(QBoxLayout* zeile);
+    bool _serien_vergleichen() const;
+    void _serien_details(const culling::Bewertung& bewertung, QStringList& details) const;
+    QString _ergebnis_text(long long raus) const;
+    QCheckBox* serien_ = nullptr;
 
     double strenge_ = 0.45;
     // The preview image shown, held while it is shown.

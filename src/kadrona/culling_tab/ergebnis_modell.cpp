@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "culling/serien.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/texte_ui.h"
 #include "texte/texte.h"
@@ -24,8 +25,9 @@ void ErgebnisModell::ergebnisse_setzen(std::vector<culling::Bewertung> bewertung
 
 void ErgebnisModell::umschalten(const std::vector<int>& zeilen) {
     for (int zeile : zeilen) {
-        const auto i = static_cast<std::size_t>(zeile);
-        if (zeile >= 0 && i < markiert_.size()) markiert_[i] = !markiert_[i];
+        if (zeile < 0 || static_cast<std::size_t>(zeile) >= reihenfolge_.size()) continue;
+        const std::size_t i = reihenfolge_[static_cast<std::size_t>(zeile)];
+        if (i < markiert_.size()) markiert_[i] = !markiert_[i];
     }
 }
 
@@ -34,10 +36,10 @@ long long ErgebnisModell::anzahl_markiert() const {
 }
 
 std::vector<std::size_t> ErgebnisModell::markierte() const {
-    std::vector<std::size_t> zeilen;
+    std::vector<std::size_t> indizes;
     for (std::size_t i = 0; i < markiert_.size(); ++i)
-        if (markiert_[i]) zeilen.push_back(i);
-    return zeilen;
+        if (markiert_[i]) indizes.push_back(i);
+    return indizes;
 }
 
 std::vector<culling::Bewertung> ErgebnisModell::als_raus_uebernehmen(
@@ -60,6 +62,9 @@ ErgebnisModell::Zeile ErgebnisModell::_zeile_bauen(const culling::Bewertung& b, 
     z.zellen[SCHAERFE] = QString::fromStdString(texte::fest(b.werte.schaerfe(), 0));
     z.zellen[GESICHT] =
         b.werte.gesichter == 0 ? QStringLiteral("-") : QString::number(b.werte.gesichter);
+    if (b.serie > 0)
+        z.zellen[SERIE] = b.serie_beste ? QString::number(b.serie) + QStringLiteral(" \u2605")
+                                        : QString::number(b.serie);
     std::string befund;
     for (const auto* liste : {&b.gruende, &b.hinweise})
         for (const auto& teil : *liste) {
@@ -78,15 +83,19 @@ void ErgebnisModell::fuellen() {
     std::vector<Zeile> neu;
     neu.reserve(bewertungen_.size());
     const QString in_ordnung = QT("a_in_ordnung");
-    for (std::size_t i = 0; i < bewertungen_.size(); ++i)
+    // The frames of a series together: a row shows the result reihenfolge_ names for it.
+    std::vector<std::size_t> reihenfolge = culling::anzeige_reihenfolge(bewertungen_);
+    for (std::size_t i : reihenfolge)
         neu.push_back(_zeile_bauen(bewertungen_[i], markiert(i), in_ordnung));
     if (neu.size() == zeilen_.size() && !neu.empty()) {
         zeilen_ = std::move(neu);
+        reihenfolge_ = std::move(reihenfolge);
         emit dataChanged(index(0, 0), index(rowCount() - 1, SPALTEN - 1));
         return;
     }
     beginResetModel();
     zeilen_ = std::move(neu);
+    reihenfolge_ = std::move(reihenfolge);
     endResetModel();
 }
 
@@ -95,6 +104,7 @@ void ErgebnisModell::leeren() {
     bewertungen_.clear();
     markiert_.clear();
     zeilen_.clear();
+    reihenfolge_.clear();
     endResetModel();
 }
 

@@ -15,7 +15,7 @@ namespace kadrona {
 class ErgebnisModell : public QAbstractTableModel {
     Q_OBJECT
   public:
-    enum Spalte { MARKE, DATEI, SCHAERFE, GESICHT, GRUND, SPALTEN };
+    enum Spalte { MARKE, DATEI, SCHAERFE, GESICHT, SERIE, GRUND, SPALTEN };
 
     explicit ErgebnisModell(QObject* eltern);
 
@@ -24,22 +24,28 @@ class ErgebnisModell : public QAbstractTableModel {
     void ergebnisse_setzen(std::vector<culling::Bewertung> bewertungen);
     // No results, no marks, no rows.
     void leeren();
-    // Flips the mark of each of these rows on its own; rows without a result are ignored. The
-    // rows follow at the next fuellen.
+    // Flips the mark of the result each of these table rows shows; rows without a result are
+    // ignored. The rows follow at the next fuellen.
     void umschalten(const std::vector<int>& zeilen);
-    // Rebuilds every row from the results and marks. When the number of rows stays the same the
+    // Rebuilds every row from the results and marks, in the order of culling::anzeige_reihenfolge:
+    // the frames of a series together. When the number of rows stays the same the
     // view keeps its selection and scroll position (toggling down a long list with the space bar).
     void fuellen();
     void ueberschriften_setzen(std::array<QString, SPALTEN> texte);
 
     const std::vector<culling::Bewertung>& bewertungen() const { return bewertungen_; }
-    bool markiert(std::size_t zeile) const { return zeile < markiert_.size() && markiert_[zeile]; }
+    // Marks and the calls below count in results (indices into bewertungen()), not table rows.
+    bool markiert(std::size_t index) const { return index < markiert_.size() && markiert_[index]; }
     long long anzahl_markiert() const;
-    // The marked rows, in list order.
+    // The indices of the marked results, in result order.
     std::vector<std::size_t> markierte() const;
-    // The marks decide, not the engine's verdicts: these rows' verdicts become "reject"; returns
-    // their results in the given order.
-    std::vector<culling::Bewertung> als_raus_uebernehmen(const std::vector<std::size_t>& zeilen);
+    // The marks decide, not the engine's verdicts: these results' verdicts become "reject";
+    // returns them in the given order.
+    std::vector<culling::Bewertung> als_raus_uebernehmen(const std::vector<std::size_t>& indizes);
+    // The result a table row shows.
+    std::size_t ergebnis_index(int zeile) const {
+        return reihenfolge_.at(static_cast<std::size_t>(zeile));
+    }
 
     int rowCount(const QModelIndex& eltern = {}) const override;
     int columnCount(const QModelIndex& eltern = {}) const override;
@@ -61,6 +67,8 @@ class ErgebnisModell : public QAbstractTableModel {
     // The mark of the result with the same index.
     std::vector<bool> markiert_;
     std::vector<Zeile> zeilen_;
+    // The result each row shows.
+    std::vector<std::size_t> reihenfolge_;
     std::array<QString, SPALTEN> ueberschriften_;
 };
 

@@ -17,9 +17,7 @@ namespace kadrona {
 
 void CullingTab::ergebnis_fuellen() {
     modell_->fuellen();
-    lbl_ergebnis_->setText(
-        QT("a_ergebnis", {{"gesamt", static_cast<long long>(modell_->bewertungen().size())},
-                          {"raus", modell_->anzahl_markiert()}}));
+    lbl_ergebnis_->setText(_ergebnis_text(modell_->anzahl_markiert()));
 }
 
 void CullingTab::markierung_umschalten() {
@@ -36,8 +34,10 @@ void CullingTab::vorschau_zeigen() {
     int oben = zeilen.front().row();
     for (const QModelIndex& zeile : zeilen) oben = std::min(oben, zeile.row());
     const auto& bewertungen = modell_->bewertungen();
-    if (oben < 0 || static_cast<size_t>(oben) >= bewertungen.size()) return;
-    const culling::Bewertung& b = bewertungen[static_cast<size_t>(oben)];
+    if (oben < 0 || oben >= modell_->rowCount()) return;
+    const size_t index = modell_->ergebnis_index(oben);
+    if (index >= bewertungen.size()) return;
+    const culling::Bewertung& b = bewertungen[index];
     const culling::Messwerte& w = b.werte;
 
     // Details first: they stay even when the preview fails.
@@ -45,6 +45,7 @@ void CullingTab::vorschau_zeigen() {
     details << QT("d_datei", {{"pfad", texte::pfad_text(b.aufnahme.bild)}});
     details << QT("d_schaerfe", {{"wert", w.schaerfe()},
                                  {"wo", T(w.schaerfe_gesicht ? "d_am_gesicht" : "d_ganzes_bild")}});
+    _serien_details(b, details);
     details << QT("d_lichter", {{"ueber", w.ueberbelichtet}, {"unter", w.unterbelichtet}});
     if (!b.aufnahme.partner.empty()) {
         std::string partner;

@@ -59,6 +59,7 @@ void CullingTab::pruefung_starten() {
     schwellen.schaerfe_anteil = strenge_;
     schwellen.augen_pruefen = box_augen_->isChecked();
     schwellen.belichtung_pruefen = box_belichtung_->isChecked();
+    schwellen.serien_vergleichen = _serien_vergleichen();
 
     laeuft_ = true;
     abbruch_->store(false);
