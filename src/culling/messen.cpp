@@ -201,7 +201,7 @@ const ErkennungsStatus& erkennungs_status() {
     return *status;
 }
 
-std::pair<bool, std::string> erkennung_status() {
+std::pair<bool, std::string> erkennung_meldung() {
     const ErkennungsStatus& status = erkennungs_status();
     // Only the state is cached; the reason follows a language switch.
     if (status.grund_code == "fehlt") return {status.da, T("c_opencv_fehlt")};

@@ -90,8 +90,9 @@ ErkennungsStatus _status_ermitteln(const std::vector<fs::path>& ordner);
 // The process-wide status (computed on first use from kaskaden_ordner()).
 const ErkennungsStatus& erkennungs_status();
 
-// (face detection works, reason in the current language or "").
-std::pair<bool, std::string> erkennung_status();
+// (face detection works, reason in the current language or ""): for a line in the tab or a
+// self-test; erkennungs_status() holds the details.
+std::pair<bool, std::string> erkennung_meldung();
 
 bool augen_pruefbar(int gesicht_breite, int bild_breite);
 // Smallest eye searched for in a face of this width.

@@ -25,7 +25,7 @@ std::string selbsttest_bericht(const std::filesystem::path& programmordner,
 }
 
 int selbsttest(int argc, char** argv) {
-    auto [da, grund] = culling::erkennung_status();
+    auto [da, grund] = culling::erkennung_meldung();
     const std::string bericht = selbsttest_bericht(programmordner(), DATEN(), da, grund);
     std::cout << bericht << std::endl;
     {

@@ -470,7 +470,7 @@ int pruefen(const Optionen& o) {
         ergebnis["aufnahmen"] = json::array();
         for (const auto& b : bewertungen) ergebnis["aufnahmen"].push_back(als_json(b));
     } else {
-        const auto [erkennung, grund] = culling::erkennung_status();
+        const auto [erkennung, grund] = culling::erkennung_meldung();
         if (!erkennung) std::cout << TT("erkennung_aus", {{"grund", grund}}) << "\n";
         for (const auto& b : bewertungen) {
             const std::string urteil = b.aussortieren          ? TT("aussortieren")

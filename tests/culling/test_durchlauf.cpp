@@ -401,7 +401,7 @@ TEST(Durchlauf, RealFolderGivesTheSameResultWithOneOrManyThreads) {
         EXPECT_EQ(eins[i].werte.augen_zu, vier[i].werte.augen_zu) << eins[i].aufnahme.name();
         EXPECT_EQ(eins[i].gruende, vier[i].gruende);
         aussortiert += eins[i].aussortieren;
-        if (erkennung_status().first &&
+        if (erkennung_meldung().first &&
             eins[i].aufnahme.name() == "max_emotion_angry_eyes-closed.jpg") {
             EXPECT_EQ(eins[i].gruende.back().art, Befundart::AugenZu);
         }

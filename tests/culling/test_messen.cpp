@@ -126,7 +126,7 @@ TEST_F(Status, FoundInTheFirstFolderWhoseFaceCascadeLoads) {
 }
 
 TEST_F(Status, ProcessStatusOnThisMachine) {
-    const auto [da, grund] = erkennung_status();
+    const auto [da, grund] = erkennung_meldung();
     EXPECT_FALSE(erkennungs_status().cv_version.empty());
     if (erkennungs_status().grund_code == "fehlt") {
         // Built without OpenCV's detection: the reason follows the language of each call.
@@ -134,7 +134,7 @@ TEST_F(Status, ProcessStatusOnThisMachine) {
         EXPECT_FALSE(da);
         EXPECT_EQ(grund, "OpenCV ist nicht installiert");
         set_sprache("en");
-        EXPECT_EQ(erkennung_status().second, "OpenCV is not installed");
+        EXPECT_EQ(erkennung_meldung().second, "OpenCV is not installed");
         return;
     }
     if (!fs::exists(_haar_ordner_gebaut() / KASKADE_GESICHT))
@@ -167,7 +167,7 @@ class RealePortraits : public ::testing::TestWithParam<Portrait> {};
 TEST_P(RealePortraits, FacesAndEyes) {
     const fs::path daten = fx::testdaten();
     if (daten.empty()) GTEST_SKIP() << "real test photos not present (" << KADRONA_TESTDATEN << ")";
-    if (!erkennung_status().first) GTEST_SKIP() << "face detection not available";
+    if (!erkennung_meldung().first) GTEST_SKIP() << "face detection not available";
     const Portrait p = GetParam();
     const Messwerte werte = bild_messen(daten / "portraits" / p.datei);
     ASSERT_EQ(werte.fehler, Messfehler::Keiner);

@@ -396,7 +396,7 @@ TEST(AugenSchaerfe, TheSharpestEyeBoxInsideTheImage) {
 TEST(AugenSchaerfe, MeasuredWhereTheEyesAreSearched) {
     const fs::path daten = fx::testdaten();
     if (daten.empty()) GTEST_SKIP() << "real test photos not present";
-    if (!erkennung_status().first) GTEST_SKIP() << "face detection not available";
+    if (!erkennung_meldung().first) GTEST_SKIP() << "face detection not available";
     const fs::path portraits = daten / "portraits";
     const Messwerte offen = bild_messen(portraits / "max_emotion_neutral.jpg");
     ASSERT_TRUE(offen.schaerfe_augen);
@@ -417,7 +417,7 @@ class SerienOrdner : public ::testing::Test {
     void SetUp() override {
         daten_ = fx::testdaten();
         if (daten_.empty()) GTEST_SKIP() << "real test photos not present";
-        if (!erkennung_status().first) GTEST_SKIP() << "face detection not available";
+        if (!erkennung_meldung().first) GTEST_SKIP() << "face detection not available";
     }
 
     cv::Mat laden(const char* name) {

@@ -51,7 +51,7 @@ struct Serien : CullingGui {
 };
 
 TEST_F(Serien, SpalteReihenfolgeUndEinstellung) {
-    if (!culling::erkennung_status().first) GTEST_SKIP() << "face detection not available";
+    if (!culling::erkennung_meldung().first) GTEST_SKIP() << "face detection not available";
     const fs::path o = serie();
     if (o.empty()) GTEST_SKIP() << "real photos not found";
     ASSERT_TRUE(serien_knopf());

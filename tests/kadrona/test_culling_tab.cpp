@@ -41,7 +41,7 @@ TEST_F(CullingGui, StartzustandUndAufbau) {
     auto* opencv = w<QLabel>("lbl_opencv");
     EXPECT_TRUE(opencv->text().isEmpty());
     ASSERT_TRUE(warten([&] { return !opencv->text().isEmpty(); }, 5000));
-    auto [aktiv, grund] = culling::erkennung_status();
+    auto [aktiv, grund] = culling::erkennung_meldung();
     if (aktiv) {
         EXPECT_EQ(opencv->text(), "Gesichtserkennung aktiv: Schaerfe wird am Gesicht gemessen.");
         EXPECT_TRUE(opencv->styleSheet().contains("#1b6b1b"));

@@ -227,7 +227,7 @@ void CullingTab::_strenge_anzeigen() {
 }
 
 void CullingTab::_opencv_pruefen() {
-    auto [aktiv, grund] = culling::erkennung_status();
+    auto [aktiv, grund] = culling::erkennung_meldung();
     if (aktiv) {
         lbl_opencv_->setText(QT("a_opencv_aktiv"));
         lbl_opencv_->setStyleSheet(QString("color: %1;").arg(FARBE_AKTIV));
