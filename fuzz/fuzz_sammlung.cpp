@@ -4,23 +4,8 @@
 #include <chrono>
 #include <string>
 
-#include "datei/datei.h"
 #include "kratz.h"
 #include "models_db/sammlung.h"
-
-namespace {
-
-std::string inhalt(const fuzz::fs::path& pfad) {
-    std::string text;
-    if (!datei::lesen(pfad, text, 1 << 24).ok()) fuzz::verletzt("file readable");
-    return text;
-}
-
-std::chrono::system_clock::time_point fest() {
-    return std::chrono::system_clock::time_point(std::chrono::seconds(1'790'000'000));
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
     namespace fs = fuzz::fs;
@@ -32,19 +17,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     fuzz::schreiben(pfad, daten, groesse);
     const std::string original(reinterpret_cast<const char*>(daten), groesse);
 
-    models_db::Sammlung s = models_db::Sammlung::laden(pfad, fest);
-    if (inhalt(pfad) != original) fuzz::verletzt("loading leaves the file as it was");
-    if (s.beiseite() && !s.beiseite()->kopie.empty() && inhalt(s.beiseite()->kopie) != original)
+    models_db::Sammlung s = models_db::Sammlung::laden(pfad, fuzz::feste_uhr);
+    if (fuzz::inhalt(pfad) != original) fuzz::verletzt("loading leaves the file as it was");
+    if (s.beiseite() && !s.beiseite()->kopie.empty() &&
+        fuzz::inhalt(s.beiseite()->kopie) != original)
         fuzz::verletzt("the copy aside holds the original bytes");
     (void)s.filtern("a", "", false, "2026-06-01");
     (void)s.faellige("2026-06-01");
 
     if (!s.speichern().ok()) return 0;
-    const std::string geschrieben = inhalt(pfad);
-    models_db::Sammlung wieder = models_db::Sammlung::laden(pfad, fest);
+    const std::string geschrieben = fuzz::inhalt(pfad);
+    models_db::Sammlung wieder = models_db::Sammlung::laden(pfad, fuzz::feste_uhr);
     if (wieder.beiseite()) fuzz::verletzt("a saved file loads as it is");
     if (wieder.eintraege() != s.eintraege()) fuzz::verletzt("a saved file loads the same entries");
     if (!wieder.speichern().ok()) fuzz::verletzt("a loaded saved file saves again");
-    if (inhalt(pfad) != geschrieben) fuzz::verletzt("saving again writes the same bytes");
+    if (fuzz::inhalt(pfad) != geschrieben) fuzz::verletzt("saving again writes the same bytes");
     return 0;
 }

@@ -3,23 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "datei/datei.h"
 #include "kratz.h"
 #include "vorlagen/vorlagen.h"
-
-namespace {
-
-std::string inhalt(const fuzz::fs::path& pfad) {
-    std::string text;
-    if (!datei::lesen(pfad, text, 1 << 24).ok()) fuzz::verletzt("file readable");
-    return text;
-}
-
-std::chrono::system_clock::time_point fest() {
-    return std::chrono::system_clock::time_point(std::chrono::seconds(1'790'000'000));
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
     namespace fs = fuzz::fs;
@@ -31,17 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     fuzz::schreiben(pfad, daten, groesse);
     const std::string original(reinterpret_cast<const char*>(daten), groesse);
 
-    vorlagen::Vorlagendatei v = vorlagen::Vorlagendatei::laden(pfad, fest);
-    if (inhalt(pfad) != original) fuzz::verletzt("loading leaves the file as it was");
-    if (v.beiseite() && !v.beiseite()->kopie.empty() && inhalt(v.beiseite()->kopie) != original)
+    vorlagen::Vorlagendatei v = vorlagen::Vorlagendatei::laden(pfad, fuzz::feste_uhr);
+    if (fuzz::inhalt(pfad) != original) fuzz::verletzt("loading leaves the file as it was");
+    if (v.beiseite() && !v.beiseite()->kopie.empty() &&
+        fuzz::inhalt(v.beiseite()->kopie) != original)
         fuzz::verletzt("the copy aside holds the original bytes");
 
     if (!v.speichern().ok()) return 0;
-    const std::string geschrieben = inhalt(pfad);
-    vorlagen::Vorlagendatei wieder = vorlagen::Vorlagendatei::laden(pfad, fest);
+    const std::string geschrieben = fuzz::inhalt(pfad);
+    vorlagen::Vorlagendatei wieder = vorlagen::Vorlagendatei::laden(pfad, fuzz::feste_uhr);
     if (wieder.beiseite()) fuzz::verletzt("a saved file loads as it is");
     if (wieder.vorlagen() != v.vorlagen()) fuzz::verletzt("a saved file loads the same templates");
     if (!wieder.speichern().ok()) fuzz::verletzt("a loaded saved file saves again");
-    if (inhalt(pfad) != geschrieben) fuzz::verletzt("saving again writes the same bytes");
+    if (fuzz::inhalt(pfad) != geschrieben) fuzz::verletzt("saving again writes the same bytes");
     return 0;
 }

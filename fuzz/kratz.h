@@ -2,11 +2,14 @@
 // reads files by path, so every input becomes a file first.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -40,6 +43,18 @@ inline void schreiben(const fs::path& pfad, const std::uint8_t* daten, std::size
 [[noreturn]] inline void verletzt(const char* was) {
     std::fprintf(stderr, "property violated: %s\n", was);
     std::abort();
+}
+
+// The whole file; a file the target wrote itself must always be readable.
+inline std::string inhalt(const fs::path& pfad) {
+    std::ifstream ein(pfad, std::ios::binary);
+    if (!ein) verletzt("file readable");
+    return {std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()};
+}
+
+// A fixed "now", so that stamps and backup names do not depend on when an input runs.
+inline std::chrono::system_clock::time_point feste_uhr() {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(1'790'000'000));
 }
 
 }  // namespace fuzz
