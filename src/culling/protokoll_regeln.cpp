@@ -4,9 +4,20 @@
 
 #include "datei/datei.h"
 #include "datei/json.h"
+#include "datei/text.h"
 #include "texte/texte.h"
 
 namespace culling::detail {
+
+datei::Status log_basis(const fs::path& basisordner, fs::path& basis) {
+    std::error_code ec;
+    basis = fs::absolute(basisordner, ec).lexically_normal();
+    if (ec) return datei::Status::fehler("Ordner pruefen", basisordner, ec);
+    if (!datei::ist_utf8(texte::pfad_text(basis)))
+        return datei::Status::fehler("Protokoll anlegen", basis,
+                                     std::make_error_code(std::errc::illegal_byte_sequence));
+    return {};
+}
 
 std::optional<nlohmann::json> protokoll_liste_lesen(const fs::path& protokoll,
                                                     const std::string& schluessel,

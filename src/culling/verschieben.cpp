@@ -227,17 +227,9 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
                                const fs::path& basisordner, bool nur_markierte) {
     VerschiebeErgebnis e;
     std::error_code ec;
-    // Absolute paths keep the log valid whatever the working folder is at undo time.
-    const fs::path basis = fs::absolute(basisordner, ec).lexically_normal();
-    if (ec) {
-        e.status = datei::Status::fehler("Ordner pruefen", basisordner, ec);
-        return e;
-    }
-    if (!datei::ist_utf8(texte::pfad_text(basis))) {
-        e.status = datei::Status::fehler("Protokoll anlegen", basis,
-                                         std::make_error_code(std::errc::illegal_byte_sequence));
-        return e;
-    }
+    fs::path basis;
+    e.status = detail::log_basis(basisordner, basis);
+    if (!e.status.ok()) return e;
     const fs::path ordner = basis / ORDNER_AUSSORTIERT;
     const fs::path basis_aufgeloest = aufgeloester_ordner(basis);
     Protokoll protokoll(ordner, basis);

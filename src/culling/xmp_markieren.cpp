@@ -191,17 +191,9 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
                           XmpStil stil, bool nur_markierte) {
     XmpErgebnis e;
     std::error_code ec;
-    // Absolute paths keep the log valid whatever the working folder is at undo time.
-    const fs::path basis = fs::absolute(basisordner, ec).lexically_normal();
-    if (ec) {
-        e.status = datei::Status::fehler("Ordner pruefen", basisordner, ec);
-        return e;
-    }
-    if (!datei::ist_utf8(texte::pfad_text(basis))) {
-        e.status = datei::Status::fehler("Protokoll anlegen", basis,
-                                         std::make_error_code(std::errc::illegal_byte_sequence));
-        return e;
-    }
+    fs::path basis;
+    e.status = detail::log_basis(basisordner, basis);
+    if (!e.status.ok()) return e;
 
     // Only what the undo may touch is changed: sidecars inside the folder, outside its log folder.
     const fs::path basis_echt = detail::aufgeloester_ordner(basis);

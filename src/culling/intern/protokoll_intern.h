@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "culling/verschieben.h"
+#include "datei/status.h"
 
 namespace culling::detail {
 
@@ -35,6 +36,10 @@ fs::path aufgeloester_ordner(const fs::path& ordner);
 // Files in basisordner/aussortiert named praefix + anything + ".json", sorted by name in
 // descending order: the time stamp makes that newest first.
 std::vector<fs::path> protokolle_mit_praefix(const fs::path& basisordner, std::string_view praefix);
+
+// The folder a run works on, made absolute (so its log stays valid whatever the working folder
+// is at undo time); fails when it cannot be, or when its name is no UTF-8 (the log is JSON).
+datei::Status log_basis(const fs::path& basisordner, fs::path& basis);
 
 // Reads a log and its list of items under schluessel (an empty list where the key is absent).
 // Empty when the log can restore nothing: r then says why, and a log whose content is unusable
