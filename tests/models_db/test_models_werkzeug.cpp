@@ -4,21 +4,15 @@
 
 #ifdef __linux__
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ausfuehren.h"
 #include "models_db/eintrag.h"
 #include "temp_ordner.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,37 +28,12 @@ struct Lauf {
 };
 
 // Runs the tool with these arguments (no shell).
-Lauf ausfuehren(const TempOrdner& tmp, std::vector<std::string> argumente) {
-    std::vector<char*> argv;
-    std::string programm = KADRONA_MODELS;
-    argv.push_back(programm.data());
-    for (auto& a : argumente) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string fehler_datei = (tmp / "stderr.txt").string();
-    int rohr[2];
-    if (pipe(rohr) != 0) return {};
-    posix_spawn_file_actions_t aktionen;
-    posix_spawn_file_actions_init(&aktionen);
-    posix_spawn_file_actions_adddup2(&aktionen, rohr[1], 1);
-    posix_spawn_file_actions_addclose(&aktionen, rohr[0]);
-    posix_spawn_file_actions_addopen(&aktionen, 2, fehler_datei.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int fehler =
-        posix_spawn(&pid, programm.c_str(), &aktionen, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&aktionen);
-    close(rohr[1]);
-    Lauf lauf;
-    char puffer[4096];
-    ssize_t n;
-    while ((n = read(rohr[0], puffer, sizeof puffer)) > 0) lauf.aus.append(puffer, std::size_t(n));
-    close(rohr[0]);
-    if (fehler != 0) return lauf;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    lauf.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    lauf.fehler = lesen(tmp / "stderr.txt");
-    fs::remove(tmp / "stderr.txt");
+Lauf ausfuehren(const TempOrdner& tmp, const std::vector<std::string>& argumente) {
+    const fs::path fehler_datei = tmp / "stderr.txt";
+    const testhilfe::Ausgang a =
+        testhilfe::ausfuehren(KADRONA_MODELS, argumente, fehler_datei.string());
+    Lauf lauf{a.code, a.ausgabe, lesen(fehler_datei)};
+    fs::remove(fehler_datei);
     return lauf;
 }
 

@@ -20,8 +20,10 @@ struct Ausgang {
     std::string ausgabe;
 };
 
-// programm is searched in PATH when it has no slash.
-inline Ausgang ausfuehren(const std::string& programm, const std::vector<std::string>& argumente) {
+// programm is searched in PATH when it has no slash. Standard error goes to fehler_datei
+// (created or emptied), else nowhere.
+inline Ausgang ausfuehren(const std::string& programm, const std::vector<std::string>& argumente,
+                          const std::string& fehler_datei = "") {
     std::vector<std::string> kopie{programm};
     kopie.insert(kopie.end(), argumente.begin(), argumente.end());
     std::vector<char*> argv;
@@ -33,7 +35,11 @@ inline Ausgang ausfuehren(const std::string& programm, const std::vector<std::st
     posix_spawn_file_actions_init(&aktionen);
     posix_spawn_file_actions_adddup2(&aktionen, rohr[1], 1);
     posix_spawn_file_actions_addclose(&aktionen, rohr[0]);
-    posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
+    if (fehler_datei.empty())
+        posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addopen(&aktionen, 2, fehler_datei.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int fehler =
         posix_spawnp(&pid, programm.c_str(), &aktionen, nullptr, argv.data(), environ);
