@@ -23,6 +23,7 @@
 
 #include "culling/durchlauf.h"
 #include "pruefen.h"
+#include "schreibgrenze.h"
 #include "temp_ordner.h"
 
 namespace {
@@ -256,22 +257,6 @@ class Sperre {
     sqlite3* db_ = nullptr;
 };
 
-// Writes fail past a file size limit, as on a full disk.
-struct DateiGrenze {
-    explicit DateiGrenze(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &vorher);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit neu = vorher;
-        neu.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &neu);
-    }
-    ~DateiGrenze() {
-        setrlimit(RLIMIT_FSIZE, &vorher);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-    rlimit vorher{};
-};
-
 void datenbank_anlegen(const fs::path& datei, const char* sql) {
     sqlite3* db = nullptr;
     sqlite3_open(datei.c_str(), &db);
@@ -290,7 +275,7 @@ TEST_F(Speichern, LockedDamagedOrFullStoreStillGivesTheWholeResult) {
         bool beiseite;
     };
     std::unique_ptr<Sperre> sperre;
-    std::unique_ptr<DateiGrenze> grenze;
+    std::unique_ptr<testhilfe::Schreibgrenze> grenze;
     const std::string muell(5000, '#');
     const std::vector<Fall> faelle{
         {"locked by another program", [&] { sperre = std::make_unique<Sperre>(datei()); },
@@ -315,8 +300,8 @@ TEST_F(Speichern, LockedDamagedOrFullStoreStillGivesTheWholeResult) {
              datenbank_anlegen(datei(), "CREATE TABLE fremd (x); INSERT INTO fremd VALUES (1)");
          },
          Speicherproblem::Beschaedigt, true},
-        {"disk full", [&] { grenze = std::make_unique<DateiGrenze>(16); }, Speicherproblem::Voll,
-         false},
+        {"disk full", [&] { grenze = std::make_unique<testhilfe::Schreibgrenze>(16); },
+         Speicherproblem::Voll, false},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);

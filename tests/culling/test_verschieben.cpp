@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "schreibgrenze.h"
 #include "temp_ordner.h"
 
 namespace {
@@ -418,22 +419,6 @@ TEST_F(Verschieben, TwoRunsAtOnceOnOneFolderLoseNothingAndUndoBringsAllBack) {
 }
 
 #ifndef _WIN32
-// Writes fail past a file size limit, as on a full disk.
-struct DateiGrenze {
-    explicit DateiGrenze(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &vorher);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit neu = vorher;
-        neu.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &neu);
-    }
-    ~DateiGrenze() {
-        setrlimit(RLIMIT_FSIZE, &vorher);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-    rlimit vorher{};
-};
-
 TEST_F(Verschieben, FullDiskSplitsNoShotAndLeavesNoTemporaryFile) {
     // The copy path (another drive) needs room for each photo, the log for each entry.
     for (const rlim_t grenze : {rlim_t{60}, rlim_t{300}, rlim_t{600}, rlim_t{3000}}) {
@@ -455,7 +440,7 @@ TEST_F(Verschieben, FullDiskSplitsNoShotAndLeavesNoTemporaryFile) {
         };
         VerschiebeErgebnis ergebnis;
         {
-            DateiGrenze grenze_setzen(grenze);
+            testhilfe::Schreibgrenze grenze_setzen(grenze);
             ergebnis = verschieben(aufnahmen, basis);
         }
         _umbenenner() = standard;

@@ -18,6 +18,7 @@
 #include "culling/aufnahme.h"
 #include "culling/sprache.h"
 #include "exiftool.h"
+#include "schreibgrenze.h"
 #include "temp_ordner.h"
 #include "xmp_intern.h"
 
@@ -419,22 +420,6 @@ TEST_F(Xmp, NoLogNoChange) {
 }
 
 #ifndef _WIN32
-// Writes fail past a file size limit, as on a full disk.
-struct DateiGrenze {
-    explicit DateiGrenze(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &vorher);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit neu = vorher;
-        neu.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &neu);
-    }
-    ~DateiGrenze() {
-        setrlimit(RLIMIT_FSIZE, &vorher);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-    rlimit vorher{};
-};
-
 TEST_F(Xmp, FullDiskLeavesEverySidecarWholeAndUndoable) {
     // Written without any formatting: the toolkit writes it back much larger than the log that
     // holds it, so some limits let the log through and stop the sidecar.
@@ -458,7 +443,7 @@ TEST_F(Xmp, FullDiskLeavesEverySidecarWholeAndUndoable) {
         const auto vorher = inhalt(basis);
         XmpErgebnis e;
         {
-            DateiGrenze g(grenze);
+            testhilfe::Schreibgrenze g(grenze);
             e = xmp_markieren({aufnahme(a), aufnahme(b)}, basis);
         }
         gesehen.insert(!e.status.ok() ? "no log" : e.geaendert == 0 ? "log only" : "all");
