@@ -155,7 +155,7 @@ fs::path _haar_ordner_gebaut() { return fs::path(KADRONA_HAAR_ORDNER); }
 
 std::vector<fs::path> kaskaden_ordner() {
     std::vector<fs::path> ordner;
-    const fs::path programm = datei::programmordner();
+    const fs::path programm = datei::programmdatei().parent_path();
     if (!programm.empty()) {
         ordner.push_back(programm / "haarcascades");
         ordner.push_back(programm);

@@ -67,7 +67,6 @@ Status exklusiv_anlegen(const fs::path& pfad, Fd& fd);
 Status alles_schreiben(const Fd& fd, std::string_view inhalt, const fs::path& pfad);
 // Flushes the file's data to the disk.
 Status sync(const Fd& fd, const fs::path& pfad);
-Status datei_sync(const fs::path& pfad);
 // Makes renames and creations in the folder durable (nothing to do where folders cannot be
 // synced).
 Status ordner_sync(const fs::path& ordner);
@@ -109,8 +108,7 @@ fs::path name_plus(const fs::path& ziel, std::string_view anhang);
 // stem_HHMMSS + extension (not tested).
 fs::path freier_name(const fs::path& ziel);
 
-// Path of the running executable and its folder; empty when unknown.
+// Path of the running executable; empty when unknown.
 fs::path programmdatei();
-fs::path programmordner();
 
 }  // namespace datei

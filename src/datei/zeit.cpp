@@ -13,16 +13,7 @@ std::string formatiert(Zeitpunkt zeitpunkt, const char* format) {
 
 }  // namespace
 
-std::tm lokalzeit(Zeitpunkt zeitpunkt) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(zeitpunkt);
-    std::tm ergebnis{};
-#ifdef _WIN32
-    localtime_s(&ergebnis, &t);
-#else
-    localtime_r(&t, &ergebnis);
-#endif
-    return ergebnis;
-}
+// lokalzeit() is the platform's (datei_posix.cpp, datei_windows.cpp).
 
 std::string datum_iso(Zeitpunkt zeitpunkt) { return formatiert(zeitpunkt, "%Y-%m-%d"); }
 std::string zeit_iso(Zeitpunkt zeitpunkt) { return formatiert(zeitpunkt, "%Y-%m-%dT%H:%M:%S"); }
