@@ -7,7 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "kadrona/plattform/plattform.h"
+#include "kadrona/oeffnen/oeffnen.h"
 
 namespace kadrona {
 
@@ -75,8 +75,8 @@ class EchteDienste final : public Dienste {
     void zwischenablage_setzen(const QString& text) override {
         QApplication::clipboard()->setText(text);
     }
-    void url_oeffnen(const std::string& adresse) override { plattform::url_oeffnen(adresse); }
-    void pfad_oeffnen(const std::filesystem::path& pfad) override { plattform::pfad_oeffnen(pfad); }
+    void url_oeffnen(const std::string& adresse) override { oeffnen::url(adresse); }
+    void pfad_oeffnen(const std::filesystem::path& pfad) override { oeffnen::pfad(pfad); }
     std::string heute_iso() override {
         return QDate::currentDate().toString(Qt::ISODate).toStdString();
     }

@@ -2,7 +2,7 @@
 
 namespace kadrona {
 
-fs::path MODELS_JSON() { return DATEN() / "models.json"; }
-fs::path VORLAGEN_JSON() { return DATEN() / "vorlagen.json"; }
+fs::path MODELS_JSON() { return datenordner() / "models.json"; }
+fs::path VORLAGEN_JSON() { return datenordner() / "vorlagen.json"; }
 
 }  // namespace kadrona

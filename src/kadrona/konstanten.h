@@ -9,12 +9,11 @@ namespace kadrona {
 
 namespace fs = std::filesystem;
 
-using plattform::BASIS;
-using plattform::DATEN;
+using plattform::als_paket_installiert;
 using plattform::datenordner;
-using plattform::eingefroren;
 using plattform::PRODUKT;
 using plattform::programmordner;
+using plattform::quellordner;
 using plattform::VERSION;
 
 fs::path MODELS_JSON();

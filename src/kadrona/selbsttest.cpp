@@ -26,7 +26,7 @@ std::string selbsttest_bericht(const std::filesystem::path& programmordner,
 
 int selbsttest(int argc, char** argv) {
     auto [da, grund] = culling::erkennung_meldung();
-    const std::string bericht = selbsttest_bericht(programmordner(), DATEN(), da, grund);
+    const std::string bericht = selbsttest_bericht(programmordner(), datenordner(), da, grund);
     std::cout << bericht << std::endl;
     {
         // A read-only program folder only costs the file; the report is printed all the same.
@@ -34,7 +34,7 @@ int selbsttest(int argc, char** argv) {
                             std::ios::binary | std::ios::trunc);
         if (datei) datei << bericht << "\n";
     }
-    if (eingefroren()) {
+    if (als_paket_installiert()) {
         // The installed program has no visible console: show the report, if a GUI can start.
         if (gui_startbar()) {
             QApplication app(argc, argv);

@@ -11,9 +11,9 @@
 #include "kadrona/dienste.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/konstanten.h"
-#include "kadrona/plattform/plattform.h"
 #include "kadrona/selbsttest.h"
 #include "kadrona/texte_ui.h"
+#include "plattform/system.h"
 
 namespace kadrona {
 
@@ -71,7 +71,7 @@ int programm(int argc, char** argv) {
     Startoptionen optionen = optionen_lesen(argumente);
     if (optionen.selbsttest) return selbsttest(argc, argv);
 
-    set_sprache(optionen.sprache.empty() ? plattform::os_sprache() : optionen.sprache);
+    set_sprache(optionen.sprache.empty() ? ::plattform::os_sprache() : optionen.sprache);
 
     std::string fehler;
     if (!gui_startbar(&fehler)) {
@@ -94,7 +94,7 @@ int programm(int argc, char** argv) {
     int ergebnis = 0;
     try {
         auto dienste = echte_dienste();
-        Kadrona fenster(*dienste, DATEN());
+        Kadrona fenster(*dienste, datenordner());
         fenster.show();
         ergebnis = app.exec();
     } catch (const std::exception& e) {

@@ -1,14 +1,10 @@
 #include "plattform/programm.h"
 
+#include <string_view>
+#include <system_error>
+
 #include "datei/datei.h"
 #include "plattform/system.h"
-
-#ifndef KADRONA_QUELLORDNER
-#define KADRONA_QUELLORDNER "."
-#endif
-#ifndef KADRONA_EINGEFROREN
-#define KADRONA_EINGEFROREN 0
-#endif
 
 namespace plattform {
 
@@ -18,33 +14,50 @@ fs::path aus_utf8(std::string_view text) {
 }
 }  // namespace
 
-bool eingefroren() { return KADRONA_EINGEFROREN != 0; }
-
-const fs::path& BASIS() {
-    static const fs::path basis = aus_utf8(KADRONA_QUELLORDNER);
-    return basis;
+bool im_bauordner(const fs::path& programmdatei, const fs::path& bauordner) {
+    if (programmdatei.empty() || bauordner.empty()) return false;
+    std::error_code fehler;
+    if (!fs::is_directory(bauordner, fehler)) return false;
+    for (fs::path ordner = programmdatei.parent_path(); !ordner.empty();
+         ordner = ordner.parent_path()) {
+        if (fs::equivalent(ordner, bauordner, fehler)) return true;
+        if (ordner == ordner.root_path()) break;
+    }
+    return false;
 }
 
-fs::path datenordner(bool eingefroren, const fs::path& basis,
+bool als_paket_installiert() {
+    static const bool installiert =
+        !im_bauordner(datei::programmdatei(), aus_utf8(KADRONA_BAUORDNER));
+    return installiert;
+}
+
+const fs::path& quellordner() {
+    static const fs::path quelle = aus_utf8(KADRONA_QUELLORDNER);
+    return quelle;
+}
+
+fs::path datenordner(bool installiert, const fs::path& quelle,
                      const std::optional<std::string>& appdata, const fs::path& heim) {
-    if (eingefroren) {
+    if (installiert) {
         fs::path wurzel = appdata && !appdata->empty() ? aus_utf8(*appdata) : heim;
         return wurzel / PRODUKT;
     }
-    return basis / "daten";
+    return quelle / "daten";
 }
 
-const fs::path& DATEN() {
-    static const fs::path daten = datenordner(eingefroren(), BASIS(), appdata(), heimordner());
+const fs::path& datenordner() {
+    static const fs::path daten =
+        datenordner(als_paket_installiert(), quellordner(), appdata(), heimordner());
     return daten;
 }
 
 fs::path programmordner() {
-    if (eingefroren()) {
-        const fs::path ordner = datei::programmordner();
+    if (als_paket_installiert()) {
+        const fs::path ordner = datei::programmdatei().parent_path();
         if (!ordner.empty()) return ordner;
     }
-    return BASIS();
+    return quellordner();
 }
 
 }  // namespace plattform

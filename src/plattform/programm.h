@@ -12,20 +12,27 @@ namespace fs = std::filesystem;
 inline constexpr const char* PRODUKT = "Ovrenta Kadrona";
 inline constexpr const char* VERSION = "1.0";
 
-// True in the installed program (built with KADRONA_PAKET), false in a development build.
-bool eingefroren();
+// True for the installed program, false for one started from the build folder of its sources (a
+// development build, the tests, the benchmarks). Decided once, when first asked, by where the
+// running executable lies, so one build serves the tests and the package.
+bool als_paket_installiert();
 
-// The folder that holds the program's own files: the source folder of a development build.
-const fs::path& BASIS();
+// The rule behind it: the executable lies in the build folder or below it (symbolic links and
+// differently spelt paths of the same folder count). False when either is unknown or missing.
+bool im_bauordner(const fs::path& programmdatei, const fs::path& bauordner);
+
+// The source folder this program was built from; a development build keeps its data below it.
+const fs::path& quellordner();
 
 // Installed program: "Ovrenta Kadrona" inside appdata, or inside the home folder when appdata
-// is missing or empty. Development build: basis / "daten".
-fs::path datenordner(bool eingefroren, const fs::path& basis,
+// is missing or empty. Development build: quelle / "daten".
+fs::path datenordner(bool installiert, const fs::path& quelle,
                      const std::optional<std::string>& appdata, const fs::path& heim);
 // The data folder of this program, computed once on first use.
-const fs::path& DATEN();
+const fs::path& datenordner();
 
-// The executable's folder when installed, else BASIS.
+// The folder of the program's own files, where the self-test leaves its report: the
+// executable's folder when installed, the source folder in a development build.
 fs::path programmordner();
 
 }  // namespace plattform

@@ -371,7 +371,7 @@ int main(int argc, char** argv) {
         std::cerr << TT("kein_ordner", {{"pfad", pfad(*o.daten)}}) << "\n";
         return FALSCHER_AUFRUF;
     }
-    const fs::path daten = o.daten ? *o.daten : plattform::DATEN();
+    const fs::path daten = o.daten ? *o.daten : plattform::datenordner();
     try {
         models_db::Sammlung sammlung;
         if (!laden(daten / "models.json", sammlung)) return FEHLER;

@@ -443,7 +443,7 @@ int pruefen(const Optionen& o) {
     // The same store as the window's, so either finds what the other measured.
     std::optional<culling::Speicher> speicher;
     if (!o.ohne_speicher && !aufnahmen.empty()) {
-        speicher.emplace(o.daten.value_or(plattform::DATEN()) / culling::SPEICHER_DATEI);
+        speicher.emplace(o.daten.value_or(plattform::datenordner()) / culling::SPEICHER_DATEI);
         lauf.speicher = &*speicher;
     }
     // Judged against the whole shoot: the rejects moved out earlier still count.

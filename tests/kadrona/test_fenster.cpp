@@ -13,10 +13,10 @@
 #include "culling/sprache.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/konstanten.h"
-#include "kadrona/plattform/plattform.h"
 #include "kadrona/selbsttest.h"
 #include "kadrona/start.h"
 #include "kadrona/texte_ui.h"
+#include "plattform/system.h"
 #include "temp_ordner.h"
 #include "test_dienste.h"
 
@@ -201,8 +201,10 @@ TEST(Selbsttest, LaeuftOhneFensterAufDeutschUndMeldetDieErkennung) {
 }
 
 TEST_F(Fenster, QtsEigeneTexteFolgenDerSprache) {
-    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
-        GTEST_SKIP() << "Qt's German translations (qt6-translations-l10n) are not installed";
+    ASSERT_TRUE(
+        QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+        << "Qt's German translations are missing (Debian package qt6-translations-l10n; "
+           "scripts/bootstrap installs it)";
     Kadrona fenster(dienste, ordner / "daten");
     auto ja_text = [] {
         QMessageBox box;

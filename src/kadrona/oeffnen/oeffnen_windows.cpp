@@ -3,18 +3,18 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "kadrona/plattform/plattform.h"
+#include "kadrona/oeffnen/oeffnen.h"
 
-namespace kadrona::plattform {
+namespace kadrona::oeffnen {
 
-bool url_oeffnen(const std::string& adresse) {
+bool url(const std::string& adresse) {
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(adresse)));
 }
 
-bool pfad_oeffnen(const fs::path& pfad) {
+bool pfad(const fs::path& pfad) {
     QString text = QString::fromStdWString(pfad.wstring());
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(text))) return true;
     return QProcess::startDetached("explorer", {QDir::toNativeSeparators(text)});
 }
 
-}  // namespace kadrona::plattform
+}  // namespace kadrona::oeffnen
