@@ -21,11 +21,10 @@ inline bool exiftool_da() {
 #endif
 }
 
-#define EXIFTOOL_ODER_UEBERSPRINGEN()                                                      \
-    if (!testhilfe::exiftool_da())                                                         \
-    GTEST_SKIP()                                                                           \
-        << "exiftool is not installed (Debian: libimage-exiftool-perl, scripts/bootstrap " \
-           "--test installs it); the sidecars cannot be read back independently"
+#define EXIFTOOL_NOETIG()                                                            \
+    ASSERT_TRUE(testhilfe::exiftool_da())                                            \
+        << "exiftool is missing, so the sidecars cannot be read back independently " \
+           "(Debian package libimage-exiftool-perl; scripts/bootstrap test installs it)"
 
 // Every XMP tag exiftool reads in the file, as "Group:Tag" -> value (numbers as numbers); an
 // empty object when the file holds none or exiftool fails.

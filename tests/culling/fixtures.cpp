@@ -9,6 +9,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <tiffio.h>
 #include <exiv2/exiv2.hpp>
@@ -18,15 +19,8 @@
 namespace culling::fixtures {
 
 fs::path testdaten() {
-    // The environment wins, for checkouts that do not sit beside the shared folder.
-    std::error_code ec;
-    if (const char* umgebung = std::getenv("KADRONA_TESTDATEN");
-        umgebung && fs::is_directory(umgebung, ec))
-        return umgebung;
-#ifdef KADRONA_TESTDATEN
-    if (fs::is_directory(KADRONA_TESTDATEN, ec)) return KADRONA_TESTDATEN;
-#endif
-    return {};
+    const std::string_view ordner = KADRONA_TESTDATEN;
+    return fs::path(std::u8string(ordner.begin(), ordner.end()));
 }
 
 cv::Mat testbild(int breite, int hoehe) {

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 // A fresh folder under the system temp folder, removed with everything in it at the end.
 using TempOrdner = testhilfe::TempOrdner;
 
-// Folder of the real photos (environment variable KADRONA_TESTDATEN, else the build's
-// ../shared/testdata), empty when it is absent.
+// The real photos of the repository (tests/daten, as the build names it); voraussetzung.h checks
+// that they are there.
 fs::path testdaten();
 
 // A picture that shows at a glance how it is turned: four coloured quadrants of different

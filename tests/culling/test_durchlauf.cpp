@@ -15,6 +15,7 @@
 #include "culling/sprache.h"
 #include "fixtures.h"
 #include "pruefen.h"
+#include "voraussetzung.h"
 
 namespace {
 
@@ -376,8 +377,8 @@ TEST(UrteilFaellen, FindingsKeepTheLanguageOfTheirRun) {
 }
 
 TEST(Durchlauf, RealFolderGivesTheSameResultWithOneOrManyThreads) {
+    TESTFOTOS_NOETIG();
     const fs::path daten = fx::testdaten();
-    if (daten.empty()) GTEST_SKIP() << "real test photos not present (" << KADRONA_TESTDATEN << ")";
     // A handful of portraits keeps the test quick; two of them are rejects.
     const std::set<std::string> auswahl{"facerec_obama.jpg",
                                         "max_emotion_angry_eyes-closed.jpg",

@@ -8,6 +8,7 @@
 #include "bild_intern.h"
 #include "fixtures.h"
 #include "pruefen.h"
+#include "voraussetzung.h"
 
 namespace culling {
 namespace {
@@ -117,8 +118,7 @@ TEST(Graustufen, GekachelteTiffsJederOrientierungWieGestreifte) {
 }
 
 TEST(Graustufen, EchteKameraDateienJederOrientierungSehenGleichAus) {
-    if (testdaten().empty())
-        GTEST_SKIP() << "test photos not found beside the checkout (../shared/testdata)";
+    TESTFOTOS_NOETIG();
     const fs::path ordner = testdaten() / "orientation";
     for (const char* art : {"Landscape", "Portrait"}) {
         auto referenz = _graustufen(ordner / (std::string("recurser_") + art + "_1.jpg"), 300);
@@ -149,8 +149,7 @@ TEST(Graustufen, EchteKameraDateienJederOrientierungSehenGleichAus) {
 }
 
 TEST(Graustufen, CmykJpegWieDasRgbOriginal) {
-    if (testdaten().empty())
-        GTEST_SKIP() << "test photos not found beside the checkout (../shared/testdata)";
+    TESTFOTOS_NOETIG();
     // The same photo as an RGB JPEG and as a CMYK JPEG (upright pixels tagged 6).
     auto rgb = _graustufen(testdaten() / "portraits" / "thumbor_Giunchedi_Filippo_2015.jpg");
     auto cmyk = _graustufen(testdaten() / "orientation" /
@@ -165,8 +164,7 @@ TEST(Graustufen, CmykJpegWieDasRgbOriginal) {
 }
 
 TEST(Graustufen, EchteBilderAllerFormate) {
-    if (testdaten().empty())
-        GTEST_SKIP() << "test photos not found beside the checkout (../shared/testdata)";
+    TESTFOTOS_NOETIG();
     const fs::path p = testdaten() / "portraits";
     const std::pair<const char*, cv::Size> faelle[] = {
         {"exifsamples_DudleyLeavittUtah.tiff", {196, 257}},

@@ -8,6 +8,7 @@
 
 #include "culling/sprache.h"
 #include "fixtures.h"
+#include "voraussetzung.h"
 
 namespace {
 
@@ -101,10 +102,8 @@ class Status : public ::testing::Test {
 };
 
 TEST_F(Status, FoundInTheFirstFolderWhoseFaceCascadeLoads) {
-    if (erkennungs_status().grund_code == "fehlt") GTEST_SKIP() << "built without face detection";
+    GESICHTSERKENNUNG_NOETIG();
     const fs::path haar = _haar_ordner_gebaut();
-    if (!fs::exists(haar / KASKADE_GESICHT))
-        GTEST_SKIP() << "OpenCV's Haar cascades are not installed";
     fs::create_directories(ordner / "kaputt");
     fx::text_schreiben(ordner / "kaputt" / KASKADE_GESICHT, "<kein xml");
     fs::create_directories(ordner / "nur_gesicht");
@@ -137,9 +136,7 @@ TEST_F(Status, ProcessStatusOnThisMachine) {
         EXPECT_EQ(erkennung_meldung().second, "OpenCV is not installed");
         return;
     }
-    if (!fs::exists(_haar_ordner_gebaut() / KASKADE_GESICHT))
-        GTEST_SKIP() << "no cascades installed";
-    EXPECT_TRUE(da);
+    EXPECT_TRUE(da) << grund << " (OpenCV's Haar cascades: Debian package opencv-data)";
     EXPECT_EQ(grund, "");
 }
 
@@ -165,9 +162,9 @@ void PrintTo(const Portrait& p, std::ostream* aus) {
 class RealePortraits : public ::testing::TestWithParam<Portrait> {};
 
 TEST_P(RealePortraits, FacesAndEyes) {
+    TESTFOTOS_NOETIG();
+    GESICHTSERKENNUNG_NOETIG();
     const fs::path daten = fx::testdaten();
-    if (daten.empty()) GTEST_SKIP() << "real test photos not present (" << KADRONA_TESTDATEN << ")";
-    if (!erkennung_meldung().first) GTEST_SKIP() << "face detection not available";
     const Portrait p = GetParam();
     const Messwerte werte = bild_messen(daten / "portraits" / p.datei);
     ASSERT_EQ(werte.fehler, Messfehler::Keiner);

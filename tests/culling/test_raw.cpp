@@ -9,6 +9,7 @@
 #include "culling/bild.h"
 #include "fixtures.h"
 #include "pruefen.h"
+#include "voraussetzung.h"
 
 namespace culling {
 namespace {
@@ -149,9 +150,8 @@ TEST(RawVorschau, LiestNurWasDieVorschauBraucht) {
 
 // Real camera files, mostly cut down to their headers.
 TEST(RawVorschau, EchteDateien) {
+    TESTFOTOS_NOETIG();
     const fs::path ordner = testdaten() / "raw";
-    if (testdaten().empty())
-        GTEST_SKIP() << "test photos not found beside the checkout (../shared/testdata)";
     auto raf = _raw_vorschau(ordner / "exiftool_FujiFilm.raf");
     ASSERT_TRUE(raf.ok()) << raf.fehler().detail;
     EXPECT_EQ(raf.wert().size(), cv::Size(160, 120));

@@ -13,6 +13,7 @@
 #include "fixtures.h"
 #include "pruefen.h"
 #include "temp_ordner.h"
+#include "voraussetzung.h"
 
 namespace {
 
@@ -106,9 +107,8 @@ TEST(Referenz, MovedShotsCountInTheMedianButAreNotListed) {
 
 // The reproduction with real portraits: check, move the rejects, check again, undo, check again.
 TEST(Referenz, MoveCheckUndoCheckOnRealPortraits) {
+    TESTFOTOS_NOETIG();
     const fs::path daten = fx::testdaten();
-    if (daten.empty() || !fs::is_directory(daten / "portraits"))
-        GTEST_SKIP() << "real test photos not present (" << KADRONA_TESTDATEN << ")";
     testhilfe::TempOrdner tmp;
     const fs::path shooting = tmp / "shooting";
     fs::create_directories(shooting);

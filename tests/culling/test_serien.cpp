@@ -18,6 +18,7 @@
 #include "culling/speicher.h"
 #include "culling/sprache.h"
 #include "fixtures.h"
+#include "voraussetzung.h"
 
 namespace {
 
@@ -169,8 +170,8 @@ TEST(Aufnahmezeit, FromTheFileTheRawOrTheModificationTime) {
 
 // Frames of one picture moved, turned or blurred a little keep their hash; other pictures don't.
 TEST(Bildhash, AlikeFramesStayCloseOthersFarApart) {
+    TESTFOTOS_NOETIG();
     const fs::path daten = fx::testdaten();
-    if (daten.empty()) GTEST_SKIP() << "real test photos not present";
     const char* namen[] = {"max_emotion_neutral.jpg", "facerec_obama.jpg", "kodak_kodim04.png",
                            "thumbor_no_face.jpg", "immich_solvay_1927.jpg"};
     std::vector<std::uint64_t> hashes;
@@ -394,9 +395,9 @@ TEST(AugenSchaerfe, TheSharpestEyeBoxInsideTheImage) {
 }
 
 TEST(AugenSchaerfe, MeasuredWhereTheEyesAreSearched) {
+    TESTFOTOS_NOETIG();
+    GESICHTSERKENNUNG_NOETIG();
     const fs::path daten = fx::testdaten();
-    if (daten.empty()) GTEST_SKIP() << "real test photos not present";
-    if (!erkennung_meldung().first) GTEST_SKIP() << "face detection not available";
     const fs::path portraits = daten / "portraits";
     const Messwerte offen = bild_messen(portraits / "max_emotion_neutral.jpg");
     ASSERT_TRUE(offen.schaerfe_augen);
@@ -415,9 +416,9 @@ TEST(AugenSchaerfe, MeasuredWhereTheEyesAreSearched) {
 class SerienOrdner : public ::testing::Test {
   protected:
     void SetUp() override {
+        TESTFOTOS_NOETIG();
+        GESICHTSERKENNUNG_NOETIG();
         daten_ = fx::testdaten();
-        if (daten_.empty()) GTEST_SKIP() << "real test photos not present";
-        if (!erkennung_meldung().first) GTEST_SKIP() << "face detection not available";
     }
 
     cv::Mat laden(const char* name) {

@@ -178,7 +178,7 @@ class Xmp : public ::testing::Test {
 };
 
 TEST_F(Xmp, RejectsGetTheFourMarksKeptShotsNothing) {
-    EXIFTOOL_ODER_UEBERSPRINGEN();
+    EXIFTOOL_NOETIG();
     const auto a = datei("a.jpg"), b = datei("b.jpg");
     // A pair whose names differ in case: the shared sidecar is named after the RAW.
     const auto jpg = datei("IMG_1.JPG"), raw = datei("img_1.NEF");
@@ -206,7 +206,7 @@ TEST_F(Xmp, RejectsGetTheFourMarksKeptShotsNothing) {
 }
 
 TEST_F(Xmp, OtherToolsEntriesAreKept) {
-    EXIFTOOL_ODER_UEBERSPRINGEN();
+    EXIFTOOL_NOETIG();
     const auto dt = datei("IMG_0001.CR3"), lr = datei("DSC_2.nef");
     const auto dt_xmp = datei("IMG_0001.CR3.xmp", DARKTABLE), lr_xmp = datei("DSC_2.xmp", ADOBE);
     const json dt_vorher = testhilfe::xmp_tags(dt_xmp), lr_vorher = testhilfe::xmp_tags(lr_xmp);

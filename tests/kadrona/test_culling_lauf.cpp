@@ -11,6 +11,7 @@
 
 #include "culling/sprache.h"
 #include "culling_hilfen.h"
+#include "voraussetzung.h"
 
 namespace kadrona::test {
 namespace {
@@ -56,9 +57,8 @@ TEST_F(CullingGui, GanzerLaufVomKnopfBisZurTabelle) {
 }
 
 TEST_F(CullingGui, EchteFotosMitRaw) {
+    TESTFOTOS_NOETIG();
     const fs::path daten = fx::testdaten();
-    if (daten.empty() || !fs::is_directory(daten / "portraits"))
-        GTEST_SKIP() << "real photos not found: " << daten;
     const fs::path o = ordner("echt");
     for (const char* name :
          {"facerec_obama.jpg", "immich_portrait_curie.jpg", "exifsamples_DudleyLeavittUtah.tiff"})

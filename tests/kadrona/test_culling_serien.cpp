@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "culling_hilfen.h"
+#include "voraussetzung.h"
 
 namespace kadrona::test {
 namespace {
@@ -16,7 +17,6 @@ struct Serien : CullingGui {
     // and another portrait half a minute later.
     fs::path serie() {
         const fs::path daten = fx::testdaten();
-        if (daten.empty() || !fs::is_directory(daten / "portraits")) return {};
         const fs::path o = ordner("serie");
         const cv::Mat a = cv::imread((daten / "portraits" / "max_emotion_neutral.jpg").string());
         const cv::Mat b = cv::imread((daten / "portraits" / "facerec_obama.jpg").string());
@@ -51,9 +51,9 @@ struct Serien : CullingGui {
 };
 
 TEST_F(Serien, SpalteReihenfolgeUndEinstellung) {
-    if (!culling::erkennung_meldung().first) GTEST_SKIP() << "face detection not available";
+    TESTFOTOS_NOETIG();
+    GESICHTSERKENNUNG_NOETIG();
     const fs::path o = serie();
-    if (o.empty()) GTEST_SKIP() << "real photos not found";
     ASSERT_TRUE(serien_knopf());
     EXPECT_FALSE(serien_knopf()->isChecked());
     EXPECT_EQ(serien_knopf()->text(), "Serien vergleichen");

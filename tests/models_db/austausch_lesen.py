@@ -4,7 +4,7 @@ vobject (contacts) and icalendar (calendars). Also the CSV round trip through an
 folder, and a CSV as a German spreadsheet saves it.
 
 Usage: austausch_lesen.py KADRONA_MODELS
-Exit 0: all checks passed; 1: a check failed; 77: vobject or icalendar is missing (the CSV
+Exit 0: all checks passed; 1: a check failed, or vobject or icalendar is missing (the CSV
 checks ran, the others did not).
 """
 
@@ -239,9 +239,9 @@ def main():
             import icalendar  # noqa: F401
             import vobject  # noqa: F401
         except ImportError as e:
-            print(f"SKIPPED: vCard and iCalendar not read ({e}; Debian packages python3-vobject "
-                  "and python3-icalendar, scripts/bootstrap test)")
-            return 1 if fehler else 77
+            print(f"MISSING: vCard and iCalendar not read ({e}; Debian packages python3-vobject "
+                  "and python3-icalendar, scripts/bootstrap test installs them)")
+            return 1
 
         kennung = os.path.realpath(os.path.join(daten, "models.json"))
         uids = vcard_pruefen(os.path.join(tmp, "export.vcard"), kennung)
