@@ -1,7 +1,7 @@
-# The installed program: desktop entry, metainfo, icon, man pages, install rules and the Debian
-# package (CPack). The checks of the desktop files run in every test build.
-
-include(GNUInstallDirs)
+# The installed program: desktop entry, metainfo, icon, man pages, the face model, install rules
+# and the Debian package (CPack). Every build can be packed as it is (scripts/paket packs the
+# release build): whether the program runs installed is decided when it starts, not here. The
+# checks of the desktop files run in every test build.
 
 set(KADRONA_ID de.ovrenta.kadrona)
 set(KADRONA_PAKETDATEIEN ${CMAKE_SOURCE_DIR}/packaging)
@@ -26,15 +26,13 @@ set(KADRONA_METAINFO ${CMAKE_BINARY_DIR}/paket/${KADRONA_ID}.metainfo.xml)
 configure_file(${KADRONA_PAKETDATEIEN}/${KADRONA_ID}.metainfo.xml.in ${KADRONA_METAINFO} @ONLY)
 
 if(BUILD_TESTING)
-  # A validator that is not installed skips its test with a message instead of passing silently.
+  # A validator that is not installed fails its test with a message instead of passing silently.
   function(kadrona_validator_test name programm debianpaket)
     find_program(KADRONA_${programm}_PROGRAMM ${programm})
     if(KADRONA_${programm}_PROGRAMM)
       add_test(NAME ${name} COMMAND ${KADRONA_${programm}_PROGRAMM} ${ARGN})
     else()
-      add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo
-        "SKIPPED: ${programm} is not installed (Debian package ${debianpaket}; scripts/bootstrap test)")
-      set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
+      kadrona_fehlt_test(${name} "${programm} (Debian package ${debianpaket})")
     endif()
   endfunction()
 
@@ -61,24 +59,19 @@ if(BUILD_TESTING)
 endif()
 
 # The README's screenshots (scripts/bildschirmfotos): the real window driven through its widgets.
-if(TARGET kadrona_app AND NOT KADRONA_PAKET)
+if(TARGET kadrona_app)
   add_executable(kadrona_bildschirmfotos ${CMAKE_SOURCE_DIR}/scripts/bildschirmfotos.cpp)
   target_link_libraries(kadrona_bildschirmfotos PRIVATE kadrona_app nlohmann_json::nlohmann_json)
   kadrona_warnungen(kadrona_bildschirmfotos)
 endif()
 
-if(NOT KADRONA_PAKET)
+# Without the window (the fuzz build) there is nothing to install.
+if(NOT TARGET kadrona)
   return()
 endif()
 
-# --- Everything below only for the installed program (KADRONA_PAKET=ON) ---
-
-if(NOT TARGET kadrona)
-  message(FATAL_ERROR "KADRONA_PAKET=ON needs the program itself (KADRONA_GUI=ON)")
-endif()
-
 if(WIN32)
-  # The installed program has no console window; main() stays the entry point.
+  # The program has no console window; main() stays the entry point.
   set_target_properties(kadrona PROPERTIES WIN32_EXECUTABLE ON)
   if(MSVC)
     target_link_options(kadrona PRIVATE /ENTRY:mainCRTStartup)
@@ -86,8 +79,12 @@ if(WIN32)
 endif()
 
 install(TARGETS kadrona ${KADRONA_WERKZEUGE} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# What a package needs built; scripts/paket builds just these.
+set(KADRONA_PAKETZIELE kadrona ${KADRONA_WERKZEUGE})
 
 if(WIN32)
+  # The face model with its licence in modelle\ beside the program, where it looks first.
+  install(FILES ${KADRONA_MODELL_DATEIEN} DESTINATION ${CMAKE_INSTALL_BINDIR}/modelle)
   # The program looks for the cascades in <exe folder>/haarcascades first.
   if(KADRONA_GESICHTSERKENNUNG)
     if(NOT KADRONA_HAAR_ORDNER)
@@ -117,23 +114,49 @@ endif()
 
 # --- Linux: freedesktop files, man pages and the Debian package ---
 
-find_program(KADRONA_HELP2MAN help2man REQUIRED)
-find_program(KADRONA_RSVG rsvg-convert REQUIRED)
-find_program(KADRONA_GZIP gzip REQUIRED)
+# What only packing needs (scripts/bootstrap paket): without it the build still serves the tests
+# and the program, and installing or packing stops with the list of what is missing.
+set(_fehlt)
+find_program(KADRONA_HELP2MAN help2man)
+find_program(KADRONA_RSVG rsvg-convert)
+find_program(KADRONA_GZIP gzip)
+foreach(werkzeug HELP2MAN:help2man RSVG:librsvg2-bin GZIP:gzip)
+  string(REPLACE ":" ";" werkzeug ${werkzeug})
+  list(GET werkzeug 0 variable)
+  list(GET werkzeug 1 debianpaket)
+  if(NOT KADRONA_${variable})
+    list(APPEND _fehlt "Debian package ${debianpaket}")
+  endif()
+endforeach()
+# The man pages and icons are made by the tools above: with all of them in every build, else
+# only when asked for (and then the missing tool says so).
+set(_paketdateien_immer ALL)
+if(_fehlt)
+  set(_paketdateien_immer)
+endif()
 
 # The program finds its cascades in the OpenCV data folder known at build time; the package
 # that owns that folder becomes a dependency, so the installed self-test finds them.
 set(_daten_paket "")
 if(KADRONA_GESICHTSERKENNUNG)
   if(NOT KADRONA_HAAR_ORDNER)
-    message(FATAL_ERROR "Haar cascades not found (Debian package opencv-data): the installed program would run without face detection")
+    list(APPEND _fehlt "OpenCV's Haar cascades (Debian package opencv-data): the installed program would run without face detection")
+  else()
+    execute_process(COMMAND dpkg-query -S ${KADRONA_HAAR_ORDNER}/haarcascade_frontalface_default.xml
+      OUTPUT_VARIABLE _besitzer RESULT_VARIABLE _rc ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(_rc EQUAL 0 AND _besitzer MATCHES "^([^:]+):")
+      set(_daten_paket ${CMAKE_MATCH_1})
+    else()
+      list(APPEND _fehlt "the Debian package that owns ${KADRONA_HAAR_ORDNER} (the package must depend on it)")
+    endif()
   endif()
-  execute_process(COMMAND dpkg-query -S ${KADRONA_HAAR_ORDNER}/haarcascade_frontalface_default.xml
-    OUTPUT_VARIABLE _besitzer RESULT_VARIABLE _rc ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT _rc EQUAL 0 OR NOT _besitzer MATCHES "^([^:]+):")
-    message(FATAL_ERROR "${KADRONA_HAAR_ORDNER} belongs to no Debian package; the package could not depend on it")
-  endif()
-  set(_daten_paket ${CMAKE_MATCH_1})
+endif()
+
+if(_fehlt)
+  list(JOIN _fehlt "\n  " _fehlt_text)
+  message(STATUS "Installing and packing need: ${_fehlt}")
+  # First of all install steps, so that no half package is made.
+  install(CODE "message(FATAL_ERROR \"Cannot install or pack, missing:\\n  ${_fehlt_text}\\n(scripts/bootstrap paket installs the tools)\")")
 endif()
 
 set(_bau ${CMAKE_BINARY_DIR}/paket)
@@ -142,6 +165,9 @@ set(_erzeugt)
 install(FILES ${KADRONA_PAKETDATEIEN}/${KADRONA_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KADRONA_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The face model with its licence and notice; the copyright file names it.
+install(FILES ${KADRONA_MODELL_DATEIEN} DESTINATION ${CMAKE_INSTALL_DATADIR}/kadrona/modelle)
+install(FILES ${KADRONA_PAKETDATEIEN}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kadrona)
 
 # Icon: the SVG, and PNG sizes rendered from it.
 set(_svg ${KADRONA_PAKETDATEIEN}/icons/${KADRONA_ID}.svg)
@@ -215,9 +241,11 @@ kadrona_gz(${_bau}/changelog.Debian ${_bau}/changelog.Debian.gz)
 list(APPEND _erzeugt ${_bau}/changelog.Debian.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${_bau}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kadrona)
-add_custom_target(kadrona_paketdateien ALL DEPENDS ${_erzeugt})
+add_custom_target(kadrona_paketdateien ${_paketdateien_immer} DEPENDS ${_erzeugt})
+list(APPEND KADRONA_PAKETZIELE kadrona_paketdateien)
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_PACKAGE_NAME kadrona)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Ovrenta")
