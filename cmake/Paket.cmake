@@ -78,6 +78,53 @@ if(WIN32)
   endif()
 endif()
 
+if(NOT WIN32)
+  # What only packing needs (scripts/bootstrap paket): without it the build still serves the tests
+  # and the program, and installing or packing stops with the list of what is missing.
+  set(_fehlt)
+  find_program(KADRONA_HELP2MAN help2man)
+  find_program(KADRONA_RSVG rsvg-convert)
+  find_program(KADRONA_GZIP gzip)
+  foreach(werkzeug HELP2MAN:help2man RSVG:librsvg2-bin GZIP:gzip)
+    string(REPLACE ":" ";" werkzeug ${werkzeug})
+    list(GET werkzeug 0 variable)
+    list(GET werkzeug 1 debianpaket)
+    if(NOT KADRONA_${variable})
+      list(APPEND _fehlt "Debian package ${debianpaket}")
+    endif()
+  endforeach()
+  # The man pages and icons are made by the tools above: with all of them in every build, else
+  # only when asked for (and then the missing tool says so).
+  set(_paketdateien_immer ALL)
+  if(_fehlt)
+    set(_paketdateien_immer)
+  endif()
+
+  # The program finds its cascades in the OpenCV data folder known at build time; the package
+  # that owns that folder becomes a dependency, so the installed self-test finds them.
+  set(_daten_paket "")
+  if(KADRONA_GESICHTSERKENNUNG)
+    if(NOT KADRONA_HAAR_ORDNER)
+      list(APPEND _fehlt "OpenCV's Haar cascades (Debian package opencv-data): the installed program would run without face detection")
+    else()
+      execute_process(COMMAND dpkg-query -S ${KADRONA_HAAR_ORDNER}/haarcascade_frontalface_default.xml
+        OUTPUT_VARIABLE _besitzer RESULT_VARIABLE _rc ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+      if(_rc EQUAL 0 AND _besitzer MATCHES "^([^:]+):")
+        set(_daten_paket ${CMAKE_MATCH_1})
+      else()
+        list(APPEND _fehlt "the Debian package that owns ${KADRONA_HAAR_ORDNER} (the package must depend on it)")
+      endif()
+    endif()
+  endif()
+
+  if(_fehlt)
+    list(JOIN _fehlt "\n  " _fehlt_text)
+    message(STATUS "Installing and packing need: ${_fehlt}")
+    # First of all install steps, so that no half package is made.
+    install(CODE "message(FATAL_ERROR \"Cannot install or pack, missing:\\n  ${_fehlt_text}\\n(scripts/bootstrap paket installs the tools)\")")
+  endif()
+endif()
+
 install(TARGETS kadrona ${KADRONA_WERKZEUGE} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # What a package needs built; scripts/paket builds just these.
 set(KADRONA_PAKETZIELE kadrona ${KADRONA_WERKZEUGE})
@@ -113,51 +160,6 @@ if(WIN32)
 endif()
 
 # --- Linux: freedesktop files, man pages and the Debian package ---
-
-# What only packing needs (scripts/bootstrap paket): without it the build still serves the tests
-# and the program, and installing or packing stops with the list of what is missing.
-set(_fehlt)
-find_program(KADRONA_HELP2MAN help2man)
-find_program(KADRONA_RSVG rsvg-convert)
-find_program(KADRONA_GZIP gzip)
-foreach(werkzeug HELP2MAN:help2man RSVG:librsvg2-bin GZIP:gzip)
-  string(REPLACE ":" ";" werkzeug ${werkzeug})
-  list(GET werkzeug 0 variable)
-  list(GET werkzeug 1 debianpaket)
-  if(NOT KADRONA_${variable})
-    list(APPEND _fehlt "Debian package ${debianpaket}")
-  endif()
-endforeach()
-# The man pages and icons are made by the tools above: with all of them in every build, else
-# only when asked for (and then the missing tool says so).
-set(_paketdateien_immer ALL)
-if(_fehlt)
-  set(_paketdateien_immer)
-endif()
-
-# The program finds its cascades in the OpenCV data folder known at build time; the package
-# that owns that folder becomes a dependency, so the installed self-test finds them.
-set(_daten_paket "")
-if(KADRONA_GESICHTSERKENNUNG)
-  if(NOT KADRONA_HAAR_ORDNER)
-    list(APPEND _fehlt "OpenCV's Haar cascades (Debian package opencv-data): the installed program would run without face detection")
-  else()
-    execute_process(COMMAND dpkg-query -S ${KADRONA_HAAR_ORDNER}/haarcascade_frontalface_default.xml
-      OUTPUT_VARIABLE _besitzer RESULT_VARIABLE _rc ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(_rc EQUAL 0 AND _besitzer MATCHES "^([^:]+):")
-      set(_daten_paket ${CMAKE_MATCH_1})
-    else()
-      list(APPEND _fehlt "the Debian package that owns ${KADRONA_HAAR_ORDNER} (the package must depend on it)")
-    endif()
-  endif()
-endif()
-
-if(_fehlt)
-  list(JOIN _fehlt "\n  " _fehlt_text)
-  message(STATUS "Installing and packing need: ${_fehlt}")
-  # First of all install steps, so that no half package is made.
-  install(CODE "message(FATAL_ERROR \"Cannot install or pack, missing:\\n  ${_fehlt_text}\\n(scripts/bootstrap paket installs the tools)\")")
-endif()
 
 set(_bau ${CMAKE_BINARY_DIR}/paket)
 set(_erzeugt)
