@@ -17,7 +17,4 @@ using plattform::PRODUKT;
 using plattform::programmordner;
 using plattform::VERSION;
 
-fs::path MODELS_JSON();
-fs::path VORLAGEN_JSON();
-
 }  // namespace kadrona
