@@ -50,16 +50,17 @@ Sammlung Sammlung::laden(const fs::path& pfad, Uhr uhr) {
     return s;
 }
 
+std::string Sammlung::_dateitext() const {
+    return intern::als_text(eintraege_, datei::zeit_iso(ablage_.jetzt()));
+}
+
 datei::Status Sammlung::speichern() {
-    return ablage_.speichern(
-        [this] { return intern::als_text(eintraege_, datei::zeit_iso(ablage_.jetzt())); });
+    return ablage_.speichern([this] { return _dateitext(); });
 }
 
 datei::Status Sammlung::_aendern(const std::function<void()>& aendern,
                                  const std::function<void()>& zuruecknehmen) {
-    return ablage_.aendern(aendern, zuruecknehmen, [this] {
-        return intern::als_text(eintraege_, datei::zeit_iso(ablage_.jetzt()));
-    });
+    return ablage_.aendern(aendern, zuruecknehmen, [this] { return _dateitext(); });
 }
 
 long long Sammlung::neue_id() const {

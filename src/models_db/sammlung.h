@@ -98,6 +98,7 @@ class Sammlung {
     std::size_t faellige(std::string_view stichtag = "") const;
 
   private:
+    std::string _dateitext() const;
     datei::Status _aendern(const std::function<void()>& aendern,
                            const std::function<void()>& zuruecknehmen);
     void _neu_indizieren(std::size_t position);

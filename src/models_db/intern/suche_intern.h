@@ -30,6 +30,7 @@ struct Ordnung {
     std::uint8_t wiedervorlage_laenge = 0;
     std::uint8_t gruppe = 0;
 };
+
 struct Suchdaten {
     // Lower case of name, portalname, portal, ort, notizen, profil_url, the areas (joined by
     // single spaces) and every history text, joined by single spaces: a needle may run across
