@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "datei/namen.h"
 #include "datei/roh.h"
 #include "datei/zeit.h"
 
@@ -146,17 +147,9 @@ namespace {
 // A new temporary file beside ziel: "<ziel>.tmp", or "<ziel>.tmp.<n>" when another writer (or a
 // killed save) holds that name; the caller owns exactly the file it gets here.
 Status temp_anlegen(const fs::path& ziel, fs::path& temp, Fd& fd) {
-    Status s;
-    for (int n = 0; n < 1000; ++n) {
-        std::string anhang = ".tmp";
-        if (n > 0) {
-            anhang += '.';
-            anhang += std::to_string(n);
-        }
-        temp = name_plus(ziel, anhang);
-        s = exklusiv_anlegen(temp, fd);
-        if (s.ok() || s.code() != std::errc::file_exists) break;
-    }
+    const Status s = freien_namen_nehmen(
+        [&](int n) { return name_plus(ziel, n == 0 ? ".tmp" : ".tmp." + std::to_string(n)); },
+        [&](const fs::path& name) { return exklusiv_anlegen(name, fd); }, temp);
     if (!s.ok()) return Status::fehler("Temporaere Datei anlegen", temp, s.code());
     return s;
 }
@@ -271,13 +264,8 @@ Status kopieren(const fs::path& von, const fs::path& nach) {
 Status beiseite_kopieren(const fs::path& datei, std::string_view anhang,
                          std::chrono::system_clock::time_point zeitpunkt, fs::path& kopie) {
     const std::string name = std::string(anhang) + zeit_stempel(zeitpunkt);
-    Status s;
-    for (int n = 0; n < 1000; ++n) {
-        kopie = name_plus(datei, n == 0 ? name : name + "_" + std::to_string(n));
-        s = kopieren(datei, kopie);
-        if (s.ok() || s.code() != std::errc::file_exists) return s;
-    }
-    return s;
+    return freien_namen_nehmen([&](int n) { return mit_anhang(datei, name, n); },
+                               [&](const fs::path& ziel) { return kopieren(datei, ziel); }, kopie);
 }
 
 bool vorhanden(const fs::path& pfad) {
@@ -292,17 +280,15 @@ fs::path name_plus(const fs::path& ziel, std::string_view anhang) {
 }
 
 fs::path freier_name(const fs::path& ziel) {
-    if (!vorhanden(ziel)) return ziel;
+    fs::path frei;
+    if (freien_namen_nehmen(
+            [&](int n) { return nummeriert(ziel, n); },
+            [](const fs::path& name) { return vorhanden(name) ? belegt(name) : Status{}; }, frei)
+            .ok())
+        return frei;
     const fs::path ordner = ziel.parent_path();
     const fs::path stamm = ziel.stem();
     const fs::path endung = ziel.extension();
-    for (int n = 1; n <= 999; ++n) {
-        fs::path kandidat = ordner / stamm;
-        kandidat += "_";
-        kandidat += std::to_string(n);
-        kandidat += endung;
-        if (!vorhanden(kandidat)) return kandidat;
-    }
     fs::path letzter = ordner / stamm;
     letzter += "_";
     letzter += uhrzeit_stempel(std::chrono::system_clock::now());

@@ -105,7 +105,8 @@ bool vorhanden(const fs::path& pfad);
 fs::path name_plus(const fs::path& ziel, std::string_view anhang);
 
 // ziel if nothing is there, else stem_1 … stem_999 + extension in the same folder, else
-// stem_HHMMSS + extension (not tested).
+// stem_HHMMSS + extension (not tested). Only looks: a caller that then creates or renames
+// there should claim through freien_namen_nehmen (namen.h) instead.
 fs::path freier_name(const fs::path& ziel);
 
 // Path of the running executable; empty when unknown.

@@ -169,8 +169,9 @@ void Kadrona::_beiseite_melden() {
                                   {{"datei", name}, {"kopie", texte::pfad_text(kopie)}}));
     };
     if (const auto& b = sammlung_.beiseite())
-        melden(b->datei, b->kopie, b->fehler, b->grund == models_db::Beiseite::Grund::unbrauchbar);
-    if (const auto& b = vorlagen_.beiseite()) melden(b->datei, b->kopie, b->fehler, b->unbrauchbar);
+        melden(b->datei, b->kopie, b->fehler, b->unbrauchbar());
+    if (const auto& b = vorlagen_.beiseite())
+        melden(b->datei, b->kopie, b->fehler, b->unbrauchbar());
     if (meldungen.empty()) return;
     std::string text;
     for (const auto& m : meldungen) text += (text.empty() ? "" : "\n\n") + m;

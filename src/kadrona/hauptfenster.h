@@ -43,8 +43,8 @@ class Kadrona : public QWidget {
     // --- Models state: the collection and the templates, bound to their files ---
     models_db::Sammlung& sammlung() { return sammlung_; }
     ::vorlagen::Vorlagendatei& vorlagen() { return vorlagen_; }
-    fs::path models_pfad() const { return daten_ / "models.json"; }
-    fs::path vorlagen_pfad() const { return daten_ / "vorlagen.json"; }
+    fs::path models_pfad() const { return daten_ / models_db::SAMMLUNG_DATEI; }
+    fs::path vorlagen_pfad() const { return daten_ / ::vorlagen::VORLAGEN_DATEI; }
     // The culling tab's measurement store.
     fs::path speicher_pfad() const;
     // The entry shown in the Models tab's form.

@@ -16,7 +16,4 @@ using plattform::programmordner;
 using plattform::quellordner;
 using plattform::VERSION;
 
-fs::path MODELS_JSON();
-fs::path VORLAGEN_JSON();
-
 }  // namespace kadrona

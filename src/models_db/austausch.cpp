@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "datei/datei.h"
+#include "models_db/felder.h"
 #include "models_db/intern/austausch_intern.h"
 #include "models_db/intern/json_form.h"
 #include "models_db/sammlung.h"
@@ -63,18 +64,6 @@ const texte::Tabelle& _texte() {
          }},
     };
     return tabelle;
-}
-
-std::optional<std::string> _schluessel(const std::vector<std::string>& liste,
-                                       const LabelTabelle& labels, std::string_view text) {
-    const std::string_view t = trimmen_sicht(text);
-    for (const auto& schluessel : liste) {
-        if (gleich_klein(t, schluessel)) return schluessel;
-        for (const auto& [sprache, tabelle] : labels)
-            if (auto l = tabelle.find(schluessel); l != tabelle.end() && gleich_klein(t, l->second))
-                return schluessel;
-    }
-    return std::nullopt;
 }
 
 // Name, portal name and portal, trimmed and in lower case; empty when all three are empty.
@@ -304,13 +293,13 @@ std::string unlesbar_text(Unlesbar grund, std::string_view sprache) {
 }
 
 std::optional<std::string> status_schluessel(std::string_view text) {
-    return _schluessel(STATUS_LISTE, STATUS_LABELS, text);
+    return kanonisch(feld("status"), text);
 }
 std::optional<std::string> art_schluessel(std::string_view text) {
-    return _schluessel(ART_LISTE, ART_LABELS, text);
+    return kanonisch(feld("art"), text);
 }
 std::optional<std::string> bereich_schluessel(std::string_view text) {
-    return _schluessel(BEREICHE, BEREICHE_LABELS, text);
+    return kanonisch(feld("bereiche"), text);
 }
 
 }  // namespace models_db

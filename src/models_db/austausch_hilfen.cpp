@@ -242,12 +242,4 @@ void melden(Eingelesen& ergebnis, Importmeldung meldung) {
         ergebnis.meldungen.push_back(std::move(meldung));
 }
 
-std::string profil_adresse(std::string_view url) {
-    const std::string_view adresse = trimmen_sicht(url);
-    if (adresse.empty()) return "";
-    if (adresse.starts_with("http://") || adresse.starts_with("https://"))
-        return std::string(adresse);
-    return "https://" + std::string(adresse);
-}
-
 }  // namespace models_db::intern

@@ -3,12 +3,15 @@
 #include <charconv>
 
 #include "models_db/austausch.h"
+#include "models_db/felder.h"
 #include "models_db/intern/austausch_intern.h"
 #include "models_db/text.h"
 
 namespace models_db {
 
 namespace {
+
+const Eintrag STANDARD;
 
 // Spreadsheets run a cell that begins like this as a formula; such values get an apostrophe in
 // front, as spreadsheets write text themselves, and lose it again when read. A value that begins
@@ -55,42 +58,24 @@ void _feld(std::string& aus, std::string_view wert) {
     aus += '"';
 }
 
-// The value of one of the sixteen keys as the CSV holds it.
-std::string _wert(const Eintrag& e, std::size_t schluessel) {
-    switch (schluessel) {
-        case 0:
+// The value of a field as the CSV holds it: keys as stored, areas joined by ", ", dates ISO,
+// the flags true/false, the history one "YYYY-MM-DD text" line per item.
+std::string _wert(const Eintrag& e, const Feld& feld) {
+    switch (feld.art) {
+        case Feldart::id:
             return std::to_string(e.id);
-        case 1:
-            return e.name;
-        case 2:
-            return e.portalname;
-        case 3:
-            return e.portal;
-        case 4:
-            return e.profil_url;
-        case 5:
-            return e.ort;
-        case 6:
-            return e.art;
-        case 7:
-            return e.status;
-        case 8:
+        case Feldart::text:
+        case Feldart::auswahl:
+        case Feldart::datum:
+            return e.*feld.text;
+        case Feldart::bereiche:
             return _bereiche_text(e.bereiche);
-        case 9:
-            return e.erstkontakt;
-        case 10:
-            return e.wiedervorlage;
-        case 11:
-            return e.vertrag_ok ? "true" : "false";
-        case 12:
-            return e.alter_geprueft ? "true" : "false";
-        case 13:
-            return e.shooting_ordner;
-        case 14:
-            return e.notizen;
-        default:
+        case Feldart::haken:
+            return e.*feld.haken ? "true" : "false";
+        case Feldart::verlauf:
             return _verlauf_text(e.verlauf);
     }
+    return "";
 }
 
 // --- Reading ---
@@ -273,15 +258,15 @@ long long _id(std::string_view text) {
 
 std::string csv_text(const std::vector<Eintrag>& eintraege) {
     std::string aus = "\xef\xbb\xbf";
-    for (std::size_t i = 0; i < SCHLUESSEL.size(); ++i) {
-        if (i > 0) aus += ',';
-        aus += SCHLUESSEL[i];
+    for (const Feld& feld : FELDER) {
+        if (&feld != &FELDER.front()) aus += ',';
+        aus += feld.schluessel;
     }
     aus += "\r\n";
     for (const auto& e : eintraege) {
-        for (std::size_t i = 0; i < SCHLUESSEL.size(); ++i) {
-            if (i > 0) aus += ',';
-            _feld(aus, _wert(e, i));
+        for (const Feld& feld : FELDER) {
+            if (&feld != &FELDER.front()) aus += ',';
+            _feld(aus, _wert(e, feld));
         }
         aus += "\r\n";
     }
@@ -300,19 +285,15 @@ Eingelesen csv_lesen(std::string_view roh) {
     while (!kopf_gefunden && leser.naechster(kopf, SPALTEN_HOECHSTENS))
         kopf_gefunden = !std::all_of(kopf.felder.begin(), kopf.felder.end(),
                                      [](const std::string& f) { return trimmen_sicht(f).empty(); });
-    std::vector<int> schluessel_von(kopf.felder.size(), -1);
-    std::vector<bool> gesehen(SCHLUESSEL.size(), false);
-    bool bekannt = false;
+    std::vector<const Feld*> feld_in(kopf.felder.size(), nullptr);
+    std::vector<const Feld*> gesehen;
     for (std::size_t s = 0; s < kopf.felder.size(); ++s) {
-        const std::string name = klein(trimmen_sicht(kopf.felder[s]));
-        for (std::size_t k = 0; k < SCHLUESSEL.size(); ++k) {
-            if (name == SCHLUESSEL[k] && !gesehen[k]) {
-                gesehen[k] = true;
-                schluessel_von[s] = static_cast<int>(k);
-                bekannt = true;
-            }
-        }
+        const Feld* feld = feld_von(klein(trimmen_sicht(kopf.felder[s])));
+        if (!feld || std::find(gesehen.begin(), gesehen.end(), feld) != gesehen.end()) continue;
+        gesehen.push_back(feld);
+        feld_in[s] = feld;
     }
+    const bool bekannt = !gesehen.empty();
     if (!kopf_gefunden) {
         ergebnis.unlesbar = Unlesbar::leer;
         return ergebnis;
@@ -348,74 +329,54 @@ Eingelesen csv_lesen(std::string_view roh) {
 
         Eintrag e;
         std::optional<Importmeldung> fehler;
-        auto ungueltig = [&](std::size_t k, std::string_view wert) {
+        auto ungueltig = [&](const Feld& feld, std::string_view wert) {
             if (!fehler)
-                fehler = intern::meldung(Importmeldung::Art::ungueltig, satz.zeile, SCHLUESSEL[k],
-                                         intern::kurz(wert));
+                fehler = intern::meldung(Importmeldung::Art::ungueltig, satz.zeile,
+                                         std::string(feld.schluessel), intern::kurz(wert));
         };
-        for (std::size_t s = 0; s < satz.felder.size() && s < schluessel_von.size(); ++s) {
-            if (schluessel_von[s] < 0) continue;
-            const auto k = static_cast<std::size_t>(schluessel_von[s]);
+        for (std::size_t s = 0; s < satz.felder.size() && s < feld_in.size(); ++s) {
+            if (!feld_in[s]) continue;
+            const Feld& feld = *feld_in[s];
             const std::string wert = _ohne_schutz(std::move(satz.felder[s]));
             const std::string_view getrimmt = trimmen_sicht(wert);
-            switch (k) {
-                case 0:
+            switch (feld.art) {
+                case Feldart::id:
                     e.id = _id(wert);
                     break;
-                case 1:
-                    e.name = wert;
+                case Feldart::text:
+                    e.*feld.text = wert;
                     break;
-                case 2:
-                    e.portalname = wert;
-                    break;
-                case 3:
-                    e.portal = wert;
-                    break;
-                case 4:
-                    e.profil_url = wert;
-                    break;
-                case 5:
-                    e.ort = wert;
-                    break;
-                case 6:
-                case 7: {
+                case Feldart::auswahl: {
                     if (getrimmt.empty()) break;
-                    const auto schluessel = k == 6 ? art_schluessel(wert) : status_schluessel(wert);
-                    if (!schluessel) ungueltig(k, wert);
-                    (k == 6 ? e.art : e.status) = schluessel.value_or(k == 6 ? "TFP" : "Idee");
+                    auto schluessel = kanonisch(feld, wert);
+                    if (!schluessel) ungueltig(feld, wert);
+                    e.*feld.text = schluessel ? std::move(*schluessel) : STANDARD.*feld.text;
                     break;
                 }
-                case 8:
+                case Feldart::bereiche:
                     for (std::string_view teil : _teilen(wert)) {
                         if (trimmen_sicht(teil).empty()) continue;
-                        if (auto b = bereich_schluessel(teil))
-                            e.bereiche.push_back(*b);
+                        if (auto b = kanonisch(feld, teil))
+                            e.bereiche.push_back(std::move(*b));
                         else
-                            ungueltig(k, teil);
+                            ungueltig(feld, teil);
                     }
                     break;
-                case 9:
-                case 10: {
+                case Feldart::datum: {
                     std::string iso = deutsch_zu_iso(wert);
-                    if (iso.empty() && !getrimmt.empty()) ungueltig(k, wert);
-                    (k == 9 ? e.erstkontakt : e.wiedervorlage) = std::move(iso);
+                    if (iso.empty() && !getrimmt.empty()) ungueltig(feld, wert);
+                    e.*feld.text = std::move(iso);
                     break;
                 }
-                case 11:
-                case 12: {
+                case Feldart::haken: {
                     const auto wahr = _wahrheit(wert);
-                    if (!wahr) ungueltig(k, wert);
-                    (k == 11 ? e.vertrag_ok : e.alter_geprueft) = wahr.value_or(false);
+                    if (!wahr) ungueltig(feld, wert);
+                    e.*feld.haken = wahr.value_or(false);
                     break;
                 }
-                case 13:
-                    e.shooting_ordner = wert;
-                    break;
-                case 14:
-                    e.notizen = wert;
-                    break;
-                default:
+                case Feldart::verlauf:
                     e.verlauf = _verlauf_lesen(wert);
+                    break;
             }
         }
         if (fehler) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "models_db/felder.h"
+
 namespace models_db {
 
 const LabelTabelle STATUS_LABELS = {{"de",
@@ -46,19 +48,11 @@ const LabelTabelle BEREICHE_LABELS = {{"de",
 
 namespace {
 
-std::string _label(const LabelTabelle& tabelle, std::string_view schluessel,
-                   std::string_view sprache) {
-    auto t = tabelle.find(sprache);
-    if (t == tabelle.end()) t = tabelle.find("de");
-    auto l = t->second.find(schluessel);
-    return l == t->second.end() ? std::string(schluessel) : l->second;
-}
-
 std::vector<std::string> _labels(const LabelTabelle& tabelle, const std::vector<std::string>& liste,
                                  std::string_view sprache) {
     std::vector<std::string> ergebnis;
     ergebnis.reserve(liste.size());
-    for (const auto& schluessel : liste) ergebnis.push_back(_label(tabelle, schluessel, sprache));
+    for (const auto& schluessel : liste) ergebnis.push_back(label(tabelle, schluessel, sprache));
     return ergebnis;
 }
 
@@ -68,14 +62,22 @@ bool _enthalten(const std::vector<std::string>& liste, std::string_view wert) {
 
 }  // namespace
 
+std::string label(const LabelTabelle& tabelle, std::string_view schluessel,
+                  std::string_view sprache) {
+    auto t = tabelle.find(sprache);
+    if (t == tabelle.end()) t = tabelle.find("de");
+    auto l = t->second.find(schluessel);
+    return l == t->second.end() ? std::string(schluessel) : l->second;
+}
+
 std::string status_label(std::string_view schluessel, std::string_view sprache) {
-    return _label(STATUS_LABELS, schluessel, sprache);
+    return label(STATUS_LABELS, schluessel, sprache);
 }
 std::string art_label(std::string_view schluessel, std::string_view sprache) {
-    return _label(ART_LABELS, schluessel, sprache);
+    return label(ART_LABELS, schluessel, sprache);
 }
 std::string bereich_label(std::string_view schluessel, std::string_view sprache) {
-    return _label(BEREICHE_LABELS, schluessel, sprache);
+    return label(BEREICHE_LABELS, schluessel, sprache);
 }
 std::vector<std::string> status_labels(std::string_view sprache) {
     return _labels(STATUS_LABELS, STATUS_LISTE, sprache);
@@ -93,11 +95,26 @@ Eintrag leerer_eintrag(long long id) {
 }
 
 Eintrag normalisieren(Eintrag e) {
-    if (!_enthalten(STATUS_LISTE, e.status)) e.status = "Idee";
-    if (!_enthalten(ART_LISTE, e.art)) e.art = "TFP";
-    std::erase_if(e.bereiche, [](const std::string& b) { return !_enthalten(BEREICHE, b); });
-    for (std::string* datum : {&e.erstkontakt, &e.wiedervorlage})
-        if (!datum->empty()) *datum = deutsch_zu_iso(*datum);
+    static const Eintrag standard;
+    for (const Feld& feld : FELDER) {
+        switch (feld.art) {
+            case Feldart::auswahl:
+                if (!_enthalten(*feld.liste, e.*feld.text)) e.*feld.text = standard.*feld.text;
+                break;
+            case Feldart::bereiche:
+                std::erase_if(e.bereiche,
+                              [&](const std::string& b) { return !_enthalten(*feld.liste, b); });
+                break;
+            case Feldart::datum:
+                if (!(e.*feld.text).empty()) e.*feld.text = deutsch_zu_iso(e.*feld.text);
+                break;
+            case Feldart::id:
+            case Feldart::text:
+            case Feldart::haken:
+            case Feldart::verlauf:
+                break;
+        }
+    }
     return e;
 }
 
@@ -108,7 +125,7 @@ std::string anzeigename(const Eintrag& eintrag) {
         return std::string(name) + " (" + std::string(portalname) + ")";
     if (!name.empty()) return std::string(name);
     if (!portalname.empty()) return std::string(portalname);
-    return "(ohne Namen)";
+    return std::string(OHNE_NAMEN);
 }
 
 Eintrag& verlauf_ergaenzen(Eintrag& eintrag, std::string_view text, std::string_view datum) {

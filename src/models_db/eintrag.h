@@ -1,4 +1,5 @@
-// The model entry: a plain record with sixteen fields, the canonical lists and their labels.
+// The model entry: a plain record with sixteen fields (described in felder.h), the canonical
+// lists and their labels.
 #pragma once
 
 #include <map>
@@ -42,24 +43,6 @@ struct Eintrag {
     bool operator==(const Eintrag&) const = default;
 };
 
-// The sixteen keys in file order.
-inline const std::vector<std::string> SCHLUESSEL = {"id",
-                                                    "name",
-                                                    "portalname",
-                                                    "portal",
-                                                    "profil_url",
-                                                    "ort",
-                                                    "art",
-                                                    "status",
-                                                    "bereiche",
-                                                    "erstkontakt",
-                                                    "wiedervorlage",
-                                                    "vertrag_ok",
-                                                    "alter_geprueft",
-                                                    "shooting_ordner",
-                                                    "notizen",
-                                                    "verlauf"};
-
 inline const std::vector<std::string> STATUS_LISTE = {
     "Idee",      "Angeschrieben",    "Antwort erhalten", "Zugesagt", "Termin steht",
     "Geshootet", "Bilder geliefert", "Kein Interesse",   "Abgesagt"};
@@ -75,11 +58,10 @@ using LabelTabelle =
 extern const LabelTabelle STATUS_LABELS;
 extern const LabelTabelle ART_LABELS;
 extern const LabelTabelle BEREICHE_LABELS;
-// language -> first entry of the status filter
-inline const std::map<std::string, std::string, std::less<>> ALLE_LABELS = {{"de", "(alle)"},
-                                                                            {"en", "(all)"}};
 
 // A language without a table uses German; a key without a label comes back unchanged.
+std::string label(const LabelTabelle& tabelle, std::string_view schluessel,
+                  std::string_view sprache = "de");
 std::string status_label(std::string_view schluessel, std::string_view sprache = "de");
 std::string art_label(std::string_view schluessel, std::string_view sprache = "de");
 std::string bereich_label(std::string_view schluessel, std::string_view sprache = "de");
@@ -91,12 +73,15 @@ bool ist_erledigt(std::string_view status);
 
 Eintrag leerer_eintrag(long long id = 0);
 
-// The repaired record: status and kind outside their lists become "Idee" and "TFP", only
-// canonical areas remain (in their order), the dates go through deutsch_zu_iso. Texts, the
-// flags and the history are kept as they are.
+// The repaired record, by the kind of each field (felder.h): status and kind outside their
+// lists become their defaults ("Idee", "TFP"), only canonical areas remain (in their order),
+// the dates go through deutsch_zu_iso. Texts, the flags and the history are kept as they are.
 Eintrag normalisieren(Eintrag eintrag);
 
-// "Name (Portalname)", or whichever of the two exists, or "(ohne Namen)".
+// The display name of an entry without any name (German in both languages).
+inline constexpr std::string_view OHNE_NAMEN = "(ohne Namen)";
+
+// "Name (Portalname)", or whichever of the two exists, or OHNE_NAMEN.
 std::string anzeigename(const Eintrag& eintrag);
 
 // Puts a history line in front; a blank text changes nothing. Empty datum means today.

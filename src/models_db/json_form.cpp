@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "models_db/felder.h"
+
 namespace models_db::intern {
 
 namespace {
@@ -89,35 +91,44 @@ long long _id(const Json& wert) {
 Eintrag aus_json(const Json& roh) {
     Eintrag e;
     if (!roh.is_object()) return e;
-    auto wert = [&](const char* schluessel) -> const Json* {
-        auto it = roh.find(schluessel);
-        return it == roh.end() ? nullptr : &*it;
-    };
-    if (auto* v = wert("id")) e.id = _id(*v);
-    for (const auto& [s, feld] : TEXTFELDER)
-        if (auto* v = wert(s)) e.*feld = _text(*v);
-    auto kanonisch = [&](const char* s, const std::vector<std::string>& liste, std::string& feld) {
-        auto* v = wert(s);
-        if (v && v->is_string() && _enthalten(liste, v->get_ref<const std::string&>()))
-            feld = v->get<std::string>();
-    };
-    kanonisch("art", ART_LISTE, e.art);
-    kanonisch("status", STATUS_LISTE, e.status);
-    if (auto* v = wert("bereiche"); v && v->is_array())
-        for (const auto& b : *v)
-            if (b.is_string() && _enthalten(BEREICHE, b.get_ref<const std::string&>()))
-                e.bereiche.push_back(b.get<std::string>());
-    if (auto* v = wert("erstkontakt")) e.erstkontakt = deutsch_zu_iso(_text(*v));
-    if (auto* v = wert("wiedervorlage")) e.wiedervorlage = deutsch_zu_iso(_text(*v));
-    if (auto* v = wert("vertrag_ok")) e.vertrag_ok = _wahr(*v);
-    if (auto* v = wert("alter_geprueft")) e.alter_geprueft = _wahr(*v);
-    if (auto* v = wert("verlauf"); v && v->is_array()) {
-        for (const auto& punkt : *v) {
-            if (!punkt.is_object()) continue;
-            Verlaufszeile zeile;
-            if (auto d = punkt.find("datum"); d != punkt.end()) zeile.datum = _text(*d);
-            if (auto t = punkt.find("text"); t != punkt.end()) zeile.text = _text(*t);
-            e.verlauf.push_back(std::move(zeile));
+    for (const Feld& feld : FELDER) {
+        const auto it = roh.find(std::string(feld.schluessel));
+        if (it == roh.end()) continue;
+        const Json& v = *it;
+        switch (feld.art) {
+            case Feldart::id:
+                e.id = _id(v);
+                break;
+            case Feldart::text:
+                e.*feld.text = _text(v);
+                break;
+            case Feldart::auswahl:
+                if (v.is_string() && _enthalten(*feld.liste, v.get_ref<const std::string&>()))
+                    e.*feld.text = v.get<std::string>();
+                break;
+            case Feldart::bereiche:
+                if (v.is_array())
+                    for (const auto& b : v)
+                        if (b.is_string() &&
+                            _enthalten(*feld.liste, b.get_ref<const std::string&>()))
+                            e.bereiche.push_back(b.get<std::string>());
+                break;
+            case Feldart::datum:
+                e.*feld.text = deutsch_zu_iso(_text(v));
+                break;
+            case Feldart::haken:
+                e.*feld.haken = _wahr(v);
+                break;
+            case Feldart::verlauf:
+                if (!v.is_array()) break;
+                for (const auto& punkt : v) {
+                    if (!punkt.is_object()) continue;
+                    Verlaufszeile zeile;
+                    if (auto d = punkt.find("datum"); d != punkt.end()) zeile.datum = _text(*d);
+                    if (auto t = punkt.find("text"); t != punkt.end()) zeile.text = _text(*t);
+                    e.verlauf.push_back(std::move(zeile));
+                }
+                break;
         }
     }
     return e;
@@ -125,29 +136,34 @@ Eintrag aus_json(const Json& roh) {
 
 Json als_json(const Eintrag& e) {
     Json j = Json::object();
-    j["id"] = e.id;
-    j["name"] = e.name;
-    j["portalname"] = e.portalname;
-    j["portal"] = e.portal;
-    j["profil_url"] = e.profil_url;
-    j["ort"] = e.ort;
-    j["art"] = e.art;
-    j["status"] = e.status;
-    j["bereiche"] = e.bereiche;
-    j["erstkontakt"] = e.erstkontakt;
-    j["wiedervorlage"] = e.wiedervorlage;
-    j["vertrag_ok"] = e.vertrag_ok;
-    j["alter_geprueft"] = e.alter_geprueft;
-    j["shooting_ordner"] = e.shooting_ordner;
-    j["notizen"] = e.notizen;
-    Json verlauf = Json::array();
-    for (const auto& zeile : e.verlauf) {
-        Json z = Json::object();
-        z["datum"] = zeile.datum;
-        z["text"] = zeile.text;
-        verlauf.push_back(std::move(z));
+    for (const Feld& feld : FELDER) {
+        Json& wert = j[std::string(feld.schluessel)];
+        switch (feld.art) {
+            case Feldart::id:
+                wert = e.id;
+                break;
+            case Feldart::text:
+            case Feldart::auswahl:
+            case Feldart::datum:
+                wert = e.*feld.text;
+                break;
+            case Feldart::bereiche:
+                wert = e.bereiche;
+                break;
+            case Feldart::haken:
+                wert = e.*feld.haken;
+                break;
+            case Feldart::verlauf:
+                wert = Json::array();
+                for (const auto& zeile : e.verlauf) {
+                    Json z = Json::object();
+                    z["datum"] = zeile.datum;
+                    z["text"] = zeile.text;
+                    wert.push_back(std::move(z));
+                }
+                break;
+        }
     }
-    j["verlauf"] = std::move(verlauf);
     return j;
 }
 

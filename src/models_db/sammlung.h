@@ -2,8 +2,6 @@
 // are either saved or taken back.
 #pragma once
 
-#include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -11,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datei/ablage.h"
 #include "datei/status.h"
 #include "models_db/eintrag.h"
 
@@ -24,27 +23,12 @@ struct Suchdaten;
 
 inline constexpr int SICHERUNGEN_BEHALTEN = 20;
 
-// A collection file that loading could not take over exactly as it was. It is copied aside
-// before any save may replace it:
-//  - unbrauchbar: unreadable, or valid JSON without a usable list of entries; the collection
-//    starts empty. Copy: "<file>.kaputt_<stamp>".
-//  - bereinigt: entries were read, but normalisation dropped or changed something (foreign keys,
-//    a status outside the list, free-text dates, elements that are no records, …). Copy:
-//    "<file>.vor_bereinigung_<stamp>".
-// A file that reads back exactly as it would be written is never copied.
-struct Beiseite {
-    enum class Grund { unbrauchbar, bereinigt };
-    Grund grund = Grund::unbrauchbar;
-    fs::path datei;
-    // The copy; empty while it could not be made.
-    fs::path kopie;
-    // Why the copy could not be made (then saving is refused until it can).
-    std::string fehler;
-};
+// The collection file's name in the data folder.
+inline constexpr const char* SAMMLUNG_DATEI = "models.json";
 
 class Sammlung {
   public:
-    using Uhr = std::function<std::chrono::system_clock::time_point()>;
+    using Uhr = datei::Uhr;
 
     Sammlung();
     // A collection bound to pfad with these entries, not read from anywhere (tools, tests).
@@ -53,23 +37,23 @@ class Sammlung {
     Sammlung& operator=(Sammlung&&) noexcept;
     ~Sammlung();
 
-    // Never fails. What could not be taken over as it was is copied aside first (beiseite);
+    // Never fails. What could not be taken over as it was is copied aside first (beiseite): a
+    // collection file that is unreadable, or valid JSON without a usable list of entries, gives
+    // an empty collection; one whose entries normalisation changed gives the normalised entries.
     // uhr gives "now" for the stamps (empty = the system clock).
     static Sammlung laden(const fs::path& pfad, Uhr uhr = {});
 
-    const fs::path& pfad() const { return pfad_; }
+    const fs::path& pfad() const { return ablage_.pfad(); }
     const std::vector<Eintrag>& eintraege() const { return eintraege_; }
     // What loading had to set aside, if anything (for telling the user once).
-    const std::optional<Beiseite>& beiseite() const { return beiseite_; }
-    // Copies of the file as another program (kadrona-models, a second window) had written it
-    // since this collection last read or wrote it, made before a save replaced it:
-    // "<file>.fremd_<stamp>". Only for a collection that was loaded.
-    const std::vector<fs::path>& fremd_beiseite() const { return fremd_beiseite_; }
-    void uhr_setzen(Uhr uhr) { uhr_ = std::move(uhr); }
+    const std::optional<datei::Beiseite>& beiseite() const { return ablage_.beiseite(); }
+    // Copies of what another program (kadrona-models, a second window) had written since this
+    // collection last read or wrote the file, made before a save replaced it (see datei::Ablage).
+    const std::vector<fs::path>& fremd_beiseite() const { return ablage_.fremd_beiseite(); }
+    void uhr_setzen(Uhr uhr) { ablage_.uhr_setzen(std::move(uhr)); }
 
-    // Backup of the previous file, then an atomic replacement; the file on disk keeps its
-    // previous state on failure. Refused while a file that loading could not take over as it
-    // was has no copy yet (each save tries that copy again first).
+    // Backup of the previous file into "sicherung" (the newest SICHERUNGEN_BEHALTEN stay), then
+    // an atomic replacement, as datei::Ablage::speichern.
     [[nodiscard]] datei::Status speichern();
 
     long long neue_id() const;
@@ -114,29 +98,16 @@ class Sammlung {
     std::size_t faellige(std::string_view stichtag = "") const;
 
   private:
-    datei::Status _speichern_oder_zuruecknehmen(const std::function<void()>& zuruecknehmen);
-    void _sichern() noexcept;
-    std::chrono::system_clock::time_point _jetzt() const;
+    std::string _dateitext() const;
+    datei::Status _aendern(const std::function<void()>& aendern,
+                           const std::function<void()>& zuruecknehmen);
     void _neu_indizieren(std::size_t position);
     Eintrag* _holen(long long id);
 
-    fs::path pfad_;
+    datei::Ablage ablage_;
     std::vector<Eintrag> eintraege_;
     // Search text and order keys of each entry, at the same positions as eintraege_.
     std::vector<intern::Suchdaten> such_;
-    Uhr uhr_;
-    std::optional<Beiseite> beiseite_;
-    // Size and modification time of the file as this collection last read or wrote it; the
-    // outer optional is empty for a collection that was never loaded, the inner one when there
-    // was no file.
-    struct Dateistand {
-        std::uintmax_t groesse = 0;
-        fs::file_time_type geaendert;
-        bool operator==(const Dateistand&) const = default;
-    };
-    static std::optional<Dateistand> _dateistand(const fs::path& pfad);
-    std::optional<std::optional<Dateistand>> stand_;
-    std::vector<fs::path> fremd_beiseite_;
 };
 
 }  // namespace models_db

@@ -10,6 +10,7 @@
 #include "datei/datei.h"
 #include "datei/json.h"
 #include "datei/text.h"
+#include "models_db/felder.h"
 #include "models_db/intern/json_form.h"
 
 namespace models_db::intern {
@@ -71,49 +72,52 @@ bool _verlauf(dom::element wert, std::vector<Verlaufszeile>& ziel) {
 // An entry exactly as this program writes it (keys may be missing or in another order), or
 // false: then normalisation would change something, and the general path decides.
 bool _eintrag_schnell(dom::element wert, Eintrag& e) {
+    static_assert(FELDER.size() <= 32, "one bit per field");
     dom::object objekt;
     if (wert.get(objekt) != simdjson::SUCCESS) return false;
     std::uint32_t gesehen = 0;
     for (dom::key_value_pair paar : objekt) {
         const std::string_view k = paar.key;
-        std::uint32_t bit = 0;
-        for (std::size_t i = 0; i < SCHLUESSEL.size(); ++i)
-            if (SCHLUESSEL[i] == k) bit = 1u << i;
+        std::size_t i = 0;
+        while (i < FELDER.size() && FELDER[i].schluessel != k) ++i;
         // A foreign or repeated key: the general path keeps what nlohmann keeps.
-        if (bit == 0 || (gesehen & bit)) return false;
-        gesehen |= bit;
+        if (i == FELDER.size() || (gesehen & (1u << i))) return false;
+        gesehen |= 1u << i;
+        const Feld& feld = FELDER[i];
         const dom::element v = paar.value;
         bool ok = false;
-        const auto text = std::find_if(std::begin(TEXTFELDER), std::end(TEXTFELDER),
-                                       [&](const auto& feld) { return k == feld.first; });
-        if (text != std::end(TEXTFELDER)) {
-            ok = _text(v, e.*(text->second));
-        } else if (k == "id") {
-            int64_t id = 0;
-            ok = v.type() == dom::element_type::INT64 && v.get(id) == simdjson::SUCCESS;
-            e.id = id;
-        } else if (k == "art") {
-            ok = _kanonisch(v, ART_LISTE, e.art);
-        } else if (k == "status") {
-            ok = _kanonisch(v, STATUS_LISTE, e.status);
-        } else if (k == "bereiche") {
-            dom::array liste;
-            ok = v.get(liste) == simdjson::SUCCESS;
-            for (dom::element b : liste) {
-                std::string bereich;
-                ok = ok && _kanonisch(b, BEREICHE, bereich);
-                e.bereiche.push_back(std::move(bereich));
+        switch (feld.art) {
+            case Feldart::id: {
+                int64_t id = 0;
+                ok = v.type() == dom::element_type::INT64 && v.get(id) == simdjson::SUCCESS;
+                e.id = id;
+                break;
             }
-        } else if (k == "erstkontakt") {
-            ok = _datum(v, e.erstkontakt);
-        } else if (k == "wiedervorlage") {
-            ok = _datum(v, e.wiedervorlage);
-        } else if (k == "vertrag_ok") {
-            ok = v.get(e.vertrag_ok) == simdjson::SUCCESS;
-        } else if (k == "alter_geprueft") {
-            ok = v.get(e.alter_geprueft) == simdjson::SUCCESS;
-        } else if (k == "verlauf") {
-            ok = _verlauf(v, e.verlauf);
+            case Feldart::text:
+                ok = _text(v, e.*feld.text);
+                break;
+            case Feldart::auswahl:
+                ok = _kanonisch(v, *feld.liste, e.*feld.text);
+                break;
+            case Feldart::bereiche: {
+                dom::array liste;
+                ok = v.get(liste) == simdjson::SUCCESS;
+                for (dom::element b : liste) {
+                    std::string bereich;
+                    ok = ok && _kanonisch(b, *feld.liste, bereich);
+                    e.bereiche.push_back(std::move(bereich));
+                }
+                break;
+            }
+            case Feldart::datum:
+                ok = _datum(v, e.*feld.text);
+                break;
+            case Feldart::haken:
+                ok = v.get(e.*feld.haken) == simdjson::SUCCESS;
+                break;
+            case Feldart::verlauf:
+                ok = _verlauf(v, e.verlauf);
+                break;
         }
         if (!ok) return false;
     }
@@ -175,7 +179,7 @@ Gelesen _allgemein(const std::string& text) {
     std::string grund;
     auto dokument = datei::json_lesen(text, &grund);
     if (!dokument) {
-        g.art = Gelesen::Art::unbrauchbar;
+        g.art = datei::Lesart::unbrauchbar;
         g.grund = grund;
         return g;
     }
@@ -193,13 +197,13 @@ Gelesen _allgemein(const std::string& text) {
         }
         // An object without a list: empty, unless it holds something we would drop.
         if (!liste) {
-            g.art = gleich ? Gelesen::Art::unveraendert : Gelesen::Art::unbrauchbar;
+            g.art = gleich ? datei::Lesart::unveraendert : datei::Lesart::unbrauchbar;
             if (!gleich) g.grund = "keine Liste \"models\"";
             return g;
         }
     }
     if (!liste->is_array()) {
-        g.art = Gelesen::Art::unbrauchbar;
+        g.art = datei::Lesart::unbrauchbar;
         g.grund = "\"models\" ist keine Liste";
         return g;
     }
@@ -212,7 +216,7 @@ Gelesen _allgemein(const std::string& text) {
         g.eintraege.push_back(aus_json(roh));
         gleich = gleich && bleibt_gleich(roh, g.eintraege.back());
     }
-    g.art = gleich ? Gelesen::Art::unveraendert : Gelesen::Art::bereinigt;
+    g.art = gleich ? datei::Lesart::unveraendert : datei::Lesart::bereinigt;
     return g;
 }
 
@@ -222,19 +226,19 @@ Gelesen lesen(const fs::path& pfad) {
     Gelesen g;
     std::error_code ec;
     if (fs::status(pfad, ec).type() == fs::file_type::not_found) {
-        g.art = Gelesen::Art::fehlt;
+        g.art = datei::Lesart::fehlt;
         return g;
     }
     std::string text;
     if (datei::Status s =
             datei::lesen(pfad, text, datei::LESEN_HOECHSTENS, simdjson::SIMDJSON_PADDING);
         !s.ok()) {
-        g.art = Gelesen::Art::unbrauchbar;
+        g.art = datei::Lesart::unbrauchbar;
         g.grund = s.text();
         return g;
     }
     if (std::string grund; !datei::json_pruefen(text, &grund)) {
-        g.art = Gelesen::Art::unbrauchbar;
+        g.art = datei::Lesart::unbrauchbar;
         g.grund = grund;
         return g;
     }
@@ -248,14 +252,14 @@ Gelesen lesen(const fs::path& pfad) {
             : parser.parse(text);
     if (ergebnis.get(dokument) == simdjson::SUCCESS) {
         if (auto eintraege = _schnell(dokument)) {
-            g.art = Gelesen::Art::unveraendert;
+            g.art = datei::Lesart::unveraendert;
             g.eintraege = std::move(*eintraege);
             return g;
         }
         doppelt = _doppelte_schluessel(dokument);
     }
     g = _allgemein(text);
-    if (doppelt && g.art == Gelesen::Art::unveraendert) g.art = Gelesen::Art::bereinigt;
+    if (doppelt && g.art == datei::Lesart::unveraendert) g.art = datei::Lesart::bereinigt;
     return g;
 }
 
@@ -308,49 +312,54 @@ void _zeichenkette(std::string& aus, std::string_view text) {
     aus += '"';
 }
 
-void _feld(std::string& aus, const char* schluessel, std::string_view text, bool komma = true) {
-    aus += "      \"";
-    aus += schluessel;
-    aus += "\": ";
-    _zeichenkette(aus, text);
-    if (komma) aus += ',';
-    aus += '\n';
+void _wert(std::string& aus, const Feld& feld, const Eintrag& e) {
+    switch (feld.art) {
+        case Feldart::id:
+            aus += std::to_string(e.id);
+            break;
+        case Feldart::text:
+        case Feldart::auswahl:
+        case Feldart::datum:
+            _zeichenkette(aus, e.*feld.text);
+            break;
+        case Feldart::bereiche:
+            aus += '[';
+            for (std::size_t i = 0; i < e.bereiche.size(); ++i) {
+                aus += i == 0 ? "\n        " : ",\n        ";
+                _zeichenkette(aus, e.bereiche[i]);
+            }
+            if (!e.bereiche.empty()) aus += "\n      ";
+            aus += ']';
+            break;
+        case Feldart::haken:
+            aus += e.*feld.haken ? "true" : "false";
+            break;
+        case Feldart::verlauf:
+            aus += '[';
+            for (std::size_t i = 0; i < e.verlauf.size(); ++i) {
+                aus += i == 0 ? "\n        {\n          \"datum\": "
+                              : ",\n        {\n          \"datum\": ";
+                _zeichenkette(aus, e.verlauf[i].datum);
+                aus += ",\n          \"text\": ";
+                _zeichenkette(aus, e.verlauf[i].text);
+                aus += "\n        }";
+            }
+            if (!e.verlauf.empty()) aus += "\n      ";
+            aus += ']';
+            break;
+    }
 }
 
 void _eintrag(std::string& aus, const Eintrag& e) {
-    aus += "    {\n      \"id\": ";
-    aus += std::to_string(e.id);
-    aus += ",\n";
-    _feld(aus, "name", e.name);
-    _feld(aus, "portalname", e.portalname);
-    _feld(aus, "portal", e.portal);
-    _feld(aus, "profil_url", e.profil_url);
-    _feld(aus, "ort", e.ort);
-    _feld(aus, "art", e.art);
-    _feld(aus, "status", e.status);
-    aus += "      \"bereiche\": [";
-    for (std::size_t i = 0; i < e.bereiche.size(); ++i) {
-        aus += i == 0 ? "\n        " : ",\n        ";
-        _zeichenkette(aus, e.bereiche[i]);
+    aus += "    {\n";
+    for (std::size_t i = 0; i < FELDER.size(); ++i) {
+        aus += "      \"";
+        aus += FELDER[i].schluessel;
+        aus += "\": ";
+        _wert(aus, FELDER[i], e);
+        aus += i + 1 < FELDER.size() ? ",\n" : "\n";
     }
-    aus += e.bereiche.empty() ? "],\n" : "\n      ],\n";
-    _feld(aus, "erstkontakt", e.erstkontakt);
-    _feld(aus, "wiedervorlage", e.wiedervorlage);
-    aus += e.vertrag_ok ? "      \"vertrag_ok\": true,\n" : "      \"vertrag_ok\": false,\n";
-    aus += e.alter_geprueft ? "      \"alter_geprueft\": true,\n"
-                            : "      \"alter_geprueft\": false,\n";
-    _feld(aus, "shooting_ordner", e.shooting_ordner);
-    _feld(aus, "notizen", e.notizen);
-    aus += "      \"verlauf\": [";
-    for (std::size_t i = 0; i < e.verlauf.size(); ++i) {
-        aus +=
-            i == 0 ? "\n        {\n          \"datum\": " : ",\n        {\n          \"datum\": ";
-        _zeichenkette(aus, e.verlauf[i].datum);
-        aus += ",\n          \"text\": ";
-        _zeichenkette(aus, e.verlauf[i].text);
-        aus += "\n        }";
-    }
-    aus += e.verlauf.empty() ? "]\n    }" : "\n      ]\n    }";
+    aus += "    }";
 }
 
 }  // namespace
@@ -361,9 +370,9 @@ std::string als_text(const std::vector<Eintrag>& eintraege, std::string_view ges
     std::string aus;
     std::size_t schaetzung = 64;
     for (const auto& e : eintraege) {
-        schaetzung += 640 + e.name.size() + e.portalname.size() + e.portal.size() +
-                      e.profil_url.size() + e.ort.size() + e.notizen.size() +
-                      e.shooting_ordner.size();
+        schaetzung += 640;
+        for (const Feld& feld : FELDER)
+            if (feld.art == Feldart::text) schaetzung += (e.*feld.text).size();
         for (const auto& z : e.verlauf) schaetzung += 64 + z.text.size();
     }
     aus.reserve(schaetzung);

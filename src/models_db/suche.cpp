@@ -14,6 +14,21 @@ namespace models_db {
 
 namespace intern {
 
+void anzeigename_klein_anhaengen(std::string& ziel, const Eintrag& e) {
+    const auto name = trimmen_sicht(e.name);
+    const auto portalname = trimmen_sicht(e.portalname);
+    if (!name.empty() && !portalname.empty() && !gleich_klein(name, portalname)) {
+        klein_anhaengen(ziel, name);
+        ziel += " (";
+        klein_anhaengen(ziel, portalname);
+        ziel += ')';
+    } else if (!name.empty() || !portalname.empty()) {
+        klein_anhaengen(ziel, name.empty() ? portalname : name);
+    } else {
+        klein_anhaengen(ziel, OHNE_NAMEN);
+    }
+}
+
 Suchdaten suchdaten(const Eintrag& e) {
     Suchdaten d;
     std::string& t = d.text;
@@ -35,16 +50,14 @@ Suchdaten suchdaten(const Eintrag& e) {
         klein_anhaengen(t, e.bereiche[i]);
     }
     for (const auto& zeile : e.verlauf) teil(zeile.text);
-    d.name = klein(anzeigename(e));
+    anzeigename_klein_anhaengen(d.name, e);
     if (auto datum = iso_lesen(e.wiedervorlage))
         d.wiedervorlage = static_cast<std::uint32_t>(
             static_cast<int>(datum->year()) * 10000 +
             static_cast<int>(static_cast<unsigned>(datum->month())) * 100 +
             static_cast<int>(static_cast<unsigned>(datum->day())));
     d.erledigt = ist_erledigt(e.status);
-    for (std::size_t i = 0; i < 8; ++i)
-        d.name_praefix = (d.name_praefix << 8) |
-                         (i < d.name.size() ? static_cast<unsigned char>(d.name[i]) : 0u);
+    d.ordnung = ordnung(e.wiedervorlage.empty() ? OHNE_WIEDERVORLAGE : e.wiedervorlage, d.name);
     return d;
 }
 
@@ -98,55 +111,20 @@ bool faellig(const Eintrag& e, const Tag& stichtag) {
     return wv && (*wv - *stichtag).count() <= 0;
 }
 
-Ordnung ordnung(const Eintrag& e, std::string_view name_klein, const Tag& stichtag) {
-    Ordnung o;
-    o.gruppe = static_cast<std::uint8_t>((ist_erledigt(e.status) ? 2 : 0) +
-                                         (faellig(e, stichtag) ? 0 : 1));
-    o.wiedervorlage = e.wiedervorlage.empty() ? std::string_view("9999-99-99") : e.wiedervorlage;
-    o.name = name_klein;
-    return o;
-}
-
-std::vector<std::uint32_t> reihenfolge(const std::vector<Ordnung>& schluessel) {
-    // Sorted as one block of small records: the first eight bytes of both texts as numbers
-    // decide most comparisons without touching the texts.
-    struct Satz {
-        std::uint64_t wv, wv2, name;
-        std::uint32_t position;
-        std::uint8_t gruppe;
-        bool wv_lang;  // longer than 16 bytes: the prefixes do not decide
-    };
+Ordnung ordnung(std::string_view wiedervorlage, std::string_view name_klein) {
     auto praefix = [](std::string_view text, std::size_t ab) {
         std::uint64_t wert = 0;
         for (std::size_t i = ab; i < ab + 8; ++i)
             wert = (wert << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
         return wert;
     };
-    std::vector<Satz> saetze;
-    saetze.reserve(schluessel.size());
-    for (std::size_t i = 0; i < schluessel.size(); ++i) {
-        const Ordnung& o = schluessel[i];
-        saetze.push_back({praefix(o.wiedervorlage, 0), praefix(o.wiedervorlage, 8),
-                          praefix(o.name, 0), static_cast<std::uint32_t>(i), o.gruppe,
-                          o.wiedervorlage.size() > 16});
-    }
-    // Zero padding keeps the text order of the prefixes; a NUL inside a text only makes them
-    // tie, and the full comparison decides.
-    std::stable_sort(saetze.begin(), saetze.end(), [&](const Satz& a, const Satz& b) {
-        if (a.gruppe != b.gruppe) return a.gruppe < b.gruppe;
-        if (a.wv != b.wv) return a.wv < b.wv;
-        if (a.wv2 != b.wv2) return a.wv2 < b.wv2;
-        const Ordnung& x = schluessel[a.position];
-        const Ordnung& y = schluessel[b.position];
-        if (a.wv_lang || b.wv_lang || x.wiedervorlage.size() != y.wiedervorlage.size())
-            if (int v = x.wiedervorlage.compare(y.wiedervorlage); v != 0) return v < 0;
-        if (a.name != b.name) return a.name < b.name;
-        return x.name < y.name;
-    });
-    std::vector<std::uint32_t> positionen;
-    positionen.reserve(saetze.size());
-    for (const auto& s : saetze) positionen.push_back(s.position);
-    return positionen;
+    Ordnung o;
+    o.wiedervorlage = praefix(wiedervorlage, 0);
+    o.wiedervorlage2 = praefix(wiedervorlage, 8);
+    o.name = praefix(name_klein, 0);
+    o.wiedervorlage_laenge =
+        static_cast<std::uint8_t>(std::min<std::size_t>(wiedervorlage.size(), 17));
+    return o;
 }
 
 }  // namespace intern
@@ -173,29 +151,30 @@ std::vector<const Eintrag*> sortieren(std::vector<const Eintrag*> eintraege,
     bereiche.reserve(eintraege.size());
     for (const Eintrag* e : eintraege) {
         const std::size_t anfang = namen.size();
-        const auto name = trimmen_sicht(e->name);
-        const auto portalname = trimmen_sicht(e->portalname);
-        if (!name.empty() && !portalname.empty() && !gleich_klein(name, portalname)) {
-            klein_anhaengen(namen, name);
-            namen += " (";
-            klein_anhaengen(namen, portalname);
-            namen += ')';
-        } else if (!name.empty() || !portalname.empty()) {
-            klein_anhaengen(namen, name.empty() ? portalname : name);
-        } else {
-            namen += "(ohne namen)";
-        }
+        intern::anzeigename_klein_anhaengen(namen, *e);
         bereiche.emplace_back(anfang, namen.size() - anfang);
     }
     std::vector<intern::Ordnung> schluessel;
     schluessel.reserve(eintraege.size());
-    for (std::size_t i = 0; i < eintraege.size(); ++i)
-        schluessel.push_back(intern::ordnung(
-            *eintraege[i], std::string_view(namen).substr(bereiche[i].first, bereiche[i].second),
-            bezug));
+    auto texte = [&](std::uint32_t i) {
+        const Eintrag& e = *eintraege[i];
+        return intern::Ordnungstexte{
+            e.wiedervorlage.empty() ? intern::OHNE_WIEDERVORLAGE
+                                    : std::string_view(e.wiedervorlage),
+            std::string_view(namen).substr(bereiche[i].first, bereiche[i].second)};
+    };
+    for (std::size_t i = 0; i < eintraege.size(); ++i) {
+        const intern::Ordnungstexte t = texte(static_cast<std::uint32_t>(i));
+        intern::Ordnung o = intern::ordnung(t.wiedervorlage, t.name);
+        o.gruppe = static_cast<std::uint8_t>((ist_erledigt(eintraege[i]->status) ? 2 : 0) +
+                                             (intern::faellig(*eintraege[i], bezug) ? 0 : 1));
+        o.position = static_cast<std::uint32_t>(i);
+        schluessel.push_back(o);
+    }
+    intern::ordnen(schluessel, texte);
     std::vector<const Eintrag*> ergebnis;
     ergebnis.reserve(eintraege.size());
-    for (auto i : intern::reihenfolge(schluessel)) ergebnis.push_back(eintraege[i]);
+    for (const auto& o : schluessel) ergebnis.push_back(eintraege[o.position]);
     return ergebnis;
 }
 

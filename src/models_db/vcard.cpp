@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "models_db/austausch.h"
+#include "models_db/felder.h"
 #include "models_db/intern/austausch_intern.h"
 #include "models_db/text.h"
 
@@ -10,7 +11,18 @@ namespace models_db {
 
 namespace {
 
-constexpr std::string_view OHNE_NAMEN = "(ohne Namen)";
+// The text field a vCard property carries (FELDER names it).
+consteval const Feld& _feld(std::string_view eigenschaft) {
+    for (const Feld& f : FELDER)
+        if (f.vcard == eigenschaft && f.text) return f;
+    throw "no text field for this property";
+}
+
+constexpr const Feld& NAME = _feld("N");
+constexpr const Feld& NICKNAME = _feld("NICKNAME");
+constexpr const Feld& URL = _feld("URL");
+constexpr const Feld& ADR = _feld("ADR");
+constexpr const Feld& NOTE = _feld("NOTE");
 
 std::string _prodid(std::string_view sprache) {
     return std::string("PRODID:-//Ovrenta//Kadrona 1.0//") + (sprache == "en" ? "EN" : "DE");
@@ -101,17 +113,19 @@ std::string _trim(std::string_view text) { return trimmen(text); }
 
 Eintrag _eintrag(const Karte& k) {
     Eintrag e;
+    std::string& portalname = e.*NICKNAME.text;
+    std::string& name = e.*NAME.text;
     if (k.nickname) {
         const auto namen = intern::teilen_unmaskiert(*k.nickname, ',');
-        e.portalname = _trim(intern::text_demaskieren(namen.front()));
+        portalname = _trim(intern::text_demaskieren(namen.front()));
     }
     if (k.fn) {
-        e.name = _trim(intern::text_demaskieren(*k.fn));
-        if (e.name == OHNE_NAMEN) e.name.clear();
+        name = _trim(intern::text_demaskieren(*k.fn));
+        if (name == OHNE_NAMEN) name.clear();
         // This program writes FN as "Name (Portalname)"; the portal name has its own field.
-        const std::string klammer = " (" + e.portalname + ")";
-        if (!e.portalname.empty() && e.name.size() > klammer.size() && e.name.ends_with(klammer))
-            e.name = _trim(e.name.substr(0, e.name.size() - klammer.size()));
+        const std::string klammer = " (" + portalname + ")";
+        if (!portalname.empty() && name.size() > klammer.size() && name.ends_with(klammer))
+            name = _trim(name.substr(0, name.size() - klammer.size()));
     } else if (k.n) {
         // Family; given; additional; prefixes; suffixes -> "given additional family".
         const auto teile = intern::teilen_unmaskiert(*k.n, ';');
@@ -120,15 +134,15 @@ Eintrag _eintrag(const Karte& k) {
             std::string teil = _trim(intern::text_demaskieren(teile[i]));
             std::replace(teil.begin(), teil.end(), ',', ' ');
             if (teil.empty()) continue;
-            if (!e.name.empty()) e.name += ' ';
-            e.name += teil;
+            if (!name.empty()) name += ' ';
+            name += teil;
         }
     }
-    if (k.url) e.profil_url = _trim(intern::text_demaskieren(*k.url));
-    if (k.ort) e.ort = *k.ort;
+    if (k.url) e.*URL.text = _trim(intern::text_demaskieren(*k.url));
+    if (k.ort) e.*ADR.text = *k.ort;
     for (std::size_t i = 0; i < k.notizen.size(); ++i) {
-        if (i > 0) e.notizen += '\n';
-        e.notizen += k.notizen[i];
+        if (i > 0) e.*NOTE.text += '\n';
+        e.*NOTE.text += k.notizen[i];
     }
     return e;
 }
@@ -148,19 +162,28 @@ std::string vcard_text(const std::vector<Eintrag>& eintraege, const Exportkopf& 
         zeile_anhaengen(aus, "UID:" + vcard_uid(kopf.kennung, e.id));
         zeile_anhaengen(aus, "FN:" + text_maskieren(anzeigename(e)));
         // One name field: all of it is the given name rather than a guessed family name.
-        zeile_anhaengen(aus, "N:;" + text_maskieren(trimmen_sicht(e.name)) + ";;;");
-        if (const auto nick = trimmen_sicht(e.portalname); !nick.empty())
+        zeile_anhaengen(aus, "N:;" + text_maskieren(trimmen_sicht(e.*NAME.text)) + ";;;");
+        if (const auto nick = trimmen_sicht(e.*NICKNAME.text); !nick.empty())
             zeile_anhaengen(aus, "NICKNAME:" + text_maskieren(nick));
-        if (const std::string url = intern::profil_adresse(e.profil_url); !url.empty())
+        if (const std::string url = profil_adresse(e.*URL.text); !url.empty())
             zeile_anhaengen(aus, "URL:" + _uri(url));
-        if (const auto ort = trimmen_sicht(e.ort); !ort.empty())
+        if (const auto ort = trimmen_sicht(e.*ADR.text); !ort.empty())
             zeile_anhaengen(aus, "ADR:;;;" + text_maskieren(ort) + ";;;");
-        if (!e.notizen.empty()) zeile_anhaengen(aus, "NOTE:" + text_maskieren(e.notizen));
-        std::string kategorien =
-            "CATEGORIES:" + text_maskieren(status_label(e.status, kopf.sprache));
-        for (const auto& b : e.bereiche) {
-            kategorien += ',';
-            kategorien += text_maskieren(bereich_label(b, kopf.sprache));
+        if (!(e.*NOTE.text).empty()) zeile_anhaengen(aus, "NOTE:" + text_maskieren(e.*NOTE.text));
+        // The labels of every field the table gives to CATEGORIES (status, then the areas).
+        std::string kategorien = "CATEGORIES:";
+        bool erste = true;
+        auto kategorie = [&](std::string_view text) {
+            if (!erste) kategorien += ',';
+            erste = false;
+            kategorien += text_maskieren(text);
+        };
+        for (const Feld& feld : FELDER) {
+            if (feld.vcard != "CATEGORIES") continue;
+            if (feld.art == Feldart::auswahl)
+                kategorie(label(*feld.labels, e.*feld.text, kopf.sprache));
+            if (feld.art == Feldart::bereiche)
+                for (const auto& b : e.bereiche) kategorie(label(*feld.labels, b, kopf.sprache));
         }
         zeile_anhaengen(aus, kategorien);
         zeile_anhaengen(aus, rev);

@@ -14,6 +14,7 @@
 #include "models_db/austausch.h"
 #include "models_db/datum.h"
 #include "models_db/eintrag.h"
+#include "models_db/felder.h"
 #include "models_db/sammlung.h"
 #include "plattform/programm.h"
 #include "texte/texte.h"
@@ -277,7 +278,7 @@ bool laden(const fs::path& datei, models_db::Sammlung& sammlung) {
                   << "\n";
         return false;
     }
-    if (b->grund == models_db::Beiseite::Grund::unbrauchbar) {
+    if (b->unbrauchbar()) {
         std::cerr << TT("unbrauchbar", {{"datei", pfad(b->datei)}, {"kopie", pfad(b->kopie)}})
                   << "\n";
         return false;
@@ -292,10 +293,11 @@ int liste(const Optionen& o, const models_db::Sammlung& sammlung) {
         std::cout << models_db::json_text(treffer);
         return OK;
     }
+    using models_db::feld;
     for (const models_db::Eintrag* e : treffer)
         std::cout << sicher(models_db::anzeigename(*e)) << "\t"
-                  << sicher(models_db::status_label(e->status, sprache)) << "\t"
-                  << models_db::iso_zu_deutsch(e->wiedervorlage) << "\n";
+                  << sicher(models_db::anzeige(feld("status"), *e, sprache)) << "\t"
+                  << sicher(models_db::anzeige(feld("wiedervorlage"), *e, sprache)) << "\n";
     return OK;
 }
 
@@ -374,7 +376,7 @@ int main(int argc, char** argv) {
     const fs::path daten = o.daten ? *o.daten : plattform::datenordner();
     try {
         models_db::Sammlung sammlung;
-        if (!laden(daten / "models.json", sammlung)) return FEHLER;
+        if (!laden(daten / models_db::SAMMLUNG_DATEI, sammlung)) return FEHLER;
         switch (o.befehl) {
             case Befehl::liste:
                 return liste(o, sammlung);

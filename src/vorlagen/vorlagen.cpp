@@ -2,7 +2,6 @@
 
 #include "datei/datei.h"
 #include "datei/json.h"
-#include "texte/texte.h"
 
 namespace vorlagen {
 
@@ -99,9 +98,18 @@ std::string _text(const nlohmann::ordered_json& wert) {
     return wert.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+std::string _dateitext(const Vorlagen& vorlagen) {
+    nlohmann::ordered_json dokument = nlohmann::ordered_json::object();
+    for (const auto& [name, text] : vorlagen) dokument[name] = text;
+    std::string inhalt =
+        dokument.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    inhalt.push_back('\n');
+    return inhalt;
+}
+
 }  // namespace
 
-const Vorlagen& STANDARD() {
+const Vorlagen& standard() {
     static const Vorlagen standard = [] {
         Vorlagen v;
         v.emplace("1 Erstanfrage kurz", ERSTANFRAGE_KURZ);
@@ -116,87 +124,53 @@ const Vorlagen& STANDARD() {
 }
 
 Vorlagendatei Vorlagendatei::laden(const fs::path& pfad, Uhr uhr) {
-    std::error_code ec;
-    if (fs::status(pfad, ec).type() == fs::file_type::not_found) {
-        // The starter set still works in memory when it cannot be written; the next save
-        // reports the problem.
-        (void)vorlagen::speichern(pfad, STANDARD());
-        return Vorlagendatei(pfad, STANDARD(), std::move(uhr));
-    }
-    bool unbrauchbar = true, bereinigt = false;
+    datei::Ablage ablage(pfad, std::move(uhr));
     std::optional<Vorlagen> gelesen;
-    try {
+    const datei::Lesart art = ablage.laden([&] {
+        std::error_code ec;
+        if (fs::status(pfad, ec).type() == fs::file_type::not_found) return datei::Lesart::fehlt;
         std::string text;
         std::optional<nlohmann::ordered_json> inhalt;
         if (datei::lesen(pfad, text).ok()) inhalt = datei::json_lesen(text);
-        if (inhalt && inhalt->is_object()) {
-            unbrauchbar = false;
-            if (!inhalt->empty()) {
-                gelesen.emplace();
-                for (const auto& [name, wert] : inhalt->items()) {
-                    bereinigt = bereinigt || !wert.is_string();
-                    (*gelesen)[name] = _text(wert);
-                }
+        if (!inhalt || !inhalt->is_object()) return datei::Lesart::unbrauchbar;
+        bool bereinigt = false;
+        if (!inhalt->empty()) {
+            gelesen.emplace();
+            for (const auto& [name, wert] : inhalt->items()) {
+                bereinigt = bereinigt || !wert.is_string();
+                (*gelesen)[name] = _text(wert);
             }
         }
-    } catch (...) {
-        unbrauchbar = true;
-        gelesen.reset();
-    }
-    Vorlagendatei d(pfad, gelesen && !unbrauchbar ? std::move(*gelesen) : STANDARD(),
-                    std::move(uhr));
-    if (unbrauchbar || bereinigt) {
-        d.beiseite_ = Beiseite{unbrauchbar, pfad, {}, {}};
-        fs::path kopie;
-        const datei::Status s = datei::beiseite_kopieren(pfad, d._anhang(), d._jetzt(), kopie);
-        if (s.ok())
-            d.beiseite_->kopie = kopie;
-        else
-            d.beiseite_->fehler = s.text();
-    }
+        return bereinigt ? datei::Lesart::bereinigt : datei::Lesart::unveraendert;
+    });
+    Vorlagendatei d(std::move(ablage), gelesen && art != datei::Lesart::unbrauchbar
+                                           ? std::move(*gelesen)
+                                           : standard());
+    // The starter set still works in memory when it cannot be written; the next save reports
+    // the problem.
+    if (art == datei::Lesart::fehlt) (void)d.speichern();
     return d;
 }
 
-Vorlagendatei::Vorlagendatei(fs::path pfad, Vorlagen vorlagen, Uhr uhr)
-    : pfad_(std::move(pfad)), vorlagen_(std::move(vorlagen)), uhr_(std::move(uhr)) {}
-
-const char* Vorlagendatei::_anhang() const {
-    return beiseite_ && !beiseite_->unbrauchbar ? ".vor_bereinigung_" : ".kaputt_";
-}
-
-std::chrono::system_clock::time_point Vorlagendatei::_jetzt() const {
-    return uhr_ ? uhr_() : std::chrono::system_clock::now();
-}
+Vorlagendatei::Vorlagendatei(datei::Ablage ablage, Vorlagen vorlagen)
+    : ablage_(std::move(ablage)), vorlagen_(std::move(vorlagen)) {}
 
 datei::Status Vorlagendatei::speichern() {
-    if (beiseite_ && beiseite_->kopie.empty() && datei::vorhanden(pfad_)) {
-        fs::path kopie;
-        const datei::Status s = datei::beiseite_kopieren(pfad_, _anhang(), _jetzt(), kopie);
-        if (!s.ok()) {
-            beiseite_->fehler = s.text();
-            return datei::Status::fehler("Speichern abgelehnt: " + texte::pfad_text(pfad_) +
-                                             " ist noch nicht beiseite kopiert (" + s.text() + ")",
-                                         s.code());
-        }
-        beiseite_->kopie = kopie;
-        beiseite_->fehler.clear();
-    }
-    return vorlagen::speichern(pfad_, vorlagen_);
+    return ablage_.speichern([this] { return _dateitext(vorlagen_); });
 }
 
 datei::Status Vorlagendatei::setzen(const std::string& name, std::string text) {
     const auto alt = vorlagen_.find(name);
     std::optional<std::string> vorher;
     if (alt != vorlagen_.end()) vorher = alt->second;
-    vorlagen_[name] = std::move(text);
-    datei::Status s = speichern();
-    if (!s.ok()) {
-        if (vorher)
-            vorlagen_[name] = std::move(*vorher);
-        else
-            vorlagen_.erase(name);
-    }
-    return s;
+    return ablage_.aendern([&] { vorlagen_[name] = std::move(text); },
+                           [&] {
+                               if (vorher)
+                                   vorlagen_[name] = std::move(*vorher);
+                               else
+                                   vorlagen_.erase(name);
+                           },
+                           [this] { return _dateitext(vorlagen_); });
 }
 
 datei::Status speichern(const fs::path& pfad, const Vorlagen& vorlagen) {
@@ -206,12 +180,7 @@ datei::Status speichern(const fs::path& pfad, const Vorlagen& vorlagen) {
         fs::create_directories(ordner, ec);
         if (ec) return datei::Status::fehler("Ordner anlegen", ordner, ec);
     }
-    nlohmann::ordered_json dokument = nlohmann::ordered_json::object();
-    for (const auto& [name, text] : vorlagen) dokument[name] = text;
-    std::string inhalt =
-        dokument.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    inhalt.push_back('\n');
-    return datei::atomar_schreiben(pfad, inhalt);
+    return datei::atomar_schreiben(pfad, _dateitext(vorlagen));
 }
 
 }  // namespace vorlagen

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "datei/ablage.h"
 #include "datei/datei.h"
 #include "datei/json.h"
+#include "datei/namen.h"
 #include "datei/text.h"
 #include "datei/zeit.h"
 #include "temp_ordner.h"
@@ -182,6 +184,63 @@ TEST(FreierName, ZaehltHoch) {
     schreiben(t / "DSC_0042.JPG", "");
     schreiben(t / "DSC_0042_1.JPG", "");
     EXPECT_EQ(datei::freier_name(t / "DSC_0042.JPG"), t / "DSC_0042_2.JPG");
+}
+
+// One way to the next free name: each name is handed to the claim until it is not taken; any
+// other failure ends the search at once, and a search that runs out says the names are taken.
+TEST(FreierName, NehmenProbiertBisEinNameNichtBelegtIst) {
+    TempOrdner t;
+    schreiben(t / "a", "");
+    schreiben(t / "a_1", "");
+    auto name = [&](int n) { return datei::nummeriert(t / "a", n); };
+    std::vector<fs::path> versucht;
+    auto anlegen = [&](const fs::path& p) {
+        versucht.push_back(p);
+        datei::Fd fd;
+        return datei::exklusiv_anlegen(p, fd);
+    };
+    fs::path genommen;
+    ASSERT_TRUE(datei::freien_namen_nehmen(name, anlegen, genommen).ok());
+    EXPECT_EQ(genommen, t / "a_2");
+    EXPECT_EQ(versucht, (std::vector<fs::path>{t / "a", t / "a_1", t / "a_2"}));
+
+    versucht.clear();
+    const datei::Status s = datei::freien_namen_nehmen(
+        [&](int n) { return t / "fehlt" / std::to_string(n); }, anlegen, genommen);
+    EXPECT_EQ(s.code(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(versucht.size(), 1u) << "a failure other than a taken name ends the search";
+
+    EXPECT_EQ(datei::freien_namen_nehmen(name, anlegen, genommen, 2).code(),
+              std::errc::file_exists);
+    EXPECT_EQ(namen(t.pfad()), (std::vector<std::string>{"a", "a_1", "a_2"}));
+}
+
+// The pattern of a data file the program owns, on a file without extension and with a reader
+// that throws: what loading could not take over is copied aside once, and saving refuses
+// nothing afterwards; the backups keep the newest only.
+TEST(Ablage, LesenDasWirftGiltAlsUnbrauchbarUndSicherungenRotieren) {
+    TempOrdner t;
+    const fs::path pfad = t / "daten";
+    schreiben(pfad, "original");
+    int sekunde = 0;
+    const auto anfang = std::chrono::system_clock::from_time_t(1781500000);
+    datei::Ablage ablage(
+        pfad, [&] { return anfang + std::chrono::seconds(sekunde++); }, datei::Sicherung{"alt", 2});
+    EXPECT_EQ(ablage.laden([]() -> datei::Lesart { throw std::bad_alloc(); }),
+              datei::Lesart::unbrauchbar);
+    ASSERT_TRUE(ablage.beiseite());
+    EXPECT_TRUE(ablage.beiseite()->unbrauchbar());
+    EXPECT_EQ(lesen(ablage.beiseite()->kopie), "original");
+    EXPECT_EQ(ablage.beiseite()->kopie.filename().string(),
+              "daten.kaputt_" + datei::zeit_stempel(anfang));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(ablage.speichern([&] { return "Stand " + std::to_string(i); }).ok());
+    EXPECT_EQ(lesen(pfad), "Stand 3");
+    const auto alt = namen(t / "alt");
+    ASSERT_EQ(alt.size(), 2u);
+    EXPECT_EQ(lesen(t / "alt" / alt[0]), "Stand 1");
+    EXPECT_EQ(lesen(t / "alt" / alt[1]), "Stand 2");
+    EXPECT_TRUE(ablage.fremd_beiseite().empty());
 }
 
 TEST(Utf8, StrengeRegeln) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "models_db/austausch.h"
+#include "models_db/felder.h"
 #include "models_db/intern/austausch_intern.h"
 #include "models_db/sammlung.h"
 #include "schreibgrenze.h"
@@ -375,7 +376,7 @@ TEST(Austausch, EigeneVcardKommtAlsDieselbenFelderZurueck) {
         SCOPED_TRACE(vorher.name);
         EXPECT_EQ(nachher.name, trimmen(vorher.name));
         EXPECT_EQ(nachher.portalname, vorher.portalname);
-        EXPECT_EQ(nachher.profil_url, intern::profil_adresse(vorher.profil_url));
+        EXPECT_EQ(nachher.profil_url, profil_adresse(vorher.profil_url));
         EXPECT_EQ(nachher.ort, vorher.ort);
         EXPECT_EQ(nachher.notizen, vorher.notizen);
     }

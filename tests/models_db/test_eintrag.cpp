@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "models_db/austausch.h"
 #include "models_db/eintrag.h"
+#include "models_db/felder.h"
 #include "models_db/intern/json_form.h"
 
 using namespace models_db;
@@ -14,6 +18,13 @@ std::vector<std::string> schluessel_von(const J& e) {
     return s;
 }
 
+// The keys of the field table, in its order.
+std::vector<std::string> tabelle() {
+    std::vector<std::string> s;
+    for (const auto& feld : FELDER) s.emplace_back(feld.schluessel);
+    return s;
+}
+
 }  // namespace
 
 TEST(Labels, SprachenUndUnbekannteSchluessel) {
@@ -24,7 +35,6 @@ TEST(Labels, SprachenUndUnbekannteSchluessel) {
     EXPECT_EQ(art_label("Pay", "en"), "Paid");
     EXPECT_EQ(bereich_label("Dessous", "en"), "Lingerie");
     EXPECT_EQ(bereich_label("Teilakt", "en"), "Partial nude");
-    EXPECT_EQ(ALLE_LABELS.at("en"), "(all)");
 }
 
 TEST(Labels, ListenStehenInKanonischerReihenfolge) {
@@ -38,13 +48,109 @@ TEST(Labels, ListenStehenInKanonischerReihenfolge) {
     EXPECT_EQ(art_labels("xx"), ART_LISTE);
 }
 
+// Each key of the table reaches its own member of the record, in every format that walks the
+// table: an entry that differs from the defaults in one member differs under that key only,
+// and reads back from CSV and the collection file as it was.
+TEST(Felder, JederSchluesselZeigtAufSeinFeld) {
+    EXPECT_EQ(tabelle(), (std::vector<std::string>{
+                             "id", "name", "portalname", "portal", "profil_url", "ort", "art",
+                             "status", "bereiche", "erstkontakt", "wiedervorlage", "vertrag_ok",
+                             "alter_geprueft", "shooting_ordner", "notizen", "verlauf"}));
+    struct Fall {
+        const char* schluessel;
+        std::function<void(Eintrag&)> setzen;
+    } faelle[] = {
+        {"id", [](Eintrag& e) { e.id = 9; }},
+        {"name", [](Eintrag& e) { e.name = "Nora"; }},
+        {"portalname", [](Eintrag& e) { e.portalname = "nora_k"; }},
+        {"portal", [](Eintrag& e) { e.portal = "Kartei"; }},
+        {"profil_url", [](Eintrag& e) { e.profil_url = "example.org/nora"; }},
+        {"ort", [](Eintrag& e) { e.ort = "Bonn"; }},
+        {"art", [](Eintrag& e) { e.art = "Pay"; }},
+        {"status", [](Eintrag& e) { e.status = "Zugesagt"; }},
+        {"bereiche", [](Eintrag& e) { e.bereiche = {"Akt"}; }},
+        {"erstkontakt", [](Eintrag& e) { e.erstkontakt = "2026-01-02"; }},
+        {"wiedervorlage", [](Eintrag& e) { e.wiedervorlage = "2026-03-04"; }},
+        {"vertrag_ok", [](Eintrag& e) { e.vertrag_ok = true; }},
+        {"alter_geprueft", [](Eintrag& e) { e.alter_geprueft = true; }},
+        {"shooting_ordner", [](Eintrag& e) { e.shooting_ordner = "/shoot/nora"; }},
+        {"notizen", [](Eintrag& e) { e.notizen = "Notiz"; }},
+        {"verlauf",
+         [](Eintrag& e) {
+             e.verlauf = {{"2026-05-06", "Anruf"}};
+         }},
+    };
+    const J standard = intern::als_json(Eintrag{});
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.schluessel);
+        Eintrag e;
+        f.setzen(e);
+        const J j = intern::als_json(e);
+        std::vector<std::string> anders;
+        for (const auto& [k, v] : j.items())
+            if (v != standard[k]) anders.push_back(k);
+        EXPECT_EQ(anders, std::vector<std::string>{f.schluessel});
+        EXPECT_EQ(intern::aus_json(j), e);
+        const Eingelesen csv = csv_lesen(csv_text({e}));
+        ASSERT_EQ(csv.eintraege.size(), 1u);
+        EXPECT_EQ(csv.eintraege[0].second, e);
+    }
+}
+
+TEST(Felder, AnzeigeJeArtUndSprache) {
+    Eintrag e = leerer_eintrag(4);
+    e.name = " Anna ";
+    e.status = "Zugesagt";
+    e.bereiche = {"Dessous", "Akt"};
+    e.wiedervorlage = "2026-09-01";
+    e.vertrag_ok = true;
+    e.verlauf = {{"2026-01-02", "zwei"}, {"2026-01-01", "eins"}};
+    struct Fall {
+        const Feld& feld;
+        const char* de;
+        const char* en;
+    } faelle[] = {
+        {feld("id"), "4", "4"},
+        {feld("name"), " Anna ", " Anna "},
+        {feld("status"), "Zugesagt", "Agreed"},
+        {feld("art"), "TFP", "TFP"},
+        {feld("bereiche"), "Dessous, Akt", "Lingerie, Nude"},
+        {feld("wiedervorlage"), "01.09.2026", "01.09.2026"},
+        {feld("erstkontakt"), "", ""},
+        {feld("vertrag_ok"), "ja", "yes"},
+        {feld("alter_geprueft"), "nein", "no"},
+        {feld("verlauf"), "02.01.2026  zwei\n01.01.2026  eins\n",
+         "02.01.2026  zwei\n01.01.2026  eins\n"},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(anzeige(f.feld, e), f.de) << f.feld.schluessel;
+        EXPECT_EQ(anzeige(f.feld, e, "en"), f.en) << f.feld.schluessel;
+    }
+    EXPECT_EQ(feld_von("wiedervorlage"), &feld("wiedervorlage"));
+    EXPECT_EQ(feld_von("Wiedervorlage"), nullptr);
+    EXPECT_EQ(kanonisch(feld("bereiche"), " partial NUDE "), "Teilakt");
+    EXPECT_EQ(kanonisch(feld("art"), "Teilakt"), std::nullopt);
+}
+
+// Opening a profile: "https://" in front unless the address names http or https exactly.
+TEST(Felder, ProfilAdresse) {
+    for (const auto& [url, adresse] : std::vector<std::pair<std::string, std::string>>{
+             {"", ""},
+             {"   ", ""},
+             {" example.com/anna ", "https://example.com/anna"},
+             {"http://example.com", "http://example.com"},
+             {"https://example.com", "https://example.com"},
+             {"HTTP://example.com", "https://HTTP://example.com"}})
+        EXPECT_EQ(profil_adresse(url), adresse) << url;
+}
+
 TEST(Eintrag, LeererEintragWirdMitSechzehnSchluesselnInReihenfolgeGeschrieben) {
     auto e = leerer_eintrag(7);
     EXPECT_EQ(e.id, 7);
     EXPECT_EQ(e.art, "TFP");
     EXPECT_EQ(e.status, "Idee");
     EXPECT_FALSE(e.vertrag_ok);
-    EXPECT_EQ(schluessel_von(intern::als_json(e)), SCHLUESSEL);
+    EXPECT_EQ(schluessel_von(intern::als_json(e)), tabelle());
 }
 
 // Each case: raw JSON in, expected values of some keys out; every result also has exactly the
@@ -97,7 +203,7 @@ TEST(Eintrag, Normalisieren) {
     for (const auto& f : faelle) {
         const J e = intern::als_json(intern::aus_json(J::parse(f.roh)));
         SCOPED_TRACE(f.roh);
-        EXPECT_EQ(schluessel_von(e), SCHLUESSEL);
+        EXPECT_EQ(schluessel_von(e), tabelle());
         const J erwartet = J::parse(f.erwartet);
         for (const auto& [k, v] : erwartet.items()) EXPECT_EQ(e[k], v) << k;
     }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ausfuehren.h"
-#include "models_db/eintrag.h"
+#include "models_db/felder.h"
 #include "temp_ordner.h"
 
 namespace {
@@ -125,7 +125,9 @@ TEST_F(Werkzeug, JsonGibtDieSechzehnSchluesselWieGespeichert) {
     ASSERT_EQ(liste.size(), 1u);
     std::vector<std::string> schluessel;
     for (const auto& [k, v] : liste[0].items()) schluessel.push_back(k);
-    EXPECT_EQ(schluessel, models_db::SCHLUESSEL);
+    std::vector<std::string> felder;
+    for (const auto& feld : models_db::FELDER) felder.emplace_back(feld.schluessel);
+    EXPECT_EQ(schluessel, felder);
     EXPECT_EQ(liste[0]["id"], 3);
     EXPECT_EQ(liste[0]["wiedervorlage"], "2026-03-11");
     EXPECT_EQ(liste[0]["bereiche"], nlohmann::json::array({"Teilakt"}));

@@ -7,6 +7,7 @@
 
 #include "datei/datei.h"
 #include "datei/zeit.h"
+#include "models_db/felder.h"
 #include "models_db/intern/json_form.h"
 #include "models_db/sammlung.h"
 #include "schreibgrenze.h"
@@ -99,7 +100,9 @@ TEST(Sammlung, DateiformInReihenfolgeMitEinrueckungUndUtf8) {
     ASSERT_EQ(datei["models"].size(), 2u);
     std::vector<std::string> schluessel;
     for (const auto& [k, v] : datei["models"][0].items()) schluessel.push_back(k);
-    EXPECT_EQ(schluessel, SCHLUESSEL);
+    std::vector<std::string> felder;
+    for (const auto& feld : FELDER) felder.emplace_back(feld.schluessel);
+    EXPECT_EQ(schluessel, felder);
 
     Sammlung wieder = Sammlung::laden(pfad);
     EXPECT_EQ(wieder.eintraege(), s.eintraege());
@@ -166,8 +169,8 @@ TEST(Sammlung, WasNichtUnveraendertGelesenWirdWirdBeiseiteKopiert) {
             EXPECT_EQ(s.beiseite()->kopie, tmp / kopien[0]);
             EXPECT_EQ(s.beiseite()->datei, pfad);
             EXPECT_EQ(s.beiseite()->grund, std::string(f.kopie) == "kaputt"
-                                               ? Beiseite::Grund::unbrauchbar
-                                               : Beiseite::Grund::bereinigt);
+                                               ? datei::Beiseite::Grund::unbrauchbar
+                                               : datei::Beiseite::Grund::bereinigt);
         }
         ASSERT_TRUE(s.speichern().ok());
         if (!std::string(f.kopie).empty()) {
@@ -274,7 +277,7 @@ TEST(Sammlung, UebergrosseDateiWirdNichtGelesen) {
     Sammlung s = Sammlung::laden(pfad);
     EXPECT_TRUE(s.eintraege().empty());
     ASSERT_TRUE(s.beiseite());
-    EXPECT_EQ(s.beiseite()->grund, Beiseite::Grund::unbrauchbar);
+    EXPECT_EQ(s.beiseite()->grund, datei::Beiseite::Grund::unbrauchbar);
     EXPECT_FALSE(s.speichern().ok());
     EXPECT_EQ(fs::file_size(pfad), datei::LESEN_HOECHSTENS + 1);
 }

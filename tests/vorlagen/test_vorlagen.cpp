@@ -38,7 +38,7 @@ bool enthaelt(const std::string& text, const char* teil) {
 }  // namespace
 
 TEST(Standard, SechsVorlagenMitIhrenPlatzhalternUndOhneKlammern) {
-    const auto& s = vorlagen::STANDARD();
+    const auto& s = vorlagen::standard();
     ASSERT_EQ(namen(s), (std::vector<std::string>{
                             "1 Erstanfrage kurz", "2 Erstanfrage ausfuehrlich", "3 Zusatz TFP",
                             "4 Zusatz Pay", "5 Nachfassen", "6 English short"}));
@@ -70,12 +70,12 @@ TEST(Vorlagen, FehlendeDateiWirdMitDemStartsatzAngelegt) {
     TempOrdner tmp;
     auto pfad = tmp / "neu" / "vorlagen.json";
     Vorlagen v = laden(pfad);
-    EXPECT_EQ(v, vorlagen::STANDARD());
+    EXPECT_EQ(v, vorlagen::standard());
     ASSERT_TRUE(fs::exists(pfad));
     std::string text = lesen(pfad);
     EXPECT_EQ(text.rfind("{\n  \"1 Erstanfrage kurz\": \"", 0), 0u);
     EXPECT_TRUE(enthaelt(text, "für")) << "non-ASCII is written as is";
-    EXPECT_EQ(laden(pfad), vorlagen::STANDARD());
+    EXPECT_EQ(laden(pfad), vorlagen::standard());
 }
 
 TEST(Vorlagen, GeaenderteVorlagenBleibenUndDerStartsatzKommtNichtZurueck) {
@@ -136,7 +136,7 @@ TEST(Vorlagen, UnbrauchbareDateiGibtDenStartsatzUndBleibtUnberuehrt) {
         schreiben(pfad, f.inhalt);
         auto zeit = fs::file_time_type(std::chrono::seconds(1600000000));
         fs::last_write_time(pfad, zeit);
-        EXPECT_EQ(laden(pfad), vorlagen::STANDARD());
+        EXPECT_EQ(laden(pfad), vorlagen::standard());
         EXPECT_EQ(lesen(pfad), f.inhalt);
         EXPECT_EQ(fs::last_write_time(pfad), zeit);
         auto k = kopien(tmp.pfad(), "vorlagen.json.kaputt_");
@@ -154,11 +154,11 @@ TEST(Vorlagen, SchreibfehlerNenntDieDateiUndSetzenNimmtZurueck) {
     TempOrdner tmp;
     schreiben(tmp / "blockiert", "x");
     const datei::Status st =
-        vorlagen::speichern(tmp / "blockiert" / "vorlagen.json", vorlagen::STANDARD());
+        vorlagen::speichern(tmp / "blockiert" / "vorlagen.json", vorlagen::standard());
     ASSERT_FALSE(st.ok());
     EXPECT_TRUE(enthaelt(st.text(), "blockiert")) << st.text();
     fs::create_directories(tmp / "vorlagen.json" / "belegt");
-    EXPECT_FALSE(vorlagen::speichern(tmp / "vorlagen.json", vorlagen::STANDARD()).ok());
+    EXPECT_FALSE(vorlagen::speichern(tmp / "vorlagen.json", vorlagen::standard()).ok());
 
 #ifndef _WIN32
     auto pfad = tmp / "neu" / "vorlagen.json";
@@ -169,7 +169,7 @@ TEST(Vorlagen, SchreibfehlerNenntDieDateiUndSetzenNimmtZurueck) {
         EXPECT_FALSE(d.setzen("3 Zusatz TFP", "geaendert").ok());
         EXPECT_FALSE(d.setzen("7 Neu", "neu").ok());
     }
-    EXPECT_EQ(d.vorlagen(), vorlagen::STANDARD()) << "memory holds what the file holds";
+    EXPECT_EQ(d.vorlagen(), vorlagen::standard()) << "memory holds what the file holds";
     EXPECT_EQ(lesen(pfad), vorher);
 #endif
 }
@@ -201,3 +201,27 @@ TEST(Vorlagen, OhneKopieWirdDieUnbrauchbareDateiNichtErsetzt) {
     EXPECT_EQ(laden(pfad).at("1 Erstanfrage kurz"), "Hallo");
 }
 #endif
+
+// A second window (or program) saved the templates while this one had them open: its version is
+// kept beside before this save replaces it, and this window's own later saves are no foreign
+// change.
+TEST(Vorlagen, WasEinAnderesProgrammDazwischenSchriebBleibtErhalten) {
+    TempOrdner tmp;
+    const auto pfad = tmp / "vorlagen.json";
+    Vorlagendatei fenster = Vorlagendatei::laden(pfad);
+    Vorlagendatei zweites = Vorlagendatei::laden(pfad);
+    ASSERT_TRUE(zweites.setzen("7 Aus dem zweiten Fenster", "Hallo {name}").ok());
+    const std::string fremd = lesen(pfad);
+
+    ASSERT_TRUE(fenster.setzen("1 Erstanfrage kurz", "Servus {name}").ok());
+    ASSERT_EQ(fenster.fremd_beiseite().size(), 1u);
+    EXPECT_EQ(lesen(fenster.fremd_beiseite()[0]), fremd);
+    EXPECT_TRUE(std::regex_match(fenster.fremd_beiseite()[0].filename().string(),
+                                 std::regex(R"(vorlagen\.json\.fremd_\d{8}_\d{6})")));
+    EXPECT_EQ(laden(pfad).at("1 Erstanfrage kurz"), "Servus {name}");
+
+    ASSERT_TRUE(fenster.setzen("1 Erstanfrage kurz", "Moin {name}").ok());
+    EXPECT_EQ(fenster.fremd_beiseite().size(), 1u);
+    EXPECT_TRUE(zweites.fremd_beiseite().empty());
+    EXPECT_EQ(kopien(tmp.pfad(), "vorlagen.json.").size(), 1u) << "nothing else set aside";
+}

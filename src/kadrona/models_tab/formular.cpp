@@ -21,6 +21,7 @@
 #include "kadrona/models_tab/models_tab.h"
 #include "kadrona/texte_ui.h"
 #include "models_db/datum.h"
+#include "models_db/felder.h"
 #include "models_db/regeln.h"
 #include "models_db/sammlung.h"
 #include "models_db/text.h"
@@ -32,18 +33,11 @@ namespace {
 
 constexpr int HINWEIS_MS = 2500;
 
-// The text fields of the form and the entry fields they show.
-using Textfeld = std::string models_db::Eintrag::*;
-const std::pair<const char*, Textfeld> TEXTFELDER[] = {
-    {"name", &models_db::Eintrag::name},
-    {"portalname", &models_db::Eintrag::portalname},
-    {"portal", &models_db::Eintrag::portal},
-    {"profil_url", &models_db::Eintrag::profil_url},
-    {"ort", &models_db::Eintrag::ort},
-    {"shooting_ordner", &models_db::Eintrag::shooting_ordner}};
-const std::pair<const char*, Textfeld> DATUMSFELDER[] = {
-    {"erstkontakt", &models_db::Eintrag::erstkontakt},
-    {"wiedervorlage", &models_db::Eintrag::wiedervorlage}};
+// The entry fields shown in one-line text fields: texts as they are, dates as dd.mm.yyyy.
+bool zeilenfeld(const models_db::Feld& feld) {
+    return (feld.art == models_db::Feldart::text && !feld.mehrzeilig) ||
+           feld.art == models_db::Feldart::datum;
+}
 
 QLabel* rechts(QLabel* label) {
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -257,10 +251,9 @@ void ModelsTab::model_anzeigen() {
 }
 
 void ModelsTab::_formular_laden(const models_db::Eintrag& eintrag) {
-    for (const auto& [schluessel, feld] : TEXTFELDER)
-        felder_[schluessel]->setText(q(eintrag.*feld));
-    for (const auto& [schluessel, feld] : DATUMSFELDER)
-        felder_[schluessel]->setText(q(models_db::iso_zu_deutsch(eintrag.*feld)));
+    for (const auto& feld : models_db::FELDER)
+        if (zeilenfeld(feld))
+            felder_[std::string(feld.schluessel)]->setText(q(models_db::anzeige(feld, eintrag)));
     combo_status_->setCurrentIndex(position_in(models_db::STATUS_LISTE, eintrag.status));
     combo_art_->setCurrentIndex(position_in(models_db::ART_LISTE, eintrag.art));
     for (const auto& [bereich, box] : bereich_checks_)
@@ -296,15 +289,17 @@ void ModelsTab::_einwilligung_zeigen() {
 }
 
 void ModelsTab::_formular_in(models_db::Eintrag& e) const {
-    for (const auto& [schluessel, feld] : TEXTFELDER)
-        e.*feld = models_db::trimmen(u8(felder_.at(schluessel)->text()));
+    for (const auto& feld : models_db::FELDER) {
+        if (!zeilenfeld(feld)) continue;
+        const std::string text = u8(felder_.at(std::string(feld.schluessel))->text());
+        e.*feld.text = feld.art == models_db::Feldart::datum ? models_db::deutsch_zu_iso(text)
+                                                             : models_db::trimmen(text);
+    }
     e.status = combo_canon(combo_status_, models_db::STATUS_LISTE);
     e.art = combo_canon(combo_art_, models_db::ART_LISTE);
     e.bereiche.clear();
     for (const auto& bereich : models_db::BEREICHE)
         if (bereich_checks_.at(bereich)->isChecked()) e.bereiche.push_back(bereich);
-    for (const auto& [schluessel, feld] : DATUMSFELDER)
-        e.*feld = models_db::deutsch_zu_iso(u8(felder_.at(schluessel)->text()));
     e.vertrag_ok = box_vertrag_->isChecked();
     e.alter_geprueft = box_alter_->isChecked();
     e.notizen = models_db::trimmen(u8(txt_notizen_->toPlainText()));
@@ -356,10 +351,8 @@ void ModelsTab::wiedervorlage_setzen(int tage) {
 }
 
 void ModelsTab::profil_oeffnen() {
-    std::string adresse = models_db::trimmen(u8(felder_["profil_url"]->text()));
+    const std::string adresse = models_db::profil_adresse(u8(felder_["profil_url"]->text()));
     if (adresse.empty()) return;
-    if (!adresse.starts_with("http://") && !adresse.starts_with("https://"))
-        adresse = "https://" + adresse;
     fenster_.dienste().url_oeffnen(adresse);
 }
 

@@ -30,9 +30,7 @@ namespace {
 
 QStringList filter_labels(const std::string& sprache) {
     QStringList labels;
-    auto alle = models_db::ALLE_LABELS.find(sprache);
-    labels << q(alle != models_db::ALLE_LABELS.end() ? alle->second
-                                                     : models_db::ALLE_LABELS.at("de"));
+    labels << q(texte::nachschlagen(TEXTE(), sprache, "alle"));
     for (const auto& label : models_db::status_labels(sprache)) labels << q(label);
     return labels;
 }

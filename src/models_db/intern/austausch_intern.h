@@ -49,7 +49,4 @@ void melden(Eingelesen& ergebnis, Importmeldung meldung);
 std::string austausch_text(std::string_view sprache, std::string_view schluessel,
                            const texte::Werte& werte = {});
 
-// The profile address as the form opens it: "https://" in front when it has no scheme.
-std::string profil_adresse(std::string_view url);
-
 }  // namespace models_db::intern

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datei/ablage.h"
 #include "models_db/eintrag.h"
 
 namespace models_db::intern {
@@ -13,13 +14,9 @@ namespace models_db::intern {
 namespace fs = std::filesystem;
 
 struct Gelesen {
-    enum class Art {
-        fehlt,         // no file: an empty collection
-        unveraendert,  // the entries read back exactly as they would be written
-        bereinigt,     // entries were read, but normalisation dropped or changed something
-        unbrauchbar,   // unreadable, or no usable list: an empty collection
-    };
-    Art art = Art::fehlt;
+    // unbrauchbar: unreadable, or no usable list; bereinigt: entries were read, but
+    // normalisation dropped or changed something.
+    datei::Lesart art = datei::Lesart::fehlt;
     std::vector<Eintrag> eintraege;
     std::string grund;  // why the file is unusable
 };

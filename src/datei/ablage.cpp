@@ -1,0 +1,212 @@
+#include "datei/ablage.h"
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "datei/datei.h"
+#include "datei/namen.h"
+
+namespace datei {
+
+namespace {
+
+std::string _text(const fs::path& pfad) {
+    const std::u8string text = pfad.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+const char* _anhang(Beiseite::Grund grund) {
+    return grund == Beiseite::Grund::unbrauchbar ? ".kaputt_" : ".vor_bereinigung_";
+}
+
+// "<vorsilbe>YYYYmmdd_HHMMSS<endung>" or "<vorsilbe>YYYYmmdd_HHMMSS_<n><endung>" -> (stamp, n).
+std::optional<std::pair<std::string, long long>> _sicherung_lesen(std::string_view name,
+                                                                  std::string_view vorsilbe,
+                                                                  std::string_view endung) {
+    if (!name.starts_with(vorsilbe) || !name.ends_with(endung)) return std::nullopt;
+    name.remove_prefix(vorsilbe.size());
+    name.remove_suffix(endung.size());
+    auto ziffern = [](std::string_view t) {
+        return !t.empty() &&
+               std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (name.size() < 15 || name[8] != '_' || !ziffern(name.substr(0, 8)) ||
+        !ziffern(name.substr(9, 6)))
+        return std::nullopt;
+    std::string stempel(name.substr(0, 15));
+    name.remove_prefix(15);
+    if (name.empty()) return std::pair{stempel, 0LL};
+    if (name.front() != '_' || !ziffern(name.substr(1)) || name.size() > 10) return std::nullopt;
+    return std::pair{stempel, std::stoll(std::string(name.substr(1)))};
+}
+
+}  // namespace
+
+Ablage::Ablage(fs::path pfad, Uhr uhr, std::optional<Sicherung> sicherung)
+    : pfad_(std::move(pfad)), uhr_(std::move(uhr)), sicherung_(std::move(sicherung)) {}
+
+Zeitpunkt Ablage::jetzt() const { return uhr_ ? uhr_() : std::chrono::system_clock::now(); }
+
+std::optional<Ablage::Stand> Ablage::_stand(const fs::path& pfad) {
+    std::error_code ec;
+    Stand stand;
+    stand.groesse = fs::file_size(pfad, ec);
+    if (ec) return std::nullopt;
+    stand.geaendert = fs::last_write_time(pfad, ec);
+    if (ec) return std::nullopt;
+    return stand;
+}
+
+Lesart Ablage::laden(const std::function<Lesart()>& lesen) {
+    // Taken before reading: a write in between makes the next save keep that version aside.
+    stand_.emplace(_stand(pfad_));
+    beiseite_.reset();
+    Lesart art = Lesart::unbrauchbar;
+    try {
+        art = lesen();
+    } catch (...) {
+        // Out of memory on a huge file: start empty rather than fail the program's start, and
+        // keep the file as unusable.
+        art = Lesart::unbrauchbar;
+    }
+    if (art == Lesart::unbrauchbar || art == Lesart::bereinigt) {
+        const auto grund =
+            art == Lesart::unbrauchbar ? Beiseite::Grund::unbrauchbar : Beiseite::Grund::bereinigt;
+        beiseite_ = Beiseite{grund, pfad_, {}, {}};
+        fs::path kopie;
+        if (Status s = beiseite_kopieren(pfad_, _anhang(grund), jetzt(), kopie); s.ok())
+            beiseite_->kopie = kopie;
+        else
+            beiseite_->fehler = s.text();
+    }
+    return art;
+}
+
+Status Ablage::_beiseite_sichern() {
+    if (!beiseite_ || !beiseite_->kopie.empty() || !vorhanden(pfad_)) return {};
+    // The file on disk is the only copy of what loading could not take over: it is not
+    // replaced before it is copied aside.
+    fs::path kopie;
+    const Status s = beiseite_kopieren(pfad_, _anhang(beiseite_->grund), jetzt(), kopie);
+    if (!s.ok()) {
+        beiseite_->fehler = s.text();
+        return Status::fehler("Speichern abgelehnt: " + _text(pfad_) +
+                                  " liess sich nicht lesen wie geschrieben und ist noch nicht "
+                                  "beiseite kopiert (" +
+                                  s.text() + ")",
+                              s.code());
+    }
+    beiseite_->kopie = kopie;
+    beiseite_->fehler.clear();
+    return {};
+}
+
+Status Ablage::_fremde_fassung_sichern() {
+    if (!stand_ || !vorhanden(pfad_) || _stand(pfad_) == *stand_) return {};
+    // Another program wrote the file since it was read here: its version is kept beside, never
+    // only in the rotating backups.
+    fs::path kopie;
+    if (Status s = beiseite_kopieren(pfad_, ".fremd_", jetzt(), kopie); !s.ok())
+        return Status::fehler("Speichern abgelehnt: " + _text(pfad_) +
+                                  " wurde von einem anderen Programm geaendert und liess sich "
+                                  "nicht beiseite kopieren (" +
+                                  s.text() + ")",
+                              s.code());
+    fremd_beiseite_.push_back(kopie);
+    stand_.emplace(_stand(pfad_));
+    return {};
+}
+
+void Ablage::_sichern() noexcept {
+    if (!sicherung_) return;
+    try {
+        std::error_code ec;
+        if (!fs::is_regular_file(pfad_, ec)) return;
+        const fs::path ordner = pfad_.parent_path() / sicherung_->ordner;
+        fs::create_directories(ordner, ec);
+        if (ec) return;
+        const std::string vorsilbe = _text(pfad_.stem()) + "_";
+        const std::string endung = _text(pfad_.extension());
+        const std::string stempel = zeit_stempel(jetzt());
+
+        std::vector<std::pair<std::pair<std::string, long long>, fs::path>> sicherungen;
+        for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec))
+            if (auto schluessel = _sicherung_lesen(_text(it->path().filename()), vorsilbe, endung))
+                sicherungen.emplace_back(std::move(*schluessel), it->path());
+        // A second save in the same second counts on from the highest counter of that second,
+        // so a newer backup never takes a lower number than an older one.
+        long long zaehler = 0;
+        for (const auto& [schluessel, pfad] : sicherungen)
+            if (schluessel.first == stempel) zaehler = std::max(zaehler, schluessel.second + 1);
+
+        // Copied under a temporary name first, so a killed save never leaves a torn backup.
+        const fs::path name = ordner / fs::path(std::u8string(vorsilbe.begin(), vorsilbe.end()));
+        const std::string zwischen_anhang = stempel + endung + ".tmp";
+        fs::path zwischen;
+        Status s = freien_namen_nehmen(
+            [&](int n) {
+                return name_plus(
+                    name, n == 0 ? zwischen_anhang : zwischen_anhang + "." + std::to_string(n));
+            },
+            [&](const fs::path& ziel) { return kopieren(pfad_, ziel); }, zwischen, 100);
+        if (!s.ok()) return;
+        // No backup replaces another.
+        fs::path ziel;
+        s = freien_namen_nehmen(
+            [&](int n) { return name_plus(mit_anhang(name, stempel, zaehler + n), endung); },
+            [&](const fs::path& kandidat) { return umbenennen_ohne_ersetzen(zwischen, kandidat); },
+            ziel);
+        if (!s.ok()) {
+            fs::remove(zwischen, ec);  // ours, made a moment ago
+            return;
+        }
+        (void)ordner_sync(ordner);
+        if (auto schluessel = _sicherung_lesen(_text(ziel.filename()), vorsilbe, endung))
+            sicherungen.emplace_back(std::move(*schluessel), ziel);
+
+        // The newest by time and counter; nothing but our own backups.
+        const auto behalten = static_cast<std::size_t>(std::max(sicherung_->behalten, 0));
+        if (sicherungen.size() <= behalten) return;
+        std::sort(sicherungen.begin(), sicherungen.end());
+        for (std::size_t i = 0; i + behalten < sicherungen.size(); ++i)
+            fs::remove(sicherungen[i].second, ec);
+    } catch (...) {
+        // A save never fails because of its backup.
+    }
+}
+
+Status Ablage::speichern(const std::function<std::string()>& inhalt) {
+    if (Status s = _beiseite_sichern(); !s.ok()) return s;
+    if (Status s = _fremde_fassung_sichern(); !s.ok()) return s;
+    const fs::path ordner = pfad_.parent_path();
+    if (!ordner.empty()) {
+        std::error_code ec;
+        fs::create_directories(ordner, ec);
+        if (ec) return Status::fehler("Ordner anlegen", ordner, ec);
+    }
+    _sichern();
+    std::string text;
+    try {
+        text = inhalt();
+    } catch (const std::bad_alloc&) {
+        return Status::fehler("Speichern fehlgeschlagen: " + _text(pfad_) + ": kein Speicher",
+                              std::make_error_code(std::errc::not_enough_memory));
+    }
+    Status s = atomar_schreiben(pfad_, text);
+    if (s.ok() && stand_) stand_.emplace(_stand(pfad_));
+    return s;
+}
+
+Status Ablage::aendern(const std::function<void()>& aendern,
+                       const std::function<void()>& zuruecknehmen,
+                       const std::function<std::string()>& inhalt) {
+    aendern();
+    Status s = speichern(inhalt);
+    if (!s.ok()) zuruecknehmen();
+    return s;
+}
+
+}  // namespace datei
