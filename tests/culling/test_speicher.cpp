@@ -1,6 +1,7 @@
 // The measurement store: what a second check measures, what counts as the same file, and that a
 // store in trouble never costs a result.
 #include "culling/speicher.h"
+#include "culling/wertetext.h"
 
 #ifdef __linux__
 #include <fcntl.h>
