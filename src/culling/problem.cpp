@@ -62,7 +62,7 @@ std::string problem_text(const Problem& p, std::string_view sprache) {
             return text_in(
                 sprache, "c_protokoll_unlesbar",
                 {{"grund", text_in(sprache, "c_keine_liste", {{"schluessel", p.detail}})}});
-        case Problemart::UngueltigerEintrag:
+        case Problemart::UngueltigerPosten:
             return text_in(sprache, "c_ungueltig", {{"name", name.empty() ? p.detail : name}});
         case Problemart::XmpKeinXmp:
         case Problemart::XmpKeineDatei:

@@ -24,7 +24,7 @@ enum class Problemart : int {
     ProtokollKeinObjekt,
     ProtokollKeineListe,
     // An item of a log that the undo refuses: it names datei, or detail holds it as written.
-    UngueltigerEintrag,
+    UngueltigerPosten,
     // A sidecar left as it is.
     XmpKeinXmp,            // not an XMP packet the toolkit reads
     XmpKeineDatei,         // a folder or a link named like a sidecar

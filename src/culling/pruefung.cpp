@@ -33,6 +33,8 @@ Pruefergebnis pruefen(const Pruefauftrag& auftrag, Fortschritt fortschritt, Abbr
     optionen.referenz = aussortierte_aufnahmen(auftrag.ordner, e.rekursiv);
     std::optional<Speicher> speicher;
     if (auftrag.speicher) {
+        // Stored measurements serve only runs of their mode's version. A second mode that shares
+        // the file needs the version in the key too: today a file has one row.
         speicher.emplace(*auftrag.speicher, messversion(e.modus));
         optionen.speicher = &*speicher;
     }

@@ -247,7 +247,7 @@ RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
     for (const Posten<Bewegung>& posten : inhalt.posten) {
         const std::optional<Bewegung>& e = posten.wert;
         auto ungueltig = [&] {
-            r.probleme.push_back({.art = Problemart::UngueltigerEintrag,
+            r.probleme.push_back({.art = Problemart::UngueltigerPosten,
                                   .datei = e ? e->nach : fs::path(),
                                   .detail = posten.text});
         };

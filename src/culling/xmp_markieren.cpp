@@ -276,7 +276,7 @@ RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
     for (auto it = inhalt.posten.rbegin(); it != inhalt.posten.rend(); ++it) {
         const std::optional<Begleitaenderung>& e = it->wert;
         auto ungueltig = [&] {
-            r.probleme.push_back({.art = Problemart::UngueltigerEintrag,
+            r.probleme.push_back({.art = Problemart::UngueltigerPosten,
                                   .datei = e ? e->datei : fs::path(),
                                   .detail = it->text});
         };

@@ -127,7 +127,7 @@ class CullingTab : public QWidget {
     QString _ergebnis_text(long long raus) const;
     QCheckBox* serien_ = nullptr;
 
-    double strenge_ = 0.45;
+    double strenge_ = culling::Schwellen{}.schaerfe_anteil;
     // The preview image shown, held while it is shown.
     std::optional<QImage> vorschau_bild_;
 
