@@ -73,7 +73,8 @@ struct Umgebung {
         cv::imwrite((ordner / "eins.jpg").string(), cv::Mat(16, 16, CV_8UC3, cv::Scalar(90)));
         tab->findChild<QLineEdit*>("var_ordner")
             ->setText(QString::fromStdString(texte::pfad_text(ordner)));
-        tab->laeufer_setzen([liste = std::move(liste)](auto&&...) { return liste; });
+        tab->laeufer_setzen(
+            [liste = std::move(liste)](auto&&...) { return culling::Pruefergebnis{liste}; });
         tab->pruefung_starten();
         if (!QTest::qWaitFor([&] { return !tab->laeuft(); }, 60000))
             std::fprintf(stderr, "the check run did not end\n");

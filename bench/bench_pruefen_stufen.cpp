@@ -29,6 +29,7 @@
 #include "culling/durchlauf.h"
 #include "culling/messen.h"
 #include "culling/serien.h"
+#include "messen_intern.h"
 
 namespace fs = std::filesystem;
 using namespace culling;

@@ -1,4 +1,5 @@
 // The grey image of any image file (JPEG, PNG, TIFF, WebP: the loader goes by the signature).
+#include "bild_intern.h"
 #include "culling/bild.h"
 #include "kratz.h"
 

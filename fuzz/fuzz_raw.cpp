@@ -1,4 +1,5 @@
 // The grey image of a RAW file through its embedded preview.
+#include "bild_intern.h"
 #include "culling/bild.h"
 #include "kratz.h"
 

@@ -6,20 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace culling {
+#include "culling/ergebnis.h"
 
-enum class Messfehler : int {
-    Keiner = 0,
-    DateiFehlt = 1,       // nothing at the path
-    NichtLesbar = 2,      // a folder, no permission, a read error
-    FormatUnbekannt = 3,  // no known image signature
-    Beschaedigt = 4,      // recognised but truncated or corrupt
-    ZuGross = 5,          // more pixels or memory than a measurement may take
-    RawVorschau = 6,      // a RAW file whose embedded preview cannot be read
-    RawBibliothek = 7,    // a RAW file, and the program was built without LibRaw
-    Abgebrochen = 8,      // the run was cancelled before this shot was measured
-    NichtGemessen = 9,    // no measurement came back for this shot
-};
+namespace culling {
 
 enum class Befundart : int {
     Unscharf = 1,        // wert below grenze, at the face or in the whole image

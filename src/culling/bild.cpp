@@ -42,10 +42,10 @@ Ergebnis<cv::Mat> bilddatei_laden(const fs::path& pfad, Modus modus, int wunsch_
     const Bytes bytes = als_bytes(daten.wert());
     const Format format = format_erkennen(bytes);
     if (format == Format::Unbekannt)
-        return Fehler{Fehlerart::FormatUnbekannt, "no known image signature"};
+        return Fehler{Messfehler::FormatUnbekannt, "no known image signature"};
     // The file's bytes stay in memory while it is decoded.
     const std::size_t verfuegbar =
-        SPEICHER_BUDGET > bytes.size() ? SPEICHER_BUDGET - bytes.size() : 0;
+        DEKODER_BUDGET > bytes.size() ? DEKODER_BUDGET - bytes.size() : 0;
     auto bild = format == Format::Jpeg
                     ? jpeg_dekodieren(bytes, modus, wunsch_breite, wunsch_hoehe, verfuegbar)
                     : codec_dekodieren(format, bytes, modus, verfuegbar);
@@ -61,11 +61,11 @@ Ergebnis<cv::Mat> gefangen(Laden&& laden) noexcept {
     try {
         return laden();
     } catch (const std::bad_alloc&) {
-        return Fehler{Fehlerart::ZuGross, "out of memory"};
+        return Fehler{Messfehler::ZuGross, "out of memory"};
     } catch (const std::exception& e) {
-        return Fehler{Fehlerart::Beschaedigt, e.what()};
+        return Fehler{Messfehler::Beschaedigt, e.what()};
     } catch (...) {
-        return Fehler{Fehlerart::Beschaedigt, "unknown failure"};
+        return Fehler{Messfehler::Beschaedigt, "unknown failure"};
     }
 }
 
@@ -138,7 +138,7 @@ std::optional<std::int64_t> geaendert(const fs::path& pfad) {
 Ergebnis<Graubild> _graustufen_mit_zeit(const fs::path& pfad, int kante) {
     Graubild ergebnis;
     auto grau = gefangen([&]() -> Ergebnis<cv::Mat> {
-        Ergebnis<cv::Mat> bild = Fehler{Fehlerart::Beschaedigt, ""};
+        Ergebnis<cv::Mat> bild = Fehler{Messfehler::Beschaedigt, ""};
         if (ist_raw(pfad)) {
             bild = raw_vorschau_laden(pfad, Modus::L, kante, &ergebnis.aufnahmezeit);
         } else {

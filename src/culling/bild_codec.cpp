@@ -35,13 +35,13 @@ Ergebnis<cv::Mat> opencv_dekodieren(Bytes daten, Modus modus) {
         // The orientation is applied by us, from the EXIF data read through Exiv2.
         bild = cv::imdecode(roh, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
         if (bild.empty() || bild.type() != CV_8UC3)
-            return Fehler{Fehlerart::Beschaedigt, "decoder refused the data"};
+            return Fehler{Messfehler::Beschaedigt, "decoder refused the data"};
         if (modus == Modus::L) return bgr_zu_grau(bild);
         bgr_zu_rgb(bild);
     } catch (const cv::Exception& e) {
-        return Fehler{Fehlerart::Beschaedigt, e.what()};
+        return Fehler{Messfehler::Beschaedigt, e.what()};
     } catch (const std::bad_alloc&) {
-        return Fehler{Fehlerart::ZuGross, "out of memory"};
+        return Fehler{Messfehler::ZuGross, "out of memory"};
     }
     return bild;
 }
@@ -52,21 +52,21 @@ Ergebnis<cv::Mat> codec_dekodieren(Format format, Bytes daten, Modus modus,
                                    std::size_t verfuegbar) {
     // The decoders would allocate whatever the header claims; check it first.
     const cv::Size groesse = kopf_groesse(format, daten);
-    if (groesse.empty()) return Fehler{Fehlerart::Beschaedigt, "image header unreadable"};
+    if (groesse.empty()) return Fehler{Messfehler::Beschaedigt, "image header unreadable"};
     const std::int64_t pixel = static_cast<std::int64_t>(groesse.width) * groesse.height;
     const std::string masse = std::to_string(groesse.width) + "x" + std::to_string(groesse.height);
-    if (pixel > MAX_PIXEL) return Fehler{Fehlerart::ZuGross, masse};
+    if (pixel > MAX_PIXEL) return Fehler{Messfehler::ZuGross, masse};
     if (format == Format::Tiff) return tiff_dekodieren(daten, modus, verfuegbar);
 
     std::optional<std::vector<unsigned char>> bereinigt;
     if (format == Format::Png) {
         bereinigt = png_bereinigt(daten);
-        if (!bereinigt) return Fehler{Fehlerart::Beschaedigt, "PNG chunk structure broken"};
+        if (!bereinigt) return Fehler{Messfehler::Beschaedigt, "PNG chunk structure broken"};
         if (!bereinigt->empty()) daten = Bytes(*bereinigt);
     }
     const std::size_t kopie = bereinigt ? bereinigt->size() : 0;
     if (static_cast<std::size_t>(pixel) * bytes_je_pixel(format, modus) + kopie > verfuegbar)
-        return Fehler{Fehlerart::ZuGross, masse};
+        return Fehler{Messfehler::ZuGross, masse};
     return opencv_dekodieren(daten, modus);
 }
 

@@ -88,9 +88,9 @@ Ergebnis<std::string> datei_lesen(const fs::path& pfad, std::uintmax_t hoechsten
     if (s.ok()) return daten;
     const std::error_code grund = s.code();
     if (grund == std::errc::no_such_file_or_directory)
-        return Fehler{Fehlerart::DateiFehlt, s.text()};
-    if (grund == std::errc::file_too_large) return Fehler{Fehlerart::ZuGross, s.text()};
-    return Fehler{Fehlerart::NichtLesbar, s.text()};
+        return Fehler{Messfehler::DateiFehlt, s.text()};
+    if (grund == std::errc::file_too_large) return Fehler{Messfehler::ZuGross, s.text()};
+    return Fehler{Messfehler::NichtLesbar, s.text()};
 }
 
 std::optional<std::vector<unsigned char>> png_bereinigt(Bytes d) {

@@ -196,13 +196,13 @@ struct Dekompression {
 
 Ergebnis<cv::Mat> jpeg_dekodieren(Bytes daten, Modus modus, int wunsch_breite, int wunsch_hoehe,
                                   std::size_t verfuegbar) {
-    if (daten.empty()) return Fehler{Fehlerart::Beschaedigt, "empty JPEG"};
+    if (daten.empty()) return Fehler{Messfehler::Beschaedigt, "empty JPEG"};
     Dekompression d;
     d.cinfo.err = jpeg_std_error(&d.m.mgr);
     d.m.mgr.error_exit = abbrechen;
     d.m.mgr.emit_message = melden;
     d.m.fortschritt.progress_monitor = fortschritt_pruefen;
-    if (setjmp(d.m.sprung)) return Fehler{Fehlerart::NichtLesbar, d.m.text};
+    if (setjmp(d.m.sprung)) return Fehler{Messfehler::NichtLesbar, d.m.text};
     jpeg_create_decompress(&d.cinfo);
     d.angelegt = true;
     d.cinfo.progress = &d.m.fortschritt;
@@ -215,23 +215,23 @@ Ergebnis<cv::Mat> jpeg_dekodieren(Bytes daten, Modus modus, int wunsch_breite, i
         ende = dekodieren(d.cinfo, d.m, {daten, modus, wunsch_breite, wunsch_hoehe, verfuegbar},
                           bild, cmyk, grund);
     } catch (const std::bad_alloc&) {
-        return Fehler{Fehlerart::ZuGross, "out of memory"};
+        return Fehler{Messfehler::ZuGross, "out of memory"};
     } catch (const cv::Exception& e) {
-        return Fehler{Fehlerart::ZuGross, e.what()};
+        return Fehler{Messfehler::ZuGross, e.what()};
     }
     switch (ende) {
         case Ende::Ok:
             break;
         case Ende::ZuGross:
-            return Fehler{Fehlerart::ZuGross, grund};
+            return Fehler{Messfehler::ZuGross, grund};
         case Ende::Beschaedigt:
         case Ende::Fehler:
             // Out of the memory limit is the decoder's JERR_OUT_OF_MEMORY or, for the whole-image
             // buffers, its refusal to use a temporary file.
             if (d.cinfo.err->msg_code == JERR_OUT_OF_MEMORY ||
                 d.cinfo.err->msg_code == JERR_NO_BACKING_STORE)
-                return Fehler{Fehlerart::ZuGross, grund};
-            return Fehler{Fehlerart::Beschaedigt, grund};
+                return Fehler{Messfehler::ZuGross, grund};
+            return Fehler{Messfehler::Beschaedigt, grund};
     }
     if (cmyk) {
         bild = cmyk_zu_rgb(bild);

@@ -25,15 +25,15 @@ struct ThumbFreigeben {
 };
 
 Fehler raw_fehler(const char* schritt, int code) {
-    return Fehler{Fehlerart::RawOhneVorschau, std::string(schritt) + ": " + libraw_strerror(code)};
+    return Fehler{Messfehler::RawVorschau, std::string(schritt) + ": " + libraw_strerror(code)};
 }
 
 Ergebnis<cv::Mat> bitmap_bild(const libraw_processed_image_t& t, Modus modus) {
     if (t.width == 0 || t.height == 0 || (t.colors != 1 && t.colors != 3) ||
         (t.bits != 8 && t.bits != 16))
-        return Fehler{Fehlerart::RawOhneVorschau, "unsupported bitmap preview"};
+        return Fehler{Messfehler::RawVorschau, "unsupported bitmap preview"};
     const std::size_t noetig = std::size_t{t.width} * t.height * t.colors * (t.bits / 8);
-    if (t.data_size < noetig) return Fehler{Fehlerart::RawOhneVorschau, "bitmap preview too short"};
+    if (t.data_size < noetig) return Fehler{Messfehler::RawVorschau, "bitmap preview too short"};
     const int typ = CV_MAKETYPE(t.bits == 8 ? CV_8U : CV_16U, t.colors);
     const cv::Mat ansicht(t.height, t.width, typ, const_cast<unsigned char*>(t.data));
     cv::Mat bild;
@@ -51,8 +51,8 @@ Ergebnis<cv::Mat> bitmap_bild(const libraw_processed_image_t& t, Modus modus) {
 Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus modus, int kante) {
     std::error_code ec;
     const auto status = fs::status(pfad, ec);
-    if (!fs::exists(status)) return Fehler{Fehlerart::DateiFehlt, "no file at the path"};
-    if (!fs::is_regular_file(status)) return Fehler{Fehlerart::NichtLesbar, "not a regular file"};
+    if (!fs::exists(status)) return Fehler{Messfehler::DateiFehlt, "no file at the path"};
+    if (!fs::is_regular_file(status)) return Fehler{Messfehler::NichtLesbar, "not a regular file"};
     RawDatei raw;
     LibRaw& lr = *raw.lr;
     // LibRaw reads through the file itself: the header and the preview, never the raw data, so
@@ -73,7 +73,7 @@ Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus modus, int kante) {
 
     const libraw_thumbnail_t& t = lr.imgdata.thumbnail;
     // The preview is read into memory whole: it must fit the budget beside its decoded image.
-    if (t.tlength > SPEICHER_BUDGET / 4) return Fehler{Fehlerart::ZuGross, "preview too large"};
+    if (t.tlength > DEKODER_BUDGET / 4) return Fehler{Messfehler::ZuGross, "preview too large"};
     rc = lr.unpack_thumb();
     if (rc != LIBRAW_SUCCESS) return raw_fehler("thumbnail", rc);
     // LibRaw reads a preview up to 16 KB past the end of a cut-off file and leaves the missing
@@ -82,18 +82,18 @@ Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus modus, int kante) {
     if ((t.tformat == LIBRAW_THUMBNAIL_JPEG || t.tformat == LIBRAW_THUMBNAIL_BITMAP) &&
         (anfang < 0 ||
          static_cast<std::uint64_t>(anfang) + t.tlength > static_cast<std::uint64_t>(dateigroesse)))
-        return Fehler{Fehlerart::RawOhneVorschau, "preview cut off"};
+        return Fehler{Messfehler::RawVorschau, "preview cut off"};
     if (t.tformat == LIBRAW_THUMBNAIL_JPEG) {
         // The JPEG straight from the file: dcraw_make_mem_thumb would put an EXIF block derived
         // from the flip in front of the preview's own, hiding the preview's own orientation.
-        if (!t.thumb || t.tlength == 0) return Fehler{Fehlerart::RawOhneVorschau, "empty preview"};
+        if (!t.thumb || t.tlength == 0) return Fehler{Messfehler::RawVorschau, "empty preview"};
         const Bytes jpeg(reinterpret_cast<const unsigned char*>(t.thumb), t.tlength);
         if (format_erkennen(jpeg) != Format::Jpeg)
-            return Fehler{Fehlerart::RawOhneVorschau, "preview is no JPEG"};
-        auto bild = jpeg_dekodieren(jpeg, modus, kante, kante, SPEICHER_BUDGET - t.tlength);
+            return Fehler{Messfehler::RawVorschau, "preview is no JPEG"};
+        auto bild = jpeg_dekodieren(jpeg, modus, kante, kante, DEKODER_BUDGET - t.tlength);
         if (!bild) {
             Fehler f = bild.fehler();
-            if (f.art != Fehlerart::ZuGross) f.art = Fehlerart::RawOhneVorschau;
+            if (f.art != Messfehler::ZuGross) f.art = Messfehler::RawVorschau;
             return f;
         }
         roh.bild = std::move(bild.wert());
@@ -107,9 +107,9 @@ Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus modus, int kante) {
         lr.dcraw_make_mem_thumb(&fehler));
     if (!thumb) return raw_fehler("thumbnail", fehler);
     if (thumb->type != LIBRAW_IMAGE_BITMAP)
-        return Fehler{Fehlerart::RawOhneVorschau, "unknown preview type"};
+        return Fehler{Messfehler::RawVorschau, "unknown preview type"};
     if (static_cast<std::int64_t>(thumb->width) * thumb->height > MAX_PIXEL)
-        return Fehler{Fehlerart::ZuGross, "bitmap preview"};
+        return Fehler{Messfehler::ZuGross, "bitmap preview"};
     auto bild = bitmap_bild(*thumb, modus);
     if (!bild) return bild.fehler();
     roh.bild = std::move(bild.wert());
@@ -121,8 +121,8 @@ Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus modus, int kante) {
 Ergebnis<RawRoh> raw_lesen(const fs::path& pfad, Modus, int) {
     std::error_code ec;
     if (!fs::exists(fs::status(pfad, ec)))
-        return Fehler{Fehlerart::DateiFehlt, "no file at the path"};
-    return Fehler{Fehlerart::RawNichtVerfuegbar, "built without LibRaw"};
+        return Fehler{Messfehler::DateiFehlt, "no file at the path"};
+    return Fehler{Messfehler::RawBibliothek, "built without LibRaw"};
 }
 
 #endif

@@ -88,7 +88,7 @@ Ergebnis<cv::Mat> tiff_dekodieren(Bytes daten, Modus modus, std::size_t verfuegb
     Speicherquelle quelle;
     quelle.daten = daten;
     std::unique_ptr<TIFFOpenOptions, OptionenFreigeben> optionen(TIFFOpenOptionsAlloc());
-    if (!optionen) return Fehler{Fehlerart::ZuGross, "out of memory"};
+    if (!optionen) return Fehler{Messfehler::ZuGross, "out of memory"};
     TIFFOpenOptionsSetErrorHandlerExtR(optionen.get(), fehler_merken, &quelle);
     TIFFOpenOptionsSetWarningHandlerExtR(optionen.get(), warnung_schlucken, &quelle);
     // No single buffer of libtiff's own may take the whole budget.
@@ -97,19 +97,19 @@ Ergebnis<cv::Mat> tiff_dekodieren(Bytes daten, Modus modus, std::size_t verfuegb
         TIFFClientOpenExt("bild", "r", &quelle, lesen, schreiben, suchen, schliessen, groesse,
                           abbilden, nicht_freigeben, optionen.get()));
     if (!tif)
-        return Fehler{Fehlerart::Beschaedigt,
+        return Fehler{Messfehler::Beschaedigt,
                       quelle.fehler.empty() ? "TIFF not readable" : quelle.fehler};
 
     char grund[1024] = {};
-    if (!TIFFRGBAImageOK(tif.get(), grund)) return Fehler{Fehlerart::Beschaedigt, grund};
+    if (!TIFFRGBAImageOK(tif.get(), grund)) return Fehler{Messfehler::Beschaedigt, grund};
     RgbaBild rgba;
     if (!TIFFRGBAImageBegin(&rgba.img, tif.get(), 0, grund))
-        return Fehler{Fehlerart::Beschaedigt, grund};
+        return Fehler{Messfehler::Beschaedigt, grund};
     rgba.begonnen = true;
     const std::uint32_t breite = rgba.img.width, hoehe = rgba.img.height;
-    if (breite == 0 || hoehe == 0) return Fehler{Fehlerart::Beschaedigt, "TIFF without size"};
+    if (breite == 0 || hoehe == 0) return Fehler{Messfehler::Beschaedigt, "TIFF without size"};
     if (static_cast<std::int64_t>(breite) * hoehe > MAX_PIXEL)
-        return Fehler{Fehlerart::ZuGross, std::to_string(breite) + "x" + std::to_string(hoehe)};
+        return Fehler{Messfehler::ZuGross, std::to_string(breite) + "x" + std::to_string(hoehe)};
 
     // Rows in the order they are stored: asking for the file's own orientation turns nothing.
     rgba.img.req_orientation = rgba.img.orientation;
@@ -128,7 +128,7 @@ Ergebnis<cv::Mat> tiff_dekodieren(Bytes daten, Modus modus, std::size_t verfuegb
     const std::size_t puffer = std::size_t{breite} * band * 4;
     // Twice the picture: turning it by its orientation makes a second one.
     if (2 * ausgabe + 2 * puffer > verfuegbar)
-        return Fehler{Fehlerart::ZuGross, std::to_string(breite) + "x" + std::to_string(hoehe)};
+        return Fehler{Messfehler::ZuGross, std::to_string(breite) + "x" + std::to_string(hoehe)};
 
     cv::Mat bild;
     std::vector<std::uint32_t> raster;
@@ -136,17 +136,17 @@ Ergebnis<cv::Mat> tiff_dekodieren(Bytes daten, Modus modus, std::size_t verfuegb
         bild.create(static_cast<int>(hoehe), static_cast<int>(breite), CV_MAKETYPE(CV_8U, kanaele));
         raster.resize(std::size_t{breite} * band);
     } catch (...) {
-        return Fehler{Fehlerart::ZuGross, "out of memory"};
+        return Fehler{Messfehler::ZuGross, "out of memory"};
     }
     for (std::uint32_t y = 0; y < hoehe; y += band) {
         const std::uint32_t zeilen = std::min(band, hoehe - y);
         rgba.img.row_offset = static_cast<int>(y);
         rgba.img.col_offset = 0;
         if (!TIFFRGBAImageGet(&rgba.img, raster.data(), breite, zeilen))
-            return Fehler{Fehlerart::Beschaedigt,
+            return Fehler{Messfehler::Beschaedigt,
                           quelle.fehler.empty() ? "TIFF data not readable" : quelle.fehler};
         // Reading past a cut-off file reports an error but may still fill the band with zeros.
-        if (!quelle.fehler.empty()) return Fehler{Fehlerart::Beschaedigt, quelle.fehler};
+        if (!quelle.fehler.empty()) return Fehler{Messfehler::Beschaedigt, quelle.fehler};
         for (std::uint32_t z = 0; z < zeilen; ++z) {
             const std::uint32_t* s = raster.data() + std::size_t{z} * breite;
             unsigned char* d = bild.ptr<unsigned char>(static_cast<int>(y + z));

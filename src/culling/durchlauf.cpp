@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -11,9 +10,13 @@
 #include <system_error>
 #include <thread>
 
+#include "culling/abdruck.h"
 #include "culling/serien.h"
 #include "culling/speicher.h"
 #include "culling/sprache.h"
+#include "culling/urteil.h"
+#include "culling/wertetext.h"
+#include "durchlauf_intern.h"
 
 namespace culling {
 
@@ -23,6 +26,78 @@ namespace {
 // cancelled or killed run loses no more than these.
 constexpr std::size_t STAPEL = 32;
 constexpr auto STAPEL_WARTEN = std::chrono::seconds(2);
+
+// Every shot of a run, the listed ones first, then the reference, with what is known of it.
+struct Reihe {
+    Reihe(const std::vector<Aufnahme>& a, const std::vector<Aufnahme>& r)
+        : aufnahmen(a),
+          referenz(r),
+          messungen(size()),
+          gespeichert(size(), false),
+          schluessel(size()),
+          pfade(size()) {}
+
+    std::size_t size() const { return aufnahmen.size() + referenz.size(); }
+    bool gelistet(std::size_t i) const { return i < aufnahmen.size(); }
+    const fs::path& bild(std::size_t i) const {
+        return gelistet(i) ? aufnahmen[i].bild : referenz[i - aufnahmen.size()].bild;
+    }
+
+    const std::vector<Aufnahme>& aufnahmen;
+    const std::vector<Aufnahme>& referenz;
+    std::vector<std::optional<Messwerte>> messungen;
+    std::vector<bool> gespeichert;  // taken from the store
+    // Only with a store: the key each file had before measuring, and where it lies.
+    std::vector<std::optional<Schluessel>> schluessel;
+    std::vector<fs::path> pfade;
+};
+
+// The store lookup: one read for the whole shoot before anything is measured.
+void gespeicherte_nehmen(Reihe& reihe, Speicher& speicher, bool augen_pruefen) {
+    for (std::size_t i = 0; i < reihe.size(); ++i) {
+        std::error_code ec;
+        reihe.pfade[i] = fs::absolute(reihe.bild(i), ec).lexically_normal();
+        reihe.schluessel[i] = schluessel_bilden(reihe.bild(i));
+    }
+    std::vector<std::optional<Messwerte>> gefunden =
+        speicher.nachschlagen(reihe.schluessel, reihe.pfade, augen_pruefen);
+    for (std::size_t i = 0; i < reihe.size(); ++i) {
+        if (!gefunden[i]) continue;
+        reihe.messungen[i] = std::move(gefunden[i]);
+        reihe.gespeichert[i] = true;
+    }
+}
+
+// Fresh measurements on their way into the store, written in batches on the calling thread.
+class Stapel {
+  public:
+    explicit Stapel(Speicher* speicher) : speicher_(speicher) {}
+
+    // Kept only when the file did not change while it was measured.
+    void aufnehmen(const Schluessel& vorher, const std::optional<Schluessel>& nachher,
+                   const fs::path& pfad, const Messwerte& werte, bool augen_geprueft) {
+        if (speicher_ && nachher == vorher && aufbewahrbar(werte.fehler))
+            neue_.push_back({vorher, pfad, werte, augen_geprueft});
+    }
+    void bei_bedarf_ablegen() {
+        const auto jetzt = std::chrono::steady_clock::now();
+        if (neue_.size() >= STAPEL || (!neue_.empty() && jetzt - zuletzt_ >= STAPEL_WARTEN)) {
+            speicher_->ablegen(neue_);
+            neue_.clear();
+            zuletzt_ = jetzt;
+        }
+    }
+    // The rest, and the sightings of the stored ones.
+    void ablegen() {
+        if (speicher_) speicher_->ablegen(neue_);
+        neue_.clear();
+    }
+
+  private:
+    Speicher* speicher_;
+    std::vector<Ablage> neue_;
+    std::chrono::steady_clock::time_point zuletzt_ = std::chrono::steady_clock::now();
+};
 
 struct Gemessen {
     Messwerte werte;
@@ -76,111 +151,20 @@ class Pool {
     std::vector<std::thread> threads;
 };
 
-}  // namespace
-
-int standard_threads(unsigned prozessoren) {
-    const int p = prozessoren == 0 ? 4 : int(std::min(prozessoren, 1024u));
-    return std::max(1, std::min(8, p / 2));
-}
-
-double median_schaerfe(const std::vector<double>& werte) {
-    std::vector<double> gueltig;
-    gueltig.reserve(werte.size());
-    for (double w : werte)
-        if (std::isfinite(w) && w > 0.0) gueltig.push_back(w);
-    if (gueltig.empty()) return 0.0;
-    std::sort(gueltig.begin(), gueltig.end());
-    const std::size_t n = gueltig.size();
-    return n % 2 == 1 ? gueltig[n / 2] : (gueltig[n / 2 - 1] + gueltig[n / 2]) / 2.0;
-}
-
-double median_schaerfe(const std::vector<Messwerte>& werte) {
-    std::vector<double> schaerfen;
-    schaerfen.reserve(werte.size());
-    for (const Messwerte& w : werte) schaerfen.push_back(w.schaerfe());
-    return median_schaerfe(schaerfen);
-}
-
-Urteil urteil_faellen(const Messwerte& werte, const Schwellen& schwellen, double median) {
-    Urteil urteil;
-    if (werte.hat_fehler()) {
-        Befund nicht_bewertbar{.art = Befundart::NichtBewertbar};
-        nicht_bewertbar.fehler = werte.fehler;
-        urteil.hinweise.push_back(nicht_bewertbar);
-        return urteil;
-    }
-    if (schwellen.schaerfe_pruefen) {
-        const double grenze =
-            std::max(schwellen.schaerfe_boden, median * schwellen.schaerfe_anteil);
-        const double wert = werte.schaerfe();
-        if (wert < grenze)
-            urteil.gruende.push_back({.art = Befundart::Unscharf,
-                                      .wert = wert,
-                                      .grenze = grenze,
-                                      .wo = werte.schaerfe_gesicht ? Ort::Gesicht : Ort::Bild});
-    }
-    if (schwellen.augen_pruefen && werte.augen_zu.value_or(false))
-        urteil.gruende.push_back({.art = Befundart::AugenZu});
-    auto anteil = [](Befundart art, double wert) { return Befund{.art = art, .anteil = wert}; };
-    if (schwellen.belichtung_pruefen) {
-        if (werte.ueberbelichtet > schwellen.max_ueberbelichtet)
-            urteil.gruende.push_back(anteil(Befundart::Lichter, werte.ueberbelichtet));
-        if (werte.unterbelichtet > schwellen.max_unterbelichtet)
-            urteil.gruende.push_back(anteil(Befundart::Tiefen, werte.unterbelichtet));
-    } else if (werte.ueberbelichtet > 0.25) {
-        urteil.hinweise.push_back(anteil(Befundart::VielWeiss, werte.ueberbelichtet));
-    }
-    if (werte.gesichter == 0 && !werte.schaerfe_gesicht)
-        urteil.hinweise.push_back({.art = Befundart::KeinGesicht});
-    urteil.aussortieren = !urteil.gruende.empty();
-    return urteil;
-}
-
-std::vector<Bewertung> durchlauf(const std::vector<Aufnahme>& aufnahmen, const Schwellen& schwellen,
-                                 Fortschritt fortschritt, Abbruch abbruch,
-                                 const Laufoptionen& optionen) {
-    if (aufnahmen.empty()) return {};
-    const std::string lauf_sprache = sprache();
-    const std::size_t gelistet = aufnahmen.size();
-    const std::size_t gesamt = gelistet + optionen.referenz.size();
-    auto bild = [&](std::size_t i) -> const fs::path& {
-        return i < gelistet ? aufnahmen[i].bild : optionen.referenz[i - gelistet].bild;
-    };
-    const Messfunktion messen =
-        optionen.messen ? optionen.messen
-                        : [](const fs::path& b, bool augen) { return bild_messen(b, augen); };
-
-    std::vector<std::optional<Messwerte>> messungen(gesamt);
-    std::vector<bool> gespeichert(gesamt, false);
-    std::vector<std::optional<Schluessel>> schluessel(gesamt);
-    std::vector<fs::path> pfade(gesamt);
-    Speicher* speicher = optionen.speicher && optionen.speicher->an() ? optionen.speicher : nullptr;
-    if (speicher) {
-        for (std::size_t i = 0; i < gesamt; ++i) {
-            std::error_code ec;
-            pfade[i] = fs::absolute(bild(i), ec).lexically_normal();
-            schluessel[i] = schluessel_bilden(bild(i));
-        }
-        std::vector<std::optional<Messwerte>> gefunden =
-            speicher->nachschlagen(schluessel, pfade, schwellen.augen_pruefen);
-        for (std::size_t i = 0; i < gesamt; ++i) {
-            if (!gefunden[i]) continue;
-            messungen[i] = std::move(gefunden[i]);
-            gespeichert[i] = true;
-        }
-    }
+// Measures what the store did not have on a pool of threads and takes the results in list order
+// on the calling thread, which alone reports progress and writes the store.
+void offene_messen(Reihe& reihe, const Schwellen& schwellen, const Fortschritt& fortschritt,
+                   const Abbruch& abbruch, const Messfunktion& messen, int threads,
+                   Speicher* speicher) {
     std::vector<std::size_t> offen;
-    for (std::size_t i = 0; i < gesamt; ++i)
-        if (!messungen[i]) offen.push_back(i);
-
-    int threads = optionen.threads;
+    for (std::size_t i = 0; i < reihe.size(); ++i)
+        if (!reihe.messungen[i]) offen.push_back(i);
     if (threads <= 0) threads = standard_threads(std::thread::hardware_concurrency());
     threads = int(std::min<std::size_t>(std::size_t(threads), offen.size()));
 
-    Ergebnisse ergebnisse(gesamt);
+    Ergebnisse ergebnisse(reihe.size());
     std::atomic<std::size_t> naechste{0};
-    std::vector<Ablage> stapel;
-    auto zuletzt_abgelegt = std::chrono::steady_clock::now();
+    Stapel stapel(speicher);
     {
         Pool pool;
         auto arbeiten = [&] {
@@ -194,10 +178,10 @@ std::vector<Bewertung> durchlauf(const std::vector<Aufnahme>& aufnahmen, const S
                     if (abbruch && abbruch()) {
                         g.werte.fehler = Messfehler::Abgebrochen;
                     } else {
-                        g.werte = messen(bild(i), schwellen.augen_pruefen);
+                        g.werte = messen(reihe.bild(i), schwellen.augen_pruefen);
                         // Read again afterwards: a file rewritten while it was measured keeps
                         // no measurement.
-                        if (speicher) g.nachher = schluessel_bilden(bild(i));
+                        if (speicher) g.nachher = schluessel_bilden(reihe.bild(i));
                     }
                     ergebnisse.ablegen(i, std::move(g));
                 } catch (...) {
@@ -208,72 +192,91 @@ std::vector<Bewertung> durchlauf(const std::vector<Aufnahme>& aufnahmen, const S
         pool.threads.reserve(std::size_t(threads));
         for (int t = 0; t < threads; ++t) pool.threads.emplace_back(arbeiten);
 
-        for (std::size_t i = 0; i < gesamt; ++i) {
-            if (!messungen[i]) {
+        const std::size_t gelistet = reihe.aufnahmen.size();
+        for (std::size_t i = 0; i < reihe.size(); ++i) {
+            if (!reihe.messungen[i]) {
                 Gemessen g = ergebnisse.abholen(i);
-                if (speicher && schluessel[i] && g.nachher == schluessel[i] &&
-                    aufbewahrbar(g.werte.fehler))
-                    stapel.push_back({*schluessel[i], pfade[i], g.werte, schwellen.augen_pruefen});
-                messungen[i] = std::move(g.werte);
+                if (reihe.schluessel[i])
+                    stapel.aufnehmen(*reihe.schluessel[i], g.nachher, reihe.pfade[i], g.werte,
+                                     schwellen.augen_pruefen);
+                reihe.messungen[i] = std::move(g.werte);
             }
-            if (i < gelistet && fortschritt)
-                fortschritt(int(i + 1), int(gelistet), aufnahmen[i].name());
-            const auto jetzt = std::chrono::steady_clock::now();
-            if (stapel.size() >= STAPEL ||
-                (!stapel.empty() && jetzt - zuletzt_abgelegt >= STAPEL_WARTEN)) {
-                speicher->ablegen(stapel);
-                stapel.clear();
-                zuletzt_abgelegt = jetzt;
-            }
+            if (reihe.gelistet(i) && fortschritt)
+                fortschritt(int(i + 1), int(gelistet), reihe.aufnahmen[i].name());
+            stapel.bei_bedarf_ablegen();
         }
     }
-    // Also notes the sightings of the stored ones.
-    if (speicher) speicher->ablegen(stapel);
+    stapel.ablegen();
+}
 
-    // The median is the shoot's: the moved shots count as if they were still here.
+// The median is the shoot's: the moved shots count as if they were still here.
+double median_der_reihe(const Reihe& reihe) {
     std::vector<double> schaerfen;
-    schaerfen.reserve(gesamt);
-    for (const auto& m : messungen)
+    schaerfen.reserve(reihe.size());
+    for (const auto& m : reihe.messungen)
         if (m) schaerfen.push_back(m->schaerfe());
-    const double median = median_schaerfe(schaerfen);
-    if (optionen.median) *optionen.median = median;
+    return median_schaerfe(schaerfen);
+}
 
+// The folder rules for each listed shot, in list order.
+std::vector<Bewertung> urteilen(Reihe& reihe, const Schwellen& schwellen, double median,
+                                const std::string& lauf_sprache) {
     std::vector<Bewertung> bewertungen;
-    bewertungen.reserve(gelistet);
-    for (std::size_t i = 0; i < gelistet; ++i) {
+    bewertungen.reserve(reihe.aufnahmen.size());
+    for (std::size_t i = 0; i < reihe.aufnahmen.size(); ++i) {
         Bewertung b;
-        b.aufnahme = aufnahmen[i];
-        if (messungen[i]) {
-            b.werte = std::move(*messungen[i]);
+        b.aufnahme = reihe.aufnahmen[i];
+        if (reihe.messungen[i]) {
+            b.werte = std::move(*reihe.messungen[i]);
         } else {
             b.werte.fehler = Messfehler::NichtGemessen;
         }
         b.sprache = lauf_sprache;
-        b.aus_speicher = gespeichert[i];
+        b.aus_speicher = reihe.gespeichert[i];
         Urteil urteil = urteil_faellen(b.werte, schwellen, median);
         b.aussortieren = urteil.aussortieren;
         b.gruende = std::move(urteil.gruende);
         b.hinweise = std::move(urteil.hinweise);
         bewertungen.push_back(std::move(b));
     }
-    serien_urteilen(bewertungen, schwellen);
     return bewertungen;
 }
 
-std::vector<Bewertung> _durchlauf(const std::vector<Aufnahme>& aufnahmen,
-                                  const Schwellen& schwellen, Fortschritt fortschritt,
-                                  Abbruch abbruch, int threads, const Messfunktion& messen) {
-    Laufoptionen optionen;
-    optionen.threads = threads;
-    optionen.messen = messen;
-    return durchlauf(aufnahmen, schwellen, std::move(fortschritt), std::move(abbruch), optionen);
+}  // namespace
+
+int standard_threads(unsigned prozessoren) {
+    const int p = prozessoren == 0 ? 4 : int(std::min(prozessoren, 1024u));
+    return std::max(1, std::min(8, p / 2));
 }
 
+namespace detail {
+
+Laufausgang durchlaufen(const std::vector<Aufnahme>& aufnahmen, const Schwellen& schwellen,
+                        const Fortschritt& fortschritt, const Abbruch& abbruch,
+                        const Laufoptionen& optionen) {
+    Laufausgang ausgang;
+    if (aufnahmen.empty()) return ausgang;
+    const std::string lauf_sprache = sprache();
+    const Messfunktion messen =
+        optionen.messen ? optionen.messen
+                        : [](const fs::path& b, bool augen) { return bild_messen(b, augen); };
+    Speicher* speicher = optionen.speicher && optionen.speicher->an() ? optionen.speicher : nullptr;
+
+    Reihe reihe(aufnahmen, optionen.referenz);
+    if (speicher) gespeicherte_nehmen(reihe, *speicher, schwellen.augen_pruefen);
+    offene_messen(reihe, schwellen, fortschritt, abbruch, messen, optionen.threads, speicher);
+    ausgang.median = median_der_reihe(reihe);
+    ausgang.bewertungen = urteilen(reihe, schwellen, ausgang.median, lauf_sprache);
+    serien_urteilen(ausgang.bewertungen, schwellen);
+    return ausgang;
+}
+
+}  // namespace detail
+
 std::vector<Bewertung> durchlauf(const std::vector<Aufnahme>& aufnahmen, const Schwellen& schwellen,
-                                 Fortschritt fortschritt, Abbruch abbruch, int threads) {
-    Laufoptionen optionen;
-    optionen.threads = threads;
-    return durchlauf(aufnahmen, schwellen, std::move(fortschritt), std::move(abbruch), optionen);
+                                 Fortschritt fortschritt, Abbruch abbruch,
+                                 const Laufoptionen& optionen) {
+    return detail::durchlaufen(aufnahmen, schwellen, fortschritt, abbruch, optionen).bewertungen;
 }
 
 }  // namespace culling

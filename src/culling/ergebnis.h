@@ -1,4 +1,5 @@
-// A small result type for expected failures at the engine's boundaries.
+// Why a photo could not be loaded or measured, and a small result type for expected failures at
+// the engine's boundaries.
 #pragma once
 
 #include <optional>
@@ -8,18 +9,23 @@
 
 namespace culling {
 
-enum class Fehlerart {
-    DateiFehlt,          // nothing at the path
-    NichtLesbar,         // I/O error, no permission
-    FormatUnbekannt,     // no decoder recognises the bytes
-    Beschaedigt,         // recognised but truncated or corrupt
-    ZuGross,             // header claims more pixels than we are willing to allocate
-    RawOhneVorschau,     // RAW opened, no usable embedded preview
-    RawNichtVerfuegbar,  // built without LibRaw
+// One kind for the loaders' failures and a measurement's. The numeric values are stored in the
+// measurement store and never change meaning.
+enum class Messfehler : int {
+    Keiner = 0,
+    DateiFehlt = 1,       // nothing at the path
+    NichtLesbar = 2,      // a folder, no permission, a read error
+    FormatUnbekannt = 3,  // no known image signature
+    Beschaedigt = 4,      // recognised but truncated or corrupt
+    ZuGross = 5,          // more pixels or memory than a load may take
+    RawVorschau = 6,      // a RAW file whose embedded preview cannot be read
+    RawBibliothek = 7,    // a RAW file, and the program was built without LibRaw
+    Abgebrochen = 8,      // the run was cancelled before this shot was measured
+    NichtGemessen = 9,    // no measurement came back for this shot
 };
 
 struct Fehler {
-    Fehlerart art;
+    Messfehler art;
     std::string
         detail;  // technical detail for logs and the command-line tool; never shown as reason
 };

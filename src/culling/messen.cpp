@@ -12,11 +12,13 @@
 #include <opencv2/objdetect.hpp>
 #endif
 
+#include "bild_intern.h"
 #include "culling/aufnahme.h"
 #include "culling/bild.h"
-#include "culling/serien.h"
+#include "culling/bildhash.h"
 #include "culling/sprache.h"
 #include "datei/datei.h"
+#include "messen_intern.h"
 
 #ifndef KADRONA_HAAR_ORDNER
 #define KADRONA_HAAR_ORDNER ""
@@ -91,27 +93,10 @@ Kaskaden& kaskaden() {
 }
 #endif
 
-Messfehler messfehler(const fs::path& pfad, Fehlerart art) {
-    if (art == Fehlerart::RawNichtVerfuegbar) return Messfehler::RawBibliothek;
+Messfehler messfehler(const fs::path& pfad, Messfehler art) {
     // Whatever went wrong with a RAW file, what the user can act on is its preview.
-    if (ist_raw(pfad)) return Messfehler::RawVorschau;
-    switch (art) {
-        case Fehlerart::DateiFehlt:
-            return Messfehler::DateiFehlt;
-        case Fehlerart::NichtLesbar:
-            return Messfehler::NichtLesbar;
-        case Fehlerart::FormatUnbekannt:
-            return Messfehler::FormatUnbekannt;
-        case Fehlerart::Beschaedigt:
-            return Messfehler::Beschaedigt;
-        case Fehlerart::ZuGross:
-            return Messfehler::ZuGross;
-        case Fehlerart::RawOhneVorschau:
-            return Messfehler::RawVorschau;
-        case Fehlerart::RawNichtVerfuegbar:
-            return Messfehler::RawBibliothek;
-    }
-    return Messfehler::Beschaedigt;
+    if (ist_raw(pfad) && art != Messfehler::RawBibliothek) return Messfehler::RawVorschau;
+    return art;
 }
 
 }  // namespace
@@ -328,7 +313,7 @@ Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen) noexcept {
         werte = Messwerte{};
         werte.fehler = Messfehler::Beschaedigt;
         try {
-            werte.fehler = messfehler(pfad, Fehlerart::Beschaedigt);
+            werte.fehler = messfehler(pfad, Messfehler::Beschaedigt);
         } catch (...) {
             // Out of memory even for the path: the plain kind must do.
         }

@@ -10,7 +10,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "culling/befund.h"
+#include "culling/ergebnis.h"
 
 namespace culling {
 
@@ -35,6 +35,10 @@ inline constexpr int AUGEN_NACHBARN = 6;
 inline constexpr int AUGEN_MINDESTGROESSE = 12;
 inline constexpr int AUGEN_GESICHT_TEILER = 12;  // smallest eye: the face width divided by this
 inline constexpr double AUGEN_BEREICH = 0.6;     // upper share of the face searched for eyes
+
+// How shots are measured and judged. One mode so far; another one gets its own detector and
+// measure, and its own measurement version (messversion.h).
+enum class Messmodus : int { Standard = 0 };
 
 // Raise by hand with every change to the measuring or loading code that can change a value
 // (a decoder fix, another filter, a new measured value): stored measurements of the old code are
@@ -82,11 +86,6 @@ struct ErkennungsStatus {
 // The folders searched for cascades, in order: beside the executable (subfolder haarcascades/,
 // then the folder itself), then OpenCV's data folder known at build time.
 std::vector<fs::path> kaskaden_ordner();
-// OpenCV's cascade folder as found at build time (may be empty).
-fs::path _haar_ordner_gebaut();
-// Works out a status from the given candidate folders (the first one whose face cascade loads
-// wins).
-ErkennungsStatus _status_ermitteln(const std::vector<fs::path>& ordner);
 // The process-wide status (computed on first use from kaskaden_ordner()).
 const ErkennungsStatus& erkennungs_status();
 
@@ -97,37 +96,7 @@ std::pair<bool, std::string> erkennung_meldung();
 bool augen_pruefbar(int gesicht_breite, int bild_breite);
 // Smallest eye searched for in a face of this width.
 int augen_mindestgroesse(int gesicht_breite);
-// Index of the largest rectangle by area (the first among equals); -1 for an empty list.
-int _groesstes_gesicht(const std::vector<cv::Rect>& gesichter);
-
-struct Gesichtsmessung {
-    std::optional<double> schaerfe;
-    int gesichter = 0;
-    std::optional<bool> augen_zu;
-    std::optional<double> schaerfe_augen;
-};
-// The two detector steps with this thread's own classifiers (empty without detection).
-std::vector<cv::Rect> _gesichter_finden(const cv::Mat& grau);
-// Eyes in the upper part of the face; also empty when there is no eye classifier.
-std::vector<cv::Rect> _augen_finden(const cv::Mat& grau, const cv::Rect& gesicht);
-bool _augen_klassifikator_da();
-// The highest Laplacian variance among the eye boxes (as _augen_finden returns them, relative to
-// the face's top left corner); no value without a box inside the image. The sharpest eye
-// counts: with a shallow depth of field only the near eye is meant to be in focus.
-std::optional<double> _augen_schaerfe(const cv::Mat& grau, const cv::Rect& gesicht,
-                                      const std::vector<cv::Rect>& augen);
-
-// Uses this thread's own classifiers.
-Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen);
-
 // Loads the grey image and measures it. Never throws: failures end up in fehler.
 Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen = true) noexcept;
-
-// Everything a measured value depends on, as text: MESSCODE_VERSION, the measuring edge, the
-// limits of loading, the detector parameters, whether face detection works, a fingerprint of each
-// cascade file's content and the versions of the decoding and detecting libraries.
-std::string messversion_text();
-// A number for messversion_text(), computed once per process.
-std::uint64_t messversion();
 
 }  // namespace culling

@@ -1,4 +1,5 @@
-// The measurement version: everything a stored measurement depends on, in one text.
+#include "culling/messversion.h"
+
 #include <cstdio>
 #include <string>
 
@@ -10,9 +11,9 @@
 #endif
 
 #include "bild_intern.h"
+#include "culling/abdruck.h"
 #include "culling/bild.h"
 #include "culling/messen.h"
-#include "culling/speicher.h"
 #include "datei/datei.h"
 #include "texte/texte.h"
 
@@ -44,15 +45,18 @@ std::string erste_zeile(const char* text) {
 
 }  // namespace
 
-std::string messversion_text() {
+std::string messversion_text(Messmodus modus) {
+    // The standard mode's text is the one stored measurements were made under: another mode
+    // appends its name and what shapes its values.
+    (void)modus;
     auto zahl = [](double wert) { return texte::fest(wert, 4); };
     auto ganz = [](long long wert) { return std::to_string(wert); };
     const ErkennungsStatus& status = erkennungs_status();
     std::string t;
     t += "messcode " + ganz(MESSCODE_VERSION);
     t += "; kante " + ganz(MESSGROESSE);
-    t += "; grenzen " + ganz(MAX_PIXEL) + "/" + ganz(static_cast<long long>(SPEICHER_BUDGET)) +
-         "/" + ganz(static_cast<long long>(MAX_DATEIGROESSE));
+    t += "; grenzen " + ganz(MAX_PIXEL) + "/" + ganz(static_cast<long long>(DEKODER_BUDGET)) + "/" +
+         ganz(static_cast<long long>(MAX_DATEIGROESSE));
     t += "; belichtung " + ganz(HELL_AB) + "/" + ganz(DUNKEL_BIS);
     t += "; gesicht " + zahl(GESICHT_SKALIERUNG) + "/" + ganz(GESICHT_NACHBARN) + "/" +
          ganz(GESICHT_MINDESTGROESSE);
@@ -76,9 +80,10 @@ std::string messversion_text() {
     return t;
 }
 
-std::uint64_t messversion() {
-    static const std::uint64_t version = streuwert(messversion_text());
-    return version;
+std::uint64_t messversion(Messmodus modus) {
+    static const std::uint64_t standard = streuwert(messversion_text(Messmodus::Standard));
+    (void)modus;  // one mode so far
+    return standard;
 }
 
 }  // namespace culling

@@ -6,28 +6,12 @@
 #include <string>
 #include <system_error>
 
-#include "culling/verschieben.h"
-#include "datei/datei.h"
-#include "datei/json.h"
-#include "texte/texte.h"
+#include "culling/protokoll.h"
+#include "protokoll_intern.h"
 
 namespace culling {
 
 namespace {
-
-// A log is small; anything near this size is not one of ours.
-constexpr std::uintmax_t PROTOKOLL_HOECHSTENS = std::uintmax_t{16} << 20;
-
-fs::path aufgeloest(const fs::path& pfad) {
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(pfad, ec), ec);
-    return ec ? fs::path{} : p;
-}
-
-bool liegt_unter(const fs::path& ordner, const fs::path& pfad) {
-    const fs::path rest = pfad.lexically_relative(ordner);
-    return !rest.empty() && *rest.begin() != ".." && rest != ".";
-}
 
 bool in_aussortiert(const fs::path& von_basis) {
     return std::any_of(von_basis.begin(), von_basis.end(),
@@ -52,49 +36,29 @@ std::vector<fs::path> ausschussordner(const fs::path& basis, bool rekursiv) {
     return ordner;
 }
 
-struct Bewegung {
-    fs::path von, nach;
-};
-
-std::vector<Bewegung> bewegungen_lesen(const fs::path& protokoll) {
-    std::vector<Bewegung> liste;
-    std::string text;
-    if (!datei::lesen(protokoll, text, PROTOKOLL_HOECHSTENS).ok()) return liste;
-    const auto inhalt = datei::json_lesen(text);
-    if (!inhalt || !inhalt->is_object() || !inhalt->contains("bewegungen") ||
-        !(*inhalt)["bewegungen"].is_array())
-        return liste;
-    for (const auto& j : (*inhalt)["bewegungen"]) {
-        if (!j.is_object() || !j.contains("von") || !j["von"].is_string() || !j.contains("nach") ||
-            !j["nach"].is_string())
-            continue;
-        liste.push_back({texte::pfad_aus(j["von"].get<std::string>()).lexically_normal(),
-                         texte::pfad_aus(j["nach"].get<std::string>()).lexically_normal()});
-    }
-    return liste;
-}
-
 }  // namespace
 
 std::vector<Aufnahme> aussortierte_aufnahmen(const fs::path& ordner, bool rekursiv) {
     std::vector<Aufnahme> referenz;
-    const fs::path basis = aufgeloest(ordner);
+    const fs::path basis = detail::aufgeloest(ordner);
     if (basis.empty()) return referenz;
     std::set<fs::path> gesehen;
     for (const fs::path& aus : ausschussordner(basis, rekursiv)) {
-        const fs::path aus_echt = aufgeloest(aus);
+        const fs::path aus_echt = detail::aufgeloest(aus);
         for (const fs::path& protokoll : protokolle_finden(aus.parent_path())) {
             // Shots are formed from the names they had in the folder, as the check that moved
             // them formed them; a partner renamed on the way keeps its main file.
             std::map<fs::path, fs::path> ziel_von;
             std::vector<fs::path> herkunft;
-            for (const Bewegung& b : bewegungen_lesen(protokoll)) {
+            for (const Posten<Bewegung>& posten : bewegungen_lesen(protokoll).posten) {
+                if (!posten.wert) continue;
+                const Bewegung& b = *posten.wert;
                 if (!b.von.is_absolute() || !b.nach.is_absolute()) continue;
                 if (!(ist_bild(b.nach) || ist_raw(b.nach))) continue;
-                if (aufgeloest(b.nach.parent_path()) != aus_echt) continue;
-                const fs::path von_ordner = aufgeloest(b.von.parent_path());
+                if (detail::aufgeloest(b.nach.parent_path()) != aus_echt) continue;
+                const fs::path von_ordner = detail::aufgeloest(b.von.parent_path());
                 const bool im_umfang =
-                    von_ordner == basis || (rekursiv && liegt_unter(basis, von_ordner) &&
+                    von_ordner == basis || (rekursiv && detail::innerhalb(basis, von_ordner) &&
                                             !in_aussortiert(von_ordner.lexically_relative(basis)));
                 if (!im_umfang) continue;
                 // Paired with every file of its shot, also those gone meanwhile: a partner left

@@ -10,7 +10,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "culling/durchlauf.h"
+#include "culling/bewertung.h"
+#include "culling/bildhash.h"
 #include "culling/messen.h"
 
 namespace culling {
@@ -22,16 +23,6 @@ inline constexpr std::int64_t SERIE_LUECKE_MS = 1500;
 inline constexpr int SERIE_HASH_ABSTAND = 12;
 // With the series check on, a frame sharper than this share of its series' best passes.
 inline constexpr double SERIE_SCHAERFE_ANTEIL = 0.5;
-
-// 64-bit DCT hash: the grey image averaged down to 32x32, its discrete cosine transform, and one
-// bit per coefficient of the 8x8 lowest frequencies, set when it lies above their mean (the
-// constant term counted as 0, so its bit is always clear). The low frequencies hold the
-// composition, not the fine detail, so a blurred frame keeps the hash of its sharp neighbour;
-// comparing with the mean makes it blind to brightness and contrast. Measured on the real
-// portraits: a shift by 1 % of the width changes at most 8 bits, a turn by 1 degree 5, a blur 1,
-// unrelated pictures 17 and more (half of them over 30).
-std::uint64_t bildhash(const cv::Mat& grau);
-int hash_abstand(std::uint64_t a, std::uint64_t b);
 
 // What the frames of a series are compared by: one measure for the whole series.
 enum class Serienmass : int { Augen = 0, Gesicht = 1, Bild = 2 };

@@ -1,15 +1,12 @@
 #include "culling/speicher.h"
 
 #include <cerrno>
-#include <cmath>
-#include <cstdio>
 #include <system_error>
 #include <utility>
 
 #include <sqlite3.h>
-#include <nlohmann/json.hpp>
 
-#include "culling/sprache.h"
+#include "culling/wertetext.h"
 #include "datei/datei.h"
 #include "datei/zeit.h"
 #include "texte/texte.h"
@@ -17,27 +14,6 @@
 namespace culling {
 
 namespace {
-
-using json = nlohmann::json;
-
-std::string hash_text(std::uint64_t hash) {
-    char puffer[17];
-    std::snprintf(puffer, sizeof puffer, "%016llx", static_cast<unsigned long long>(hash));
-    return puffer;
-}
-
-std::optional<std::uint64_t> hash_lesen(const std::string& text) {
-    if (text.size() != 16) return std::nullopt;
-    std::uint64_t hash = 0;
-    for (char c : text) {
-        const int ziffer = c >= '0' && c <= '9'   ? c - '0'
-                           : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                  : -1;
-        if (ziffer < 0) return std::nullopt;
-        hash = hash << 4 | std::uint64_t(ziffer);
-    }
-    return hash;
-}
 
 // Marks the file as our store ("KdrM"); a database without it is someone else's.
 constexpr std::int64_t ANWENDUNG = 0x4b64724d;
@@ -118,145 +94,6 @@ std::string spalten_text(sqlite3_stmt* s, int spalte) {
 
 }  // namespace
 
-std::uint64_t streuwert(std::string_view daten, std::uint64_t wert) {
-    for (const char c : daten) {
-        wert ^= static_cast<unsigned char>(c);
-        wert *= 0x100000001b3ull;
-    }
-    return wert;
-}
-
-std::optional<Schluessel> schluessel_bilden(const fs::path& pfad) {
-    datei::Enden enden;
-    if (!datei::enden_lesen(pfad, ABDRUCK_JE, enden).ok()) return std::nullopt;
-    Schluessel s;
-    s.groesse = enden.groesse;
-    s.geaendert_ns = enden.geaendert_ns;
-    // The split between the two parts follows from the size, which is part of the key.
-    s.abdruck = streuwert(enden.ende, streuwert(enden.anfang));
-    return s;
-}
-
-std::string speicher_text(const Speicherzustand& z, std::string_view sprache) {
-    const std::string datei = texte::pfad_text(z.datei);
-    switch (z.problem) {
-        case Speicherproblem::Keins:
-            return {};
-        case Speicherproblem::NichtOffen:
-            return text_in(sprache, "c_speicher_nicht_offen", {{"datei", datei}});
-        case Speicherproblem::Gesperrt:
-            return text_in(sprache, "c_speicher_gesperrt", {{"datei", datei}});
-        case Speicherproblem::Beschaedigt:
-            if (z.beiseite.empty())
-                return text_in(sprache, "c_speicher_kaputt_bleibt", {{"datei", datei}});
-            return text_in(sprache, "c_speicher_kaputt",
-                           {{"datei", datei}, {"beiseite", texte::pfad_text(z.beiseite)}});
-        case Speicherproblem::Voll:
-            return text_in(sprache, "c_speicher_voll", {{"datei", datei}});
-        case Speicherproblem::Schreibgeschuetzt:
-            return text_in(sprache, "c_speicher_schreibgeschuetzt", {{"datei", datei}});
-        case Speicherproblem::Fehler:
-            break;
-    }
-    return text_in(sprache, "c_speicher_fehler", {{"datei", datei}, {"grund", z.grund}});
-}
-
-bool aufbewahrbar(Messfehler fehler) {
-    switch (fehler) {
-        case Messfehler::Keiner:
-        case Messfehler::FormatUnbekannt:
-        case Messfehler::Beschaedigt:
-        case Messfehler::ZuGross:
-        case Messfehler::RawVorschau:
-        case Messfehler::RawBibliothek:
-            return true;
-        case Messfehler::DateiFehlt:
-        case Messfehler::NichtLesbar:
-        case Messfehler::Abgebrochen:
-        case Messfehler::NichtGemessen:
-            return false;
-    }
-    return false;
-}
-
-std::string werte_text(const Messwerte& w, bool augen_geprueft) {
-    // Doubles are written in their shortest form that reads back to the same bits: a stored
-    // measurement judges exactly as the fresh one did.
-    json j = json::object();
-    j["schaerfe_gesamt"] = w.schaerfe_gesamt;
-    j["schaerfe_gesicht"] = w.schaerfe_gesicht ? json(*w.schaerfe_gesicht) : json(nullptr);
-    j["gesichter"] = w.gesichter;
-    j["augen_zu"] = w.augen_zu ? json(*w.augen_zu) : json(nullptr);
-    j["augen_geprueft"] = augen_geprueft;
-    j["ueberbelichtet"] = w.ueberbelichtet;
-    j["unterbelichtet"] = w.unterbelichtet;
-    j["fehler"] = static_cast<int>(w.fehler);
-    j["schaerfe_augen"] = w.schaerfe_augen ? json(*w.schaerfe_augen) : json(nullptr);
-    j["aufnahmezeit"] = w.aufnahmezeit ? json(*w.aufnahmezeit) : json(nullptr);
-    // As text: a 64-bit pattern, which readers that take every number for a double would blur.
-    j["bildhash"] = w.bildhash ? json(hash_text(*w.bildhash)) : json(nullptr);
-    return j.dump();
-}
-
-std::optional<GespeicherteWerte> werte_lesen(std::string_view text) {
-    const json j = json::parse(text.begin(), text.end(), nullptr, false);
-    if (!j.is_object()) return std::nullopt;
-    auto zahl = [&](const char* name, double& ziel) {
-        const auto it = j.find(name);
-        if (it == j.end() || !it->is_number()) return false;
-        ziel = it->get<double>();
-        return std::isfinite(ziel);
-    };
-    GespeicherteWerte g;
-    Messwerte& w = g.werte;
-    if (!zahl("schaerfe_gesamt", w.schaerfe_gesamt) || !zahl("ueberbelichtet", w.ueberbelichtet) ||
-        !zahl("unterbelichtet", w.unterbelichtet))
-        return std::nullopt;
-    const auto gesicht = j.find("schaerfe_gesicht");
-    if (gesicht == j.end()) return std::nullopt;
-    if (!gesicht->is_null()) {
-        double wert = 0;
-        if (!zahl("schaerfe_gesicht", wert)) return std::nullopt;
-        w.schaerfe_gesicht = wert;
-    }
-    const auto gesichter = j.find("gesichter");
-    if (gesichter == j.end() || !gesichter->is_number_integer()) return std::nullopt;
-    w.gesichter = gesichter->get<int>();
-    const auto augen = j.find("augen_zu");
-    if (augen == j.end() || !(augen->is_null() || augen->is_boolean())) return std::nullopt;
-    if (augen->is_boolean()) w.augen_zu = augen->get<bool>();
-    const auto geprueft = j.find("augen_geprueft");
-    if (geprueft == j.end() || !geprueft->is_boolean()) return std::nullopt;
-    g.augen_geprueft = geprueft->get<bool>();
-    const auto fehler = j.find("fehler");
-    if (fehler == j.end() || !fehler->is_number_integer()) return std::nullopt;
-    const int code = fehler->get<int>();
-    if (code < static_cast<int>(Messfehler::Keiner) ||
-        code > static_cast<int>(Messfehler::NichtGemessen))
-        return std::nullopt;
-    w.fehler = static_cast<Messfehler>(code);
-    if (!aufbewahrbar(w.fehler)) return std::nullopt;
-    const auto augen_schaerfe = j.find("schaerfe_augen");
-    if (augen_schaerfe == j.end()) return std::nullopt;
-    if (!augen_schaerfe->is_null()) {
-        double wert = 0;
-        if (!zahl("schaerfe_augen", wert)) return std::nullopt;
-        w.schaerfe_augen = wert;
-    }
-    const auto zeit = j.find("aufnahmezeit");
-    if (zeit == j.end() || !(zeit->is_null() || zeit->is_number_integer())) return std::nullopt;
-    if (!zeit->is_null()) w.aufnahmezeit = zeit->get<std::int64_t>();
-    const auto hash = j.find("bildhash");
-    if (hash == j.end() || !(hash->is_null() || hash->is_string())) return std::nullopt;
-    if (hash->is_string()) {
-        w.bildhash = hash_lesen(hash->get_ref<const std::string&>());
-        if (!w.bildhash) return std::nullopt;
-    }
-    return g;
-}
-
-// --- the store ---
-
 struct Speicher::Verbindung {
     sqlite3* db = nullptr;
     ~Verbindung() {
@@ -269,6 +106,7 @@ Speicher::Speicher(fs::path datei, std::uint64_t version,
                    std::chrono::system_clock::time_point jetzt)
     : datei_(std::move(datei)),
       version_(version),
+      geoeffnet_(jetzt),
       jetzt_(std::chrono::duration_cast<std::chrono::seconds>(jetzt.time_since_epoch()).count()) {
     zustand_.datei = datei_;
     oeffnen();
@@ -422,7 +260,7 @@ bool Speicher::kaputt_beiseitelegen() {
     if (db_ && db_->db) sqlite3_db_config(db_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     db_.reset();  // closed before its files move
     lesen_an_ = schreiben_an_ = false;
-    const std::string stempel = datei::zeit_stempel(std::chrono::system_clock::now());
+    const std::string stempel = datei::zeit_stempel(geoeffnet_);
     for (int n = 0; n < 1000; ++n) {
         std::string anhang = ".kaputt_" + stempel;
         if (n > 0) {

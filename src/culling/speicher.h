@@ -12,77 +12,22 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "culling/abdruck.h"
 #include "culling/messen.h"
+#include "culling/messversion.h"
+#include "culling/speicherzustand.h"
 
 namespace culling {
 
 namespace fs = std::filesystem;
 
 inline constexpr const char* SPEICHER_DATEI = "messwerte.sqlite";
-// Bytes read at each end of a file for its fingerprint: one page each. The start holds the
-// header and EXIF block (time of the shot, camera), the end the last compressed image data, which
-// differs between any two pictures and changes with every re-encoding; size and modification time
-// catch the rest.
-inline constexpr std::size_t ABDRUCK_JE = 4096;
 // Another program's lock is waited for at most this long; then the run goes on without the store.
 inline constexpr int SPEICHER_WARTEN_MS = 250;
 // Entries not seen for this long are dropped when the store is opened.
 inline constexpr std::chrono::hours SPEICHER_AUFBEWAHREN{24 * 365};
-
-// FNV-1a, 64 bits: defined to the bit, no dependency, and at 8 KiB per file far below the cost
-// of opening it. It only has to tell apart files that already agree in size and modification
-// time to the nanosecond; it is no protection against a file forged to collide (which would only
-// borrow another picture's measurement).
-inline constexpr std::uint64_t STREUWERT_START = 0xcbf29ce484222325ull;
-std::uint64_t streuwert(std::string_view daten, std::uint64_t wert = STREUWERT_START);
-
-// What identifies a file's content: it survives a move into the reject folder and back (rename
-// and the copy fallback both keep size and modification time).
-struct Schluessel {
-    std::uintmax_t groesse = 0;
-    std::int64_t geaendert_ns = 0;
-    std::uint64_t abdruck = 0;  // streuwert of the first and last ABDRUCK_JE bytes
-    bool operator==(const Schluessel&) const = default;
-};
-// No value when the file cannot be read.
-std::optional<Schluessel> schluessel_bilden(const fs::path& datei);
-
-// Why the store is not (fully) in use. The numbers never change meaning.
-enum class Speicherproblem : int {
-    Keins = 0,
-    NichtOffen = 1,         // cannot be opened or created, or made by a newer program
-    Gesperrt = 2,           // another program held it longer than SPEICHER_WARTEN_MS
-    Beschaedigt = 3,        // damaged or not a store: set aside (beiseite), a new one started
-    Voll = 4,               // no room on the disk: new measurements are not kept
-    Schreibgeschuetzt = 5,  // read-only: stored measurements are used, new ones not kept
-    Fehler = 6,             // any other failure (grund says which)
-};
-
-struct Speicherzustand {
-    Speicherproblem problem = Speicherproblem::Keins;
-    fs::path datei;     // the store
-    fs::path beiseite;  // Beschaedigt: where the damaged file went (empty if it had to stay)
-    std::string grund;  // Fehler: SQLite's or the system's own text
-    bool ok() const { return problem == Speicherproblem::Keins; }
-};
-// The hint for the user, in the given language ("de" or "en"); empty when all is well.
-std::string speicher_text(const Speicherzustand& zustand, std::string_view sprache);
-
-// The stored value. Every measured value of the engine goes through these two functions: a new
-// value is one line in each, together with a new MESSCODE_VERSION.
-std::string werte_text(const Messwerte& werte, bool augen_geprueft);
-struct GespeicherteWerte {
-    Messwerte werte;
-    bool augen_geprueft = false;  // measured with the eye check (augen_zu is meaningful)
-};
-std::optional<GespeicherteWerte> werte_lesen(std::string_view text);
-
-// Measurement failures that belong to the file's content and may be kept; the others (cancelled,
-// not read this time) are measured again.
-bool aufbewahrbar(Messfehler fehler);
 
 struct Ablage {
     Schluessel schluessel;
@@ -97,6 +42,7 @@ class Speicher {
     // Opens the store at datei (creating it and its folder when missing), drops entries not seen
     // since jetzt - SPEICHER_AUFBEWAHREN. A damaged file, or one that is no store, is renamed to
     // "<datei>.kaputt_<stamp>" together with its "-wal" and "-shm" files, and a new one started.
+    // jetzt is the store's one clock: sightings, expiry and the stamp of a set-aside file.
     explicit Speicher(
         fs::path datei, std::uint64_t version = messversion(),
         std::chrono::system_clock::time_point jetzt = std::chrono::system_clock::now());
@@ -135,7 +81,8 @@ class Speicher {
 
     fs::path datei_;
     std::uint64_t version_;
-    std::int64_t jetzt_;  // seconds since the epoch
+    std::chrono::system_clock::time_point geoeffnet_;
+    std::int64_t jetzt_;  // geoeffnet_ in seconds since the epoch
     std::unique_ptr<Verbindung> db_;
     bool lesen_an_ = false, schreiben_an_ = false;
     Speicherzustand zustand_;

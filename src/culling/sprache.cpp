@@ -12,7 +12,7 @@ void set_sprache(std::string_view code) { englisch.store(code == "en"); }
 
 std::string sprache() { return englisch.load() ? "en" : "de"; }
 
-const texte::Tabelle& TEXTE() {
+const texte::Tabelle& texttabelle() {
     static const texte::Tabelle tabelle{
         {"de",
          {
@@ -44,6 +44,23 @@ const texte::Tabelle& TEXTE() {
              {"c_zu_gross", "Bild zu gross"},
              {"c_serie_unschaerfer",
               "unschaerfer als das Beste der Serie ({wert:.0f} < {grenze:.0f})"},
+             {"c_problem", "{name}: {grund}"},
+             {"c_fehlt_bereits", "fehlt bereits: {name}"},
+             {"c_verknuepfung", "{name}: symbolische Verknuepfung - die Aufnahme bleibt liegen"},
+             {"c_ausserhalb",
+              "{name}: liegt nicht im Ordner {ordner} - die Aufnahme bleibt liegen"},
+             {"c_protokoll_unlesbar", "Protokoll nicht lesbar: {grund}"},
+             {"c_kein_objekt", "kein JSON-Objekt"},
+             {"c_keine_liste", "{schluessel} ist keine Liste"},
+             {"c_ungueltig", "ungueltiger Eintrag: {name}"},
+             {"c_grund_fehlt", "nicht vorhanden"},
+             {"c_grund_zugriff", "keine Berechtigung"},
+             {"c_grund_voll", "kein Platz mehr auf dem Laufwerk"},
+             {"c_grund_nur_lesbar", "Laufwerk nur lesbar"},
+             {"c_grund_vorhanden", "existiert bereits"},
+             {"c_grund_laufwerk", "liegt auf einem anderen Laufwerk"},
+             {"c_grund_zu_gross", "Datei zu gross"},
+             {"c_grund_utf8", "Name ist kein gueltiges UTF-8"},
              {"c_xmp_kein_xmp", "keine lesbare XMP-Datei - bleibt wie sie ist"},
              {"c_xmp_keine_datei", "keine gewoehnliche Datei - bleibt wie sie ist"},
              {"c_xmp_schreibgeschuetzt", "schreibgeschuetzt - bleibt wie sie ist"},
@@ -102,6 +119,23 @@ const texte::Tabelle& TEXTE() {
              {"c_zu_gross", "image too large"},
              {"c_serie_unschaerfer",
               "softer than the best of its series ({wert:.0f} < {grenze:.0f})"},
+             {"c_problem", "{name}: {grund}"},
+             {"c_fehlt_bereits", "already missing: {name}"},
+             {"c_verknuepfung", "{name}: symbolic link - the shot stays where it is"},
+             {"c_ausserhalb",
+              "{name}: not inside the folder {ordner} - the shot stays where it is"},
+             {"c_protokoll_unlesbar", "Log not readable: {grund}"},
+             {"c_kein_objekt", "not a JSON object"},
+             {"c_keine_liste", "{schluessel} is not a list"},
+             {"c_ungueltig", "invalid item: {name}"},
+             {"c_grund_fehlt", "No such file or directory"},
+             {"c_grund_zugriff", "Permission denied"},
+             {"c_grund_voll", "No space left on device"},
+             {"c_grund_nur_lesbar", "Read-only file system"},
+             {"c_grund_vorhanden", "File exists"},
+             {"c_grund_laufwerk", "Invalid cross-device link"},
+             {"c_grund_zu_gross", "File too large"},
+             {"c_grund_utf8", "name is not valid UTF-8"},
              {"c_xmp_kein_xmp", "not a readable XMP file - left as it is"},
              {"c_xmp_keine_datei", "not a regular file - left as it is"},
              {"c_xmp_schreibgeschuetzt", "read-only - left as it is"},
@@ -132,7 +166,7 @@ const texte::Tabelle& TEXTE() {
 }
 
 std::string T(std::string_view schluessel) {
-    return texte::nachschlagen(TEXTE(), sprache(), schluessel);
+    return texte::nachschlagen(texttabelle(), sprache(), schluessel);
 }
 
 std::string T(std::string_view schluessel, const texte::Werte& werte) {
@@ -141,7 +175,7 @@ std::string T(std::string_view schluessel, const texte::Werte& werte) {
 
 std::string text_in(std::string_view sprache, std::string_view schluessel,
                     const texte::Werte& werte) {
-    std::string text = texte::nachschlagen(TEXTE(), sprache, schluessel);
+    std::string text = texte::nachschlagen(texttabelle(), sprache, schluessel);
     return werte.empty() ? text : texte::formatieren(text, werte);
 }
 

@@ -1,4 +1,4 @@
-// The culling engine's own text table: reasons, hints and failure names it writes.
+// The culling engine's own text table: reasons, hints, problem lines and failure names.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@ namespace culling {
 void set_sprache(std::string_view code);
 std::string sprache();
 
-const texte::Tabelle& TEXTE();
+const texte::Tabelle& texttabelle();
 
 // Without values the text comes back untouched (doubled braces stay doubled).
 std::string T(std::string_view schluessel);

@@ -1,36 +1,27 @@
 #include "culling/verschieben.h"
 
-#include <algorithm>
-#include <chrono>
-#include <optional>
-#include <string_view>
-#include <tuple>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
-#include "culling/xmp_markieren.h"
-#include "datei/json.h"
+#include "culling/aufnahme.h"
+#include "datei/datei.h"
 #include "datei/text.h"
-#include "datei/zeit.h"
 #include "protokoll_intern.h"
 #include "texte/texte.h"
+#include "verschieben_intern.h"
 
 namespace culling {
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
-// A log is small; anything near this size is not one of ours.
-constexpr std::uintmax_t PROTOKOLL_HOECHSTENS = std::uintmax_t{16} << 20;
-using detail::aufgeloester_ordner;
-using detail::innerhalb;
-using detail::name_von;
-using detail::problem;
 using detail::VERSUCHE;
 
-std::string fehlt_bereits(const fs::path& datei) { return "fehlt bereits: " + name_von(datei); }
+Problem fehlt_bereits(const fs::path& datei) {
+    return {.art = Problemart::FehltBereits, .datei = datei};
+}
+
+Problem problem(const fs::path& datei, std::error_code fehler) {
+    return {.art = Problemart::Systemfehler, .datei = datei, .fehler = fehler};
+}
 
 bool ist_fotodatei(const fs::path& pfad) { return ist_bild(pfad) || ist_raw(pfad); }
 
@@ -91,75 +82,14 @@ Verlegt verlegen(const fs::path& von, const fs::path& wunsch) {
     return v;
 }
 
-// The undo log of one move run: created exclusively before the first move, rewritten atomically
-// after each one.
-class Protokoll {
-  public:
-    Protokoll(fs::path ordner, const fs::path& basis) : ordner_(std::move(ordner)) {
-        const auto jetzt = std::chrono::system_clock::now();
-        stempel_ = datei::zeit_stempel(jetzt);
-        inhalt_["version"] = 1;
-        inhalt_["zeitpunkt"] = datei::zeit_iso(jetzt);
-        inhalt_["ordner"] = texte::pfad_text(basis);
-        inhalt_["bewegungen"] = json::array();
-    }
-
-    bool angelegt() const { return !pfad_.empty(); }
-    const fs::path& pfad() const { return pfad_; }
-    std::size_t anzahl() const { return inhalt_["bewegungen"].size(); }
-
-    datei::Status anlegen() {
-        const std::string text = als_text();
-        datei::Status s;
-        for (int versuch = 0; versuch < VERSUCHE; ++versuch) {
-            const fs::path pfad =
-                datei::freier_name(ordner_ / (std::string(PROTOKOLL_PRAEFIX) + stempel_ + ".json"));
-            datei::Fd fd;
-            s = datei::exklusiv_anlegen(pfad, fd);
-            if (s.code() == std::errc::file_exists) continue;
-            if (!s.ok()) return s;
-            s = datei::alles_schreiben(fd, text, pfad);
-            if (s.ok()) s = datei::sync(fd, pfad);
-            if (datei::Status z = fd.schliessen(pfad); s.ok()) s = z;
-            if (!s.ok()) {
-                std::error_code egal;
-                fs::remove(pfad, egal);  // created just now by this call
-                return s;
-            }
-            pfad_ = pfad;
-            (void)datei::ordner_sync(ordner_);
-            return {};
-        }
-        return s;
-    }
-
-    void hinzufuegen(const fs::path& von, const fs::path& nach) {
-        inhalt_["bewegungen"].push_back(
-            json{{"von", texte::pfad_text(von)}, {"nach", texte::pfad_text(nach)}});
-    }
-    void entfernen(std::size_t index) {
-        inhalt_["bewegungen"].erase(static_cast<json::size_type>(index));
-    }
-
-    // Synced at every step: after a power cut the log still names every moved file.
-    datei::Status schreiben() const { return datei::atomar_schreiben(pfad_, als_text()); }
-
-  private:
-    std::string als_text() const { return inhalt_.dump(2) + "\n"; }
-
-    fs::path ordner_;
-    std::string stempel_;
-    json inhalt_ = json::object();
-    fs::path pfad_;
-};
-
-struct Bewegung {
+struct Bewegt {
     fs::path von, nach;
     std::size_t index;  // in the log
 };
 
 // Puts back what one shot already moved, newest first; what cannot go back stays logged.
-void zuruecklegen(std::vector<Bewegung>& bewegt, Protokoll& protokoll, VerschiebeErgebnis& e) {
+void zuruecklegen(std::vector<Bewegt>& bewegt, Bewegungsprotokoll& protokoll,
+                  VerschiebeErgebnis& e) {
     for (auto it = bewegt.rbegin(); it != bewegt.rend(); ++it) {
         const Verlegt z = verlegen(it->nach, it->von);
         if (z.ausgang == Ausgang::Fehler) {
@@ -176,7 +106,7 @@ void zuruecklegen(std::vector<Bewegung>& bewegt, Protokoll& protokoll, Verschieb
 // the base folder stays too: its undo could not bring it back, as undo only restores into the
 // folder that holds the reject folder.
 std::vector<fs::path> dateien_der_aufnahme(const Aufnahme& aufnahme, const fs::path& basis,
-                                           std::vector<std::string>& probleme) {
+                                           std::vector<Problem>& probleme) {
     std::vector<fs::path> dateien;
     bool bleibt = false;
     for (const fs::path& roh : aufnahme.alle_dateien()) {
@@ -185,16 +115,14 @@ std::vector<fs::path> dateien_der_aufnahme(const Aufnahme& aufnahme, const fs::p
         const fs::file_status status = fs::symlink_status(datei, ec);
         if (!fs::exists(status)) continue;  // removed by hand before: skipped without a word
         if (fs::is_symlink(status)) {
-            probleme.push_back(name_von(datei) +
-                               ": symbolische Verknuepfung - die Aufnahme bleibt liegen");
+            probleme.push_back({.art = Problemart::Verknuepfung, .datei = datei});
             bleibt = true;
             continue;
         }
-        const fs::path ordner = aufgeloester_ordner(datei.parent_path());
-        if (basis.empty() || ordner.empty() || !innerhalb(basis, ordner) ||
-            innerhalb(basis / ORDNER_AUSSORTIERT, ordner)) {
-            probleme.push_back(name_von(datei) + ": liegt nicht im Ordner " +
-                               texte::pfad_text(basis) + " - die Aufnahme bleibt liegen");
+        const fs::path ordner = detail::aufgeloest(datei.parent_path());
+        if (!detail::im_shooting(basis, basis / ORDNER_AUSSORTIERT, ordner)) {
+            probleme.push_back(
+                {.art = Problemart::AusserhalbOrdner, .datei = datei, .ordner = basis});
             bleibt = true;
             continue;
         }
@@ -231,8 +159,8 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
     e.status = detail::log_basis(basisordner, basis);
     if (!e.status.ok()) return e;
     const fs::path ordner = basis / ORDNER_AUSSORTIERT;
-    const fs::path basis_aufgeloest = aufgeloester_ordner(basis);
-    Protokoll protokoll(ordner, basis);
+    const fs::path basis_aufgeloest = detail::aufgeloest(basis);
+    Bewegungsprotokoll protokoll(ordner, basis);
 
     auto abschliessen = [&]() -> VerschiebeErgebnis {
         if (protokoll.angelegt() && protokoll.anzahl() == 0) {
@@ -265,7 +193,7 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
             e.protokoll = protokoll.pfad();
         }
 
-        std::vector<Bewegung> bewegt;
+        std::vector<Bewegt> bewegt;
         bool gescheitert = false;
         for (const fs::path& datei : dateien) {
             const Verlegt v = verlegen(datei, ordner / datei.filename());
@@ -301,94 +229,42 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
     return abschliessen();
 }
 
-std::vector<fs::path> protokolle_finden(const fs::path& basisordner) {
-    return detail::protokolle_mit_praefix(basisordner, PROTOKOLL_PRAEFIX);
-}
-
-std::vector<fs::path> alle_protokolle_finden(const fs::path& basisordner) {
-    struct Lauf {
-        std::string stempel;  // YYYYmmdd_HHMMSS from the name
-        fs::file_time_type zeit;
-        std::string rest;
-        fs::path pfad;
-    };
-    std::vector<Lauf> laeufe;
-    auto aufnehmen = [&](const std::vector<fs::path>& protokolle, std::string_view praefix) {
-        for (const fs::path& p : protokolle) {
-            const std::string rest = texte::pfad_text(p.filename()).substr(praefix.size());
-            std::error_code egal;
-            laeufe.push_back({rest.substr(0, 15), fs::last_write_time(p, egal), rest, p});
-        }
-    };
-    aufnehmen(protokolle_finden(basisordner), PROTOKOLL_PRAEFIX);
-    aufnehmen(xmp_protokolle_finden(basisordner), XMP_PROTOKOLL_PRAEFIX);
-    // Two runs of different kinds in one second: the log written last belongs to the later run.
-    std::sort(laeufe.begin(), laeufe.end(), [](const Lauf& a, const Lauf& b) {
-        return std::tie(a.stempel, a.zeit, a.rest) > std::tie(b.stempel, b.zeit, b.rest);
-    });
-    std::vector<fs::path> alle;
-    for (Lauf& l : laeufe) alle.push_back(std::move(l.pfad));
-    return alle;
-}
-
-RuecknahmeErgebnis protokoll_zuruecknehmen(const fs::path& protokoll) {
-    return ist_xmp_protokoll(protokoll) ? xmp_zuruecknehmen(protokoll) : zuruecknehmen(protokoll);
-}
-
-namespace {
-
-struct Eintrag {
-    fs::path von, quelle;
-    std::string wer;  // for the problem line
-};
-
-std::optional<Eintrag> eintrag_lesen(const json& j) {
-    if (!j.is_object() || !j.contains("von") || !j["von"].is_string() || !j.contains("nach") ||
-        !j["nach"].is_string())
-        return std::nullopt;
-    Eintrag e;
-    e.von = texte::pfad_aus(j["von"].get<std::string>()).lexically_normal();
-    e.quelle = texte::pfad_aus(j["nach"].get<std::string>()).lexically_normal();
-    return e;
-}
-
-}  // namespace
-
 RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
     RuecknahmeErgebnis r;
-    const std::optional<json> bewegungen =
-        detail::protokoll_liste_lesen(protokoll, "bewegungen", PROTOKOLL_HOECHSTENS, r);
-    if (!bewegungen) return r;
+    Protokollinhalt<Bewegung> inhalt = bewegungen_lesen(protokoll);
+    if (inhalt.problem) {
+        r.probleme.push_back(std::move(*inhalt.problem));
+        // Its content can never restore anything; it must not hide the older logs.
+        if (inhalt.unbrauchbar) protokoll_ablegen(protokoll, r);
+        return r;
+    }
 
     std::error_code fehler;
     const fs::path ordner = fs::canonical(fs::absolute(protokoll, fehler).parent_path(), fehler);
     // Files come back only inside the folder that holds the reject folder.
     const fs::path basis = ordner.parent_path();
     int offen = 0;  // items that failed and can be tried again
-    for (const json& j : *bewegungen) {
-        const std::optional<Eintrag> e = eintrag_lesen(j);
+    for (const Posten<Bewegung>& posten : inhalt.posten) {
+        const std::optional<Bewegung>& e = posten.wert;
         auto ungueltig = [&] {
-            const std::string wer = e && e->quelle.has_filename() ? name_von(e->quelle)
-                                    : e                           ? j["nach"].get<std::string>()
-                                                                  : j.dump();
-            r.probleme.push_back("ungueltiger Eintrag: " + wer);
+            r.probleme.push_back({.art = Problemart::UngueltigerPosten,
+                                  .datei = e ? e->nach : fs::path(),
+                                  .detail = posten.text});
         };
         std::error_code ec1;
-        if (!e || fehler || !e->von.is_absolute() || !e->quelle.is_absolute() ||
-            !ist_fotodatei(e->von) || !ist_fotodatei(e->quelle) ||
-            fs::weakly_canonical(e->quelle.parent_path(), ec1) != ordner || ec1) {
+        if (!e || fehler || !e->von.is_absolute() || !e->nach.is_absolute() ||
+            !ist_fotodatei(e->von) || !ist_fotodatei(e->nach) ||
+            fs::weakly_canonical(e->nach.parent_path(), ec1) != ordner || ec1) {
             ungueltig();
             continue;
         }
-        const fs::path ziel_ordner = aufgeloester_ordner(e->von.parent_path());
-        if (ziel_ordner.empty() || !innerhalb(basis, ziel_ordner) ||
-            innerhalb(ordner, ziel_ordner)) {
+        if (!detail::im_shooting(basis, ordner, detail::aufgeloest(e->von.parent_path()))) {
             ungueltig();
             continue;
         }
-        const fs::file_status status = fs::symlink_status(e->quelle, ec1);
+        const fs::file_status status = fs::symlink_status(e->nach, ec1);
         if (!fs::exists(status)) {
-            r.probleme.push_back(fehlt_bereits(e->quelle));
+            r.probleme.push_back(fehlt_bereits(e->nach));
             continue;
         }
         if (!fs::is_regular_file(status)) {
@@ -397,21 +273,21 @@ RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
         }
         fs::create_directories(e->von.parent_path(), ec1);
         if (ec1) {
-            r.probleme.push_back(problem(e->quelle, ec1));
+            r.probleme.push_back(problem(e->nach, ec1));
             ++offen;
             continue;
         }
-        const Verlegt v = verlegen(e->quelle, e->von);
+        const Verlegt v = verlegen(e->nach, e->von);
         if (v.ausgang == Ausgang::Fehlt) {
-            r.probleme.push_back(fehlt_bereits(e->quelle));
+            r.probleme.push_back(fehlt_bereits(e->nach));
         } else if (v.ausgang == Ausgang::Fehler) {
-            r.probleme.push_back(problem(e->quelle, v.fehler));
+            r.probleme.push_back(problem(e->nach, v.fehler));
             ++offen;
         } else {
             ++r.anzahl;
         }
     }
-    if (offen == 0) detail::protokoll_ablegen(protokoll, r);
+    if (offen == 0) protokoll_ablegen(protokoll, r);
     return r;
 }
 

@@ -1,18 +1,12 @@
 #include "culling/xmp_markieren.h"
 
-#include <chrono>
 #include <map>
 #include <set>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "culling/aufnahme.h"
-#include "culling/sprache.h"
 #include "datei/datei.h"
-#include "datei/json.h"
 #include "datei/text.h"
-#include "datei/zeit.h"
 #include "protokoll_intern.h"
 #include "texte/texte.h"
 #include "xmp_intern.h"
@@ -21,25 +15,23 @@ namespace culling {
 
 namespace {
 
-using json = nlohmann::ordered_json;
-using detail::name_von;
-using detail::problem;
-
 // Sidecars with long edit histories reach a few hundred KB; anything near this is not one.
 constexpr std::uintmax_t BEGLEITER_HOECHSTENS = std::uintmax_t{16} << 20;
 
-std::string problem(const fs::path& datei, std::string_view schluessel) {
-    return name_von(datei) + ": " + T(schluessel);
+Problem problem(const fs::path& datei, Problemart art) { return {.art = art, .datei = datei}; }
+
+Problem problem(const fs::path& datei, std::error_code fehler) {
+    return {.art = Problemart::Systemfehler, .datei = datei, .fehler = fehler};
 }
 
 bool ist_xmp_name(const fs::path& pfad) {
     return name_klein(texte::pfad_text(pfad.extension())) == ".xmp";
 }
 
-// One sidecar to write: its previous bytes (none when it is created) and its new ones.
+// One sidecar to write: its log item (with its previous bytes, none when it is created) and its
+// new bytes.
 struct Aenderung {
-    fs::path pfad;
-    std::optional<std::string> vorher;
+    Begleitaenderung eintrag;
     std::string neu;
     std::size_t aufnahme;  // index in the list of shots
 };
@@ -108,17 +100,17 @@ std::vector<fs::path> vorhandene_dateien(const Aufnahme& aufnahme) {
 enum class Planung { Aenderung, SchonMarkiert, Problem };
 
 // Reads an existing sidecar and works out its new bytes; a problem line when it must stay.
-Planung planen(const fs::path& pfad, Aenderung& a, std::vector<std::string>& probleme) {
+Planung planen(const fs::path& pfad, Aenderung& a, std::vector<Problem>& probleme) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(pfad, ec);
     if (!fs::is_regular_file(status)) {
         // A folder or a link named like a sidecar: a rename would replace the link itself.
-        probleme.push_back(problem(pfad, "c_xmp_keine_datei"));
+        probleme.push_back(problem(pfad, Problemart::XmpKeineDatei));
         return Planung::Problem;
     }
     // Read-only is how many tools say "leave this file alone"; a rename would not ask.
     if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) {
-        probleme.push_back(problem(pfad, "c_xmp_schreibgeschuetzt"));
+        probleme.push_back(problem(pfad, Problemart::XmpSchreibgeschuetzt));
         return Planung::Problem;
     }
     std::string alt;
@@ -128,53 +120,24 @@ Planung planen(const fs::path& pfad, Aenderung& a, std::vector<std::string>& pro
     }
     // The log keeps the previous bytes as JSON text.
     if (!datei::ist_utf8(alt)) {
-        probleme.push_back(problem(pfad, "c_xmp_kein_xmp"));
+        probleme.push_back(problem(pfad, Problemart::XmpKeinXmp));
         return Planung::Problem;
     }
     switch (detail::xmp_ablehnen(alt, a.neu)) {
         case detail::XmpAusgang::Geaendert:
-            a.pfad = pfad;
-            a.vorher = std::move(alt);
+            a.eintrag.datei = pfad;
+            a.eintrag.vorher = std::move(alt);
             return Planung::Aenderung;
         case detail::XmpAusgang::SchonMarkiert:
             return Planung::SchonMarkiert;
         case detail::XmpAusgang::Namensraum:
-            probleme.push_back(problem(pfad, "c_xmp_verlust"));
+            probleme.push_back(problem(pfad, Problemart::XmpVerlust));
             return Planung::Problem;
         case detail::XmpAusgang::KeinXmp:
             break;
     }
-    probleme.push_back(problem(pfad, "c_xmp_kein_xmp"));
+    probleme.push_back(problem(pfad, Problemart::XmpKeinXmp));
     return Planung::Problem;
-}
-
-// The log holds every sidecar's previous bytes and a checksum of its new ones; written in full
-// and synced before the first sidecar changes, and never rewritten: what a run did not get to
-// still holds its previous bytes, which the undo recognises.
-datei::Status protokoll_schreiben(const fs::path& ordner, const fs::path& basis, XmpStil stil,
-                                  const std::vector<Aenderung>& aenderungen, fs::path& pfad) {
-    const auto jetzt = std::chrono::system_clock::now();
-    json inhalt = json::object();
-    inhalt["version"] = 1;
-    inhalt["zeitpunkt"] = datei::zeit_iso(jetzt);
-    inhalt["ordner"] = texte::pfad_text(basis);
-    inhalt["stil"] = std::string(xmp_stil_name(stil));
-    json& liste = inhalt["begleitdateien"] = json::array();
-    for (const Aenderung& a : aenderungen)
-        liste.push_back({{"datei", texte::pfad_text(a.pfad)},
-                         {"vorher", a.vorher ? json(*a.vorher) : json(nullptr)},
-                         {"nachher_sha256", detail::sha256_hex(a.neu)}});
-    // Paths and previous bytes were checked to be UTF-8, so dumping cannot throw.
-    const std::string text = inhalt.dump(2) + "\n";
-    const std::string name = std::string(XMP_PROTOKOLL_PRAEFIX) + datei::zeit_stempel(jetzt);
-    datei::Status s;
-    for (int versuch = 0; versuch < detail::VERSUCHE; ++versuch) {
-        pfad = datei::freier_name(ordner / (name + ".json"));
-        s = datei::atomar_anlegen(pfad, text);
-        if (s.code() != std::errc::file_exists) break;
-    }
-    if (!s.ok()) pfad.clear();
-    return s;
 }
 
 }  // namespace
@@ -196,11 +159,10 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
     if (!e.status.ok()) return e;
 
     // Only what the undo may touch is changed: sidecars inside the folder, outside its log folder.
-    const fs::path basis_echt = detail::aufgeloester_ordner(basis);
+    const fs::path basis_echt = detail::aufgeloest(basis);
     auto im_ordner = [&](const fs::path& pfad) {
-        const fs::path ordner = detail::aufgeloester_ordner(pfad.parent_path());
-        return !ordner.empty() && !basis_echt.empty() && detail::innerhalb(basis_echt, ordner) &&
-               !detail::innerhalb(basis_echt / ORDNER_AUSSORTIERT, ordner);
+        return detail::im_shooting(basis_echt, basis_echt / ORDNER_AUSSORTIERT,
+                                   detail::aufgeloest(pfad.parent_path()));
     };
 
     // First everything is read and worked out; nothing is written yet.
@@ -219,7 +181,7 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
         for (const fs::path& pfad : begleiter) {
             if (!geplant.insert(pfad).second) continue;
             if (!im_ordner(pfad)) {
-                e.probleme.push_back(problem(pfad, "c_xmp_ausserhalb"));
+                e.probleme.push_back(problem(pfad, Problemart::XmpAusserhalb));
                 continue;
             }
             if (!datei::ist_utf8(texte::pfad_text(pfad))) {
@@ -230,10 +192,10 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
             Aenderung a;
             a.aufnahme = i;
             if (neu) {
-                a.pfad = pfad;
+                a.eintrag.datei = pfad;
                 a.neu = detail::xmp_neu();
                 if (a.neu.empty()) {
-                    e.probleme.push_back(problem(pfad, "c_xmp_kein_xmp"));
+                    e.probleme.push_back(problem(pfad, Problemart::XmpKeinXmp));
                     continue;
                 }
                 aenderungen.push_back(std::move(a));
@@ -262,7 +224,13 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
                                       ec ? ec : std::make_error_code(std::errc::not_a_directory));
             return e;
         }
-        if (datei::Status s = protokoll_schreiben(ordner, basis, stil, aenderungen, e.protokoll);
+        std::vector<const Begleitaenderung*> eintraege;
+        for (Aenderung& a : aenderungen) {
+            a.eintrag.nachher_sha256 = detail::sha256_hex(a.neu);
+            eintraege.push_back(&a.eintrag);
+        }
+        if (datei::Status s =
+                xmp_protokoll_schreiben(ordner, basis, xmp_stil_name(stil), eintraege, e.protokoll);
             !s.ok()) {
             e.status = std::move(s);
             return e;
@@ -270,58 +238,34 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
     }
 
     for (const Aenderung& a : aenderungen) {
-        const datei::Status s = a.vorher ? datei::atomar_ersetzen_falls(a.pfad, a.neu, *a.vorher)
-                                         : datei::atomar_anlegen(a.pfad, a.neu);
+        const fs::path& pfad = a.eintrag.datei;
+        const std::optional<std::string>& vorher = a.eintrag.vorher;
+        const datei::Status s = vorher ? datei::atomar_ersetzen_falls(pfad, a.neu, *vorher)
+                                       : datei::atomar_anlegen(pfad, a.neu);
         if (s.ok()) {
-            ++(a.vorher ? e.geaendert : e.angelegt);
+            ++(vorher ? e.geaendert : e.angelegt);
             erledigt.insert(a.aufnahme);
         } else if (s.code() == std::errc::operation_canceled ||
                    s.code() == std::errc::file_exists) {
             // Another program wrote it between reading and now: its bytes stay.
-            e.probleme.push_back(problem(a.pfad, "c_xmp_inzwischen"));
+            e.probleme.push_back(problem(pfad, Problemart::XmpInzwischen));
         } else {
-            e.probleme.push_back(problem(a.pfad, s.code()));
+            e.probleme.push_back(problem(pfad, s.code()));
         }
     }
     e.aufnahmen = static_cast<int>(erledigt.size());
     return e;
 }
 
-bool ist_xmp_protokoll(const fs::path& protokoll) {
-    return texte::pfad_text(protokoll.filename()).starts_with(XMP_PROTOKOLL_PRAEFIX);
-}
-
-std::vector<fs::path> xmp_protokolle_finden(const fs::path& basisordner) {
-    return detail::protokolle_mit_praefix(basisordner, XMP_PROTOKOLL_PRAEFIX);
-}
-
-namespace {
-
-struct Eintrag {
-    fs::path datei;
-    std::optional<std::string> vorher;
-    std::string nachher;  // checksum of what the run wrote
-};
-
-std::optional<Eintrag> eintrag_lesen(const json& j) {
-    if (!j.is_object() || !j.contains("datei") || !j["datei"].is_string() ||
-        !j.contains("vorher") || !(j["vorher"].is_string() || j["vorher"].is_null()) ||
-        !j.contains("nachher_sha256") || !j["nachher_sha256"].is_string())
-        return std::nullopt;
-    Eintrag e;
-    e.datei = texte::pfad_aus(j["datei"].get<std::string>()).lexically_normal();
-    if (j["vorher"].is_string()) e.vorher = j["vorher"].get<std::string>();
-    e.nachher = j["nachher_sha256"].get<std::string>();
-    return e;
-}
-
-}  // namespace
-
 RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
     RuecknahmeErgebnis r;
-    const std::optional<json> liste =
-        detail::protokoll_liste_lesen(protokoll, "begleitdateien", datei::LESEN_HOECHSTENS, r);
-    if (!liste) return r;
+    Protokollinhalt<Begleitaenderung> inhalt = begleitdateien_lesen(protokoll);
+    if (inhalt.problem) {
+        r.probleme.push_back(std::move(*inhalt.problem));
+        // Its content can never restore anything; it must not hide the older logs.
+        if (inhalt.unbrauchbar) protokoll_ablegen(protokoll, r);
+        return r;
+    }
 
     std::error_code fehler;
     const fs::path ordner = fs::canonical(fs::absolute(protokoll, fehler).parent_path(), fehler);
@@ -329,21 +273,20 @@ RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
     const fs::path basis = ordner.parent_path();
     int offen = 0;  // items that failed and can be tried again
     // Backwards: should a crafted or repeated log name one sidecar twice, the oldest bytes win.
-    for (auto it = liste->rbegin(); it != liste->rend(); ++it) {
-        const json& j = *it;
-        const std::optional<Eintrag> e = eintrag_lesen(j);
+    for (auto it = inhalt.posten.rbegin(); it != inhalt.posten.rend(); ++it) {
+        const std::optional<Begleitaenderung>& e = it->wert;
         auto ungueltig = [&] {
-            r.probleme.push_back("ungueltiger Eintrag: " +
-                                 (e && e->datei.has_filename() ? name_von(e->datei) : j.dump()));
+            r.probleme.push_back({.art = Problemart::UngueltigerPosten,
+                                  .datei = e ? e->datei : fs::path(),
+                                  .detail = it->text});
         };
         if (!e || fehler || !e->datei.is_absolute() || !ist_xmp_name(e->datei) ||
             (e->vorher && !datei::ist_utf8(*e->vorher))) {
             ungueltig();
             continue;
         }
-        const fs::path ziel_ordner = detail::aufgeloester_ordner(e->datei.parent_path());
-        if (ziel_ordner.empty() || !detail::innerhalb(basis, ziel_ordner) ||
-            detail::innerhalb(ordner, ziel_ordner)) {
+        const fs::path ziel_ordner = detail::aufgeloest(e->datei.parent_path());
+        if (!detail::im_shooting(basis, ordner, ziel_ordner)) {
             ungueltig();
             continue;
         }
@@ -358,7 +301,7 @@ RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
             if (s.ok()) {
                 ++r.anzahl;
             } else if (s.code() == std::errc::file_exists) {
-                r.probleme.push_back(problem(pfad, "c_xmp_veraendert"));
+                r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
             } else {
                 r.probleme.push_back(problem(pfad, s.code()));
                 ++offen;
@@ -366,13 +309,13 @@ RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
             continue;
         }
         if (!fs::is_regular_file(status)) {
-            r.probleme.push_back(problem(pfad, "c_xmp_veraendert"));
+            r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
             continue;
         }
         std::string jetzt;
         if (const datei::Status s = datei::lesen(pfad, jetzt, BEGLEITER_HOECHSTENS); !s.ok()) {
             if (s.code() == std::errc::file_too_large) {
-                r.probleme.push_back(problem(pfad, "c_xmp_veraendert"));
+                r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
             } else {
                 r.probleme.push_back(problem(pfad, s.code()));
                 ++offen;
@@ -380,8 +323,8 @@ RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
             continue;
         }
         if (e->vorher && jetzt == *e->vorher) continue;  // the run never got to it
-        if (detail::sha256_hex(jetzt) != e->nachher) {
-            r.probleme.push_back(problem(pfad, "c_xmp_veraendert"));
+        if (detail::sha256_hex(jetzt) != e->nachher_sha256) {
+            r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
             continue;
         }
         datei::Status s;
@@ -397,13 +340,13 @@ RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
         if (s.ok()) {
             ++r.anzahl;
         } else if (s.code() == std::errc::operation_canceled) {
-            r.probleme.push_back(problem(pfad, "c_xmp_veraendert"));
+            r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
         } else {
             r.probleme.push_back(problem(pfad, s.code()));
             ++offen;
         }
     }
-    if (offen == 0) detail::protokoll_ablegen(protokoll, r);
+    if (offen == 0) protokoll_ablegen(protokoll, r);
     return r;
 }
 

@@ -8,18 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "culling/durchlauf.h"
-#include "culling/verschieben.h"
+#include "culling/bewertung.h"
+#include "culling/problem.h"
+#include "culling/protokoll.h"
 #include "datei/status.h"
 
 namespace culling {
 
 namespace fs = std::filesystem;
-
-// Logs of XMP runs lie beside the move logs in basisordner/aussortiert, under their own prefix:
-// every undo log of a folder in one place, one rule for where their items may lead, and neither
-// the shot collector nor the move log's finder ever picks them up.
-inline constexpr const char* XMP_PROTOKOLL_PRAEFIX = "_xmp_protokoll_";
 
 // How a sidecar is named when a shot has none yet.
 enum class XmpStil {
@@ -37,8 +33,8 @@ struct [[nodiscard]] XmpErgebnis {
     int geaendert = 0;  // existing sidecars that got the marks
     int angelegt = 0;   // sidecars created
     int schon_markiert = 0;
-    fs::path protokoll;                 // empty when nothing was written
-    std::vector<std::string> probleme;  // "file name: reason"
+    fs::path protokoll;  // empty when nothing was written
+    std::vector<Problem> probleme;
 };
 
 // For every (marked) shot: sets xmp:Rating -1, digiKam:PickLabel 1, xmpDM:pick -1 and
@@ -48,20 +44,15 @@ struct [[nodiscard]] XmpErgebnis {
 // each sidecar is written through a temporary file and a rename, and only while it still holds
 // what was read. A sidecar that is no XMP, no regular file, read-only or outside basisordner
 // (where its undo could not reach it) is a problem line and stays as it is; kept shots are not
-// touched.
+// touched. The log (protokoll.h) lies beside the move logs in basisordner/aussortiert.
 XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::path& basisordner,
                           XmpStil stil = XmpStil::Adobe, bool nur_markierte = true);
-
-bool ist_xmp_protokoll(const fs::path& protokoll);
-
-// XMP logs in basisordner/aussortiert that can still be undone, newest first.
-std::vector<fs::path> xmp_protokolle_finden(const fs::path& basisordner);
 
 // Puts every sidecar of one log back as it was before the marking: previous bytes written back,
 // created sidecars removed. A sidecar that holds neither what was written nor what was there
 // before was changed by someone else: a problem line, left as it is. Items must name a .xmp file
 // inside the folder holding the log's folder; others are problem lines. A log with nothing left
-// to do is renamed with ERLEDIGT_PRAEFIX. anzahl counts the sidecars put back.
+// to do is retired (protokoll_ablegen). anzahl counts the sidecars put back.
 RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll);
 
 }  // namespace culling

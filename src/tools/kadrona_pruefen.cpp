@@ -25,11 +25,12 @@
 #define kadrona_fileno fileno
 #endif
 
-#include "culling/aufnahme.h"
 #include "culling/aufnahmezeit.h"
-#include "culling/durchlauf.h"
 #include "culling/messen.h"
-#include "culling/referenz.h"
+#include "culling/problem.h"
+#include "culling/protokoll.h"
+#include "culling/pruefung.h"
+#include "culling/ruecknahme.h"
 #include "culling/speicher.h"
 #include "culling/sprache.h"
 #include "culling/verschieben.h"
@@ -72,8 +73,8 @@ const texte::Tabelle& tool_texte() {
               "  --ohne-speicher  misst jede Aufnahme neu und bewahrt keine Messwerte auf"},
              {"unbekannt", "Unbekannte Option: {opt}"},
              {"wert_fehlt", "Die Option {opt} braucht einen Wert"},
-             {"strenge", "--strenge erwartet eine Zahl von 0.15 bis 0.8, nicht \"{wert}\""},
-             {"threads", "--threads erwartet eine ganze Zahl von 1 bis 64, nicht \"{wert}\""},
+             {"strenge", "--strenge erwartet eine Zahl von {min} bis {max}, nicht \"{wert}\""},
+             {"threads", "--threads erwartet eine ganze Zahl von 1 bis {max}, nicht \"{wert}\""},
              {"kein_ordner", "Kein Ordner angegeben"},
              {"zwei_ordner", "Nur ein Ordner, nicht \"{wert}\" dazu"},
              {"beides", "--aussortieren und --zuruecknehmen schliessen sich aus"},
@@ -123,8 +124,8 @@ const texte::Tabelle& tool_texte() {
               "  --ohne-speicher  measures every shot anew and keeps no measurements"},
              {"unbekannt", "Unknown option: {opt}"},
              {"wert_fehlt", "The option {opt} needs a value"},
-             {"strenge", "--strenge expects a number from 0.15 to 0.8, not \"{wert}\""},
-             {"threads", "--threads expects a whole number from 1 to 64, not \"{wert}\""},
+             {"strenge", "--strenge expects a number from {min} to {max}, not \"{wert}\""},
+             {"threads", "--threads expects a whole number from 1 to {max}, not \"{wert}\""},
              {"kein_ordner", "No folder given"},
              {"zwei_ordner", "Only one folder, not \"{wert}\" as well"},
              {"beides", "--aussortieren and --zuruecknehmen exclude each other"},
@@ -162,13 +163,12 @@ std::string TT(std::string_view schluessel, const texte::Werte& werte = {}) {
 
 struct Optionen {
     fs::path ordner;
-    bool rekursiv = false, json = false, aussortieren = false, zuruecknehmen = false;
+    bool json = false, aussortieren = false, zuruecknehmen = false;
     bool xmp = false;
     std::optional<culling::XmpStil> xmp_stil;
     bool ohne_speicher = false;
     std::optional<fs::path> daten;  // the data folder holding the store; default the program's
-    int threads = 0;
-    culling::Schwellen schwellen;
+    culling::Pruefeinstellungen einstellungen;
 };
 
 struct Aufruffehler {
@@ -207,9 +207,10 @@ Optionen lesen(const std::vector<std::string>& argumente) {
         auto ohne_wert = [&] {
             if (wert) throw Aufruffehler{TT("unbekannt", {{"opt", argumente[i]}})};
         };
+        culling::Schwellen& schwellen = o.einstellungen.schwellen;
         if (arg == "--rekursiv") {
             ohne_wert();
-            o.rekursiv = true;
+            o.einstellungen.rekursiv = true;
         } else if (arg == "--json") {
             ohne_wert();
             o.json = true;
@@ -217,16 +218,16 @@ Optionen lesen(const std::vector<std::string>& argumente) {
             ohne_wert();
         } else if (arg == "--ohne-schaerfe") {
             ohne_wert();
-            o.schwellen.schaerfe_pruefen = false;
+            schwellen.schaerfe_pruefen = false;
         } else if (arg == "--ohne-augen") {
             ohne_wert();
-            o.schwellen.augen_pruefen = false;
+            schwellen.augen_pruefen = false;
         } else if (arg == "--belichtung") {
             ohne_wert();
-            o.schwellen.belichtung_pruefen = true;
+            schwellen.belichtung_pruefen = true;
         } else if (arg == "--serien") {
             ohne_wert();
-            o.schwellen.serien_vergleichen = true;
+            schwellen.serien_vergleichen = true;
         } else if (arg == "--aussortieren") {
             ohne_wert();
             o.aussortieren = true;
@@ -250,16 +251,18 @@ Optionen lesen(const std::vector<std::string>& argumente) {
         } else if (arg == "--strenge") {
             const std::string text = wert_holen();
             const auto zahl = als_zahl(text);
-            // The range of the culling tab's slider.
-            if (!zahl || !(*zahl >= 0.15 && *zahl <= 0.8))
-                throw Aufruffehler{TT("strenge", {{"wert", text}})};
-            o.schwellen.schaerfe_anteil = *zahl;
+            if (!zahl || !culling::strenge_gueltig(*zahl))
+                throw Aufruffehler{TT("strenge", {{"min", culling::STRENGE_MIN},
+                                                  {"max", culling::STRENGE_MAX},
+                                                  {"wert", text}})};
+            schwellen.schaerfe_anteil = *zahl;
         } else if (arg == "--threads") {
             const std::string text = wert_holen();
             const auto zahl = als_ganzzahl(text);
-            if (!zahl || *zahl < 1 || *zahl > 64)
-                throw Aufruffehler{TT("threads", {{"wert", text}})};
-            o.threads = *zahl;
+            if (!zahl || *zahl < 1 || *zahl > culling::THREADS_MAX)
+                throw Aufruffehler{
+                    TT("threads", {{"max", (long long)culling::THREADS_MAX}, {"wert", text}})};
+            o.einstellungen.threads = *zahl;
         } else if (arg.starts_with("-") && arg != "-") {
             throw Aufruffehler{TT("unbekannt", {{"opt", argumente[i]}})};
         } else {
@@ -360,6 +363,13 @@ json als_json(const culling::Bewertung& b) {
     return eintrag;
 }
 
+// Problem lines in the language of this run.
+std::vector<std::string> problemzeilen(const std::vector<culling::Problem>& probleme) {
+    std::vector<std::string> zeilen;
+    for (const auto& p : probleme) zeilen.push_back(culling::problem_text(p, culling::sprache()));
+    return zeilen;
+}
+
 void ausgeben(const json& objekt) {
     // File names on POSIX need not be UTF-8; they must not abort the output.
     std::cout << objekt.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
@@ -384,13 +394,13 @@ int zuruecknehmen(const Optionen& o) {
         ausgeben(json{{"ordner", texte::pfad_text(o.ordner)},
                       {"protokoll", texte::pfad_text(protokolle.front())},
                       {"zurueckgenommen", r.anzahl},
-                      {"probleme", r.probleme}});
+                      {"probleme", problemzeilen(r.probleme)}});
     } else {
         std::cout << TT(culling::ist_xmp_protokoll(protokolle.front()) ? "xmp_zurueck" : "zurueck",
                         {{"n", (long long)r.anzahl},
                          {"protokoll", sicher(texte::pfad_text(protokolle.front()))}})
                   << "\n";
-        for (const auto& p : r.probleme) std::cout << "  " << sicher(p) << "\n";
+        for (const auto& p : problemzeilen(r.probleme)) std::cout << "  " << sicher(p) << "\n";
     }
     return r.probleme.empty() && r.anzahl > 0 ? OK : PROBLEME;
 }
@@ -413,7 +423,7 @@ int xmp_markieren(const Optionen& o, const std::vector<culling::Bewertung>& bewe
                  {"schon_markiert", x.schon_markiert},
                  {"protokoll",
                   x.protokoll.empty() ? json(nullptr) : json(texte::pfad_text(x.protokoll))},
-                 {"probleme", x.probleme}};
+                 {"probleme", problemzeilen(x.probleme)}};
     } else {
         std::cout << TT("xmp_markiert",
                         {{"n", (long long)x.aufnahmen},
@@ -423,13 +433,19 @@ int xmp_markieren(const Optionen& o, const std::vector<culling::Bewertung>& bewe
                                            ? std::string("-")
                                            : sicher(texte::pfad_text(x.protokoll.filename()))}})
                   << "\n";
-        for (const auto& p : x.probleme) std::cout << "  " << sicher(p) << "\n";
+        for (const auto& p : problemzeilen(x.probleme)) std::cout << "  " << sicher(p) << "\n";
     }
     return x.probleme.empty() ? OK : PROBLEME;
 }
 
 int pruefen(const Optionen& o) {
-    const auto aufnahmen = culling::bilder_sammeln(o.ordner, o.rekursiv);
+    culling::Pruefauftrag auftrag;
+    auftrag.ordner = o.ordner;
+    auftrag.einstellungen = o.einstellungen;
+    auftrag.aufnahmen = culling::aufnahmen_sammeln(o.ordner, o.einstellungen);
+    // The same store as the window's, so either finds what the other measured.
+    if (!o.ohne_speicher && !auftrag.aufnahmen.empty())
+        auftrag.speicher = o.daten.value_or(plattform::datenordner()) / culling::SPEICHER_DATEI;
     const bool terminal = kadrona_isatty(kadrona_fileno(stderr));
     culling::Fortschritt fortschritt;
     if (terminal) {
@@ -438,25 +454,15 @@ int pruefen(const Optionen& o) {
             std::fflush(stderr);
         };
     }
-    culling::Laufoptionen lauf;
-    lauf.threads = o.threads;
-    // The same store as the window's, so either finds what the other measured.
-    std::optional<culling::Speicher> speicher;
-    if (!o.ohne_speicher && !aufnahmen.empty()) {
-        speicher.emplace(o.daten.value_or(plattform::datenordner()) / culling::SPEICHER_DATEI);
-        lauf.speicher = &*speicher;
-    }
-    // Judged against the whole shoot: the rejects moved out earlier still count.
-    lauf.referenz = culling::aussortierte_aufnahmen(o.ordner, o.rekursiv);
-    double median = 0.0;
-    lauf.median = &median;
-    const auto bewertungen = culling::durchlauf(
-        aufnahmen, o.schwellen, fortschritt, [] { return unterbrochen.load(); }, lauf);
-    if (terminal && !aufnahmen.empty()) std::fprintf(stderr, "\r\x1b[K");
-    if (speicher && !speicher->zustand().ok())
-        std::cerr << TT("warnung", {{"text", sicher(culling::speicher_text(speicher->zustand(),
+    const culling::Pruefergebnis lauf =
+        culling::pruefen(auftrag, fortschritt, [] { return unterbrochen.load(); });
+    if (terminal && !auftrag.aufnahmen.empty()) std::fprintf(stderr, "\r\x1b[K");
+    if (!lauf.speicher.ok())
+        std::cerr << TT("warnung", {{"text", sicher(culling::speicher_text(lauf.speicher,
                                                                            culling::sprache()))}})
                   << "\n";
+    const std::vector<culling::Bewertung>& bewertungen = lauf.bewertungen;
+    const double median = lauf.median;
     int aus = 0, nicht_bewertbar = 0;
     for (const auto& b : bewertungen) {
         aus += b.aussortieren;
@@ -501,7 +507,7 @@ int pruefen(const Optionen& o) {
             if (o.json) {
                 ergebnis["verschoben"] = json{{"anzahl", v.anzahl},
                                               {"protokoll", texte::pfad_text(v.protokoll)},
-                                              {"probleme", v.probleme}};
+                                              {"probleme", problemzeilen(v.probleme)}};
             } else {
                 std::cout << TT("verschoben",
                                 {{"n", (long long)v.anzahl},
@@ -509,7 +515,8 @@ int pruefen(const Optionen& o) {
                                   sicher(texte::pfad_text(o.ordner / culling::ORDNER_AUSSORTIERT))},
                                  {"protokoll", sicher(texte::pfad_text(v.protokoll.filename()))}})
                           << "\n";
-                for (const auto& p : v.probleme) std::cout << "  " << sicher(p) << "\n";
+                for (const auto& p : problemzeilen(v.probleme))
+                    std::cout << "  " << sicher(p) << "\n";
             }
             if (!v.probleme.empty()) code = PROBLEME;
         }

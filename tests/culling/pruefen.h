@@ -1,13 +1,18 @@
-// Assertions over testbild() pictures, shared by the loading tests.
+// Assertions over testbild() pictures, shared by the loading tests, and findings and problem
+// lines as the user reads them.
 #pragma once
 
 #include <algorithm>
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
 #include "culling/befund.h"
+#include "culling/problem.h"
 
 namespace culling::fixtures {
 
@@ -45,9 +50,20 @@ inline void erwarte_aufrecht_rgb(const cv::Mat& rgb, double toleranz = 12) {
 
 namespace culling {
 
-// Readable findings in failure messages.
+// Readable findings and problems in failure messages.
 inline void PrintTo(const Befund& b, std::ostream* aus) {
     *aus << "{art " << static_cast<int>(b.art) << " \"" << befund_text(b, "de") << "\"}";
+}
+inline void PrintTo(const Problem& p, std::ostream* aus) {
+    *aus << "{art " << static_cast<int>(p.art) << " \"" << problem_text(p, "de") << "\"}";
+}
+
+// Problem lines of a move, an undo or a marking as they are shown, in German unless told.
+inline std::vector<std::string> zeilen(const std::vector<Problem>& probleme,
+                                       std::string_view sprache = "de") {
+    std::vector<std::string> aus;
+    for (const Problem& p : probleme) aus.push_back(problem_text(p, sprache));
+    return aus;
 }
 
 }  // namespace culling

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <random>
 
+#include "bild_intern.h"
 #include "culling/bild.h"
 #include "fixtures.h"
 
@@ -140,7 +141,7 @@ struct Fall {
     const char* name;
     const char* datei;
     std::function<Bytes()> inhalt;  // empty function: the file does not exist
-    Fehlerart erwartet;
+    Messfehler erwartet;
 };
 
 void PrintTo(const Fall& f, std::ostream* aus) { *aus << f.name << " (" << f.datei << ")"; }
@@ -161,46 +162,46 @@ TEST_P(KaputteDatei, GibtEinenFehler) {
 }
 
 #ifdef KADRONA_MIT_RAW
-constexpr Fehlerart RAW_FEHLER = Fehlerart::RawOhneVorschau;
+constexpr Messfehler RAW_FEHLER = Messfehler::RawVorschau;
 #else
-constexpr Fehlerart RAW_FEHLER = Fehlerart::RawNichtVerfuegbar;
+constexpr Messfehler RAW_FEHLER = Messfehler::RawBibliothek;
 #endif
 
 INSTANTIATE_TEST_SUITE_P(
     Faelle, KaputteDatei,
     ::testing::Values(
-        Fall{"fehlt", "weg.jpg", {}, Fehlerart::DateiFehlt},
-        Fall{"raw_fehlt", "weg.nef", {}, Fehlerart::DateiFehlt},
-        Fall{"leer", "leer.jpg", [] { return Bytes{}; }, Fehlerart::FormatUnbekannt},
+        Fall{"fehlt", "weg.jpg", {}, Messfehler::DateiFehlt},
+        Fall{"raw_fehlt", "weg.nef", {}, Messfehler::DateiFehlt},
+        Fall{"leer", "leer.jpg", [] { return Bytes{}; }, Messfehler::FormatUnbekannt},
         Fall{"leer_raw", "leer.nef", [] { return Bytes{}; }, RAW_FEHLER},
         Fall{"text_als_raw", "notiz.nef", [] { return Bytes{'h', 'a', 'l', 'l', 'o', '\n'}; },
              RAW_FEHLER},
         Fall{"text_als_jpeg", "notiz.jpg", [] { return Bytes{'h', 'a', 'l', 'l', 'o', '\n'}; },
-             Fehlerart::FormatUnbekannt},
+             Messfehler::FormatUnbekannt},
         Fall{"jpeg_halb", "halb.jpg", [] { return abgeschnitten(kodiert(".jpg"), 0.5); },
-             Fehlerart::Beschaedigt},
+             Messfehler::Beschaedigt},
         Fall{"jpeg_nur_kopf", "kopf.jpg", [] { return abgeschnitten(kodiert(".jpg"), 0.1); },
-             Fehlerart::Beschaedigt},
+             Messfehler::Beschaedigt},
         Fall{"png_halb", "halb.png", [] { return abgeschnitten(kodiert(".png"), 0.5); },
-             Fehlerart::Beschaedigt},
+             Messfehler::Beschaedigt},
         Fall{"tiff_halb", "halb.tif", [] { return abgeschnitten(kodiert(".tiff"), 0.5); },
-             Fehlerart::Beschaedigt},
+             Messfehler::Beschaedigt},
         Fall{"webp_halb", "halb.webp", [] { return abgeschnitten(kodiert(".webp"), 0.5); },
-             Fehlerart::Beschaedigt},
+             Messfehler::Beschaedigt},
         Fall{"dng_halb", "halb.dng", dng_vorschau_abgeschnitten, RAW_FEHLER},
         Fall{"dng_bitmap_halb", "halb.dng",
              [] { return abgeschnitten(dng_bytes(VorschauArt::Bitmap), 0.3); }, RAW_FEHLER},
         Fall{"dng_bitmap_knapp", "knapp.dng", dng_bitmap_knapp_abgeschnitten, RAW_FEHLER},
         Fall{"jpeg_abgeschnitten_mit_ende", "ende.jpg", jpeg_abgeschnitten_mit_ende,
-             Fehlerart::Beschaedigt},
+             Messfehler::Beschaedigt},
         Fall{"jpeg_progressiv_riesig", "progressiv.jpg", jpeg_progressiv_riesig,
-             Fehlerart::ZuGross},
-        Fall{"png_ueber_budget", "budget.png", png_ueber_budget, Fehlerart::ZuGross},
-        Fall{"png_chunk_zu_lang", "chunk.png", png_chunk_zu_lang, Fehlerart::Beschaedigt},
-        Fall{"jpeg_riesig", "riesig.jpg", jpeg_riesig, Fehlerart::ZuGross},
-        Fall{"png_riesig", "riesig.png", png_riesig, Fehlerart::ZuGross},
-        Fall{"tiff_riesig", "riesig.tif", tiff_riesig, Fehlerart::ZuGross},
-        Fall{"webp_riesig", "riesig.webp", webp_riesig, Fehlerart::ZuGross}),
+             Messfehler::ZuGross},
+        Fall{"png_ueber_budget", "budget.png", png_ueber_budget, Messfehler::ZuGross},
+        Fall{"png_chunk_zu_lang", "chunk.png", png_chunk_zu_lang, Messfehler::Beschaedigt},
+        Fall{"jpeg_riesig", "riesig.jpg", jpeg_riesig, Messfehler::ZuGross},
+        Fall{"png_riesig", "riesig.png", png_riesig, Messfehler::ZuGross},
+        Fall{"tiff_riesig", "riesig.tif", tiff_riesig, Messfehler::ZuGross},
+        Fall{"webp_riesig", "riesig.webp", webp_riesig, Messfehler::ZuGross}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KaputteDatei, OrdnerStattDatei) {
@@ -208,7 +209,7 @@ TEST(KaputteDatei, OrdnerStattDatei) {
     fs::create_directory(tmp / "ordner.jpg");
     auto grau = _graustufen(tmp / "ordner.jpg");
     ASSERT_FALSE(grau.ok());
-    EXPECT_EQ(grau.fehler().art, Fehlerart::NichtLesbar);
+    EXPECT_EQ(grau.fehler().art, Messfehler::NichtLesbar);
 }
 
 TEST(KaputteDatei, WarnungenVonLibjpegSindKeinFehler) {

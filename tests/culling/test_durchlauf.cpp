@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "culling/sprache.h"
+#include "culling/urteil.h"
 #include "fixtures.h"
 #include "pruefen.h"
 #include "voraussetzung.h"
@@ -79,25 +80,24 @@ TEST(Durchlauf, ResultsAndProgressInListOrderOnTheCallersThread) {
     bool fremder_thread = false;
     std::mutex sperre;
     std::set<std::thread::id> messthreads;
-    const auto ergebnis = _durchlauf(
-        liste, {},
-        [&](int f, int gesamt, const std::string& name) {
-            EXPECT_EQ(gesamt, 40);
-            fertig.push_back(f);
-            namen.push_back(name);
-            fremder_thread |= std::this_thread::get_id() != aufrufer;
-        },
-        {}, 4,
-        [&](const fs::path& bild, bool) {
-            const int i = nummer(bild);
-            // Later shots finish first so that out-of-order completion is exercised.
-            std::this_thread::sleep_for(std::chrono::microseconds((40 - i) * 150));
-            {
-                std::lock_guard<std::mutex> halten(sperre);
-                messthreads.insert(std::this_thread::get_id());
-            }
-            return mit_schaerfe(100.0 + i);
-        });
+    const auto ergebnis =
+        durchlauf(liste, {},
+                  [&](int f, int gesamt, const std::string& name) {
+                      EXPECT_EQ(gesamt, 40);
+                      fertig.push_back(f);
+                      namen.push_back(name);
+                      fremder_thread |= std::this_thread::get_id() != aufrufer;
+                  },
+                  {}, {.threads = 4, .messen = [&](const fs::path& bild, bool) {
+                           const int i = nummer(bild);
+                           // Later shots finish first so that out-of-order completion is exercised.
+                           std::this_thread::sleep_for(std::chrono::microseconds((40 - i) * 150));
+                           {
+                               std::lock_guard<std::mutex> halten(sperre);
+                               messthreads.insert(std::this_thread::get_id());
+                           }
+                           return mit_schaerfe(100.0 + i);
+                       }});
     ASSERT_EQ(ergebnis.size(), 40u);
     for (int i = 0; i < 40; ++i) {
         EXPECT_EQ(ergebnis[std::size_t(i)].aufnahme.bild, liste[std::size_t(i)].bild);
@@ -112,12 +112,13 @@ TEST(Durchlauf, ResultsAndProgressInListOrderOnTheCallersThread) {
 
 TEST(Durchlauf, EmptyListMeasuresNothing) {
     bool gerufen = false;
-    EXPECT_TRUE(_durchlauf(
-                    {}, {}, [&](int, int, const std::string&) { gerufen = true; }, {}, 2,
-                    [&](const fs::path&, bool) {
-                        gerufen = true;
-                        return Messwerte{};
-                    })
+    EXPECT_TRUE(durchlauf({}, {}, [&](int, int, const std::string&) { gerufen = true; }, {},
+                          {.threads = 2,
+                           .messen =
+                               [&](const fs::path&, bool) {
+                                   gerufen = true;
+                                   return Messwerte{};
+                               }})
                     .empty());
     EXPECT_FALSE(gerufen);
 }
@@ -126,13 +127,14 @@ TEST(Durchlauf, CancelStillReturnsEveryShot) {
     // One thread makes "after 10 shots" exact; the same holds with four threads for whatever ran.
     for (const int threads : {1, 4}) {
         std::atomic<int> fragen{0}, gemessen{0};
-        const auto ergebnis = _durchlauf(
-            aufnahmen(100), {}, {}, [&] { return fragen.fetch_add(1) >= 10; }, threads,
-            [&](const fs::path& bild, bool) {
-                ++gemessen;
-                // The measured ones are all blurry except one, so the median is theirs alone.
-                return mit_schaerfe(nummer(bild) == 0 ? 1000.0 : 100.0);
-            });
+        const auto ergebnis =
+            durchlauf(aufnahmen(100), {}, {}, [&] { return fragen.fetch_add(1) >= 10; },
+                      {.threads = threads, .messen = [&](const fs::path& bild, bool) {
+                           ++gemessen;
+                           // The measured ones are all blurry except one, so the median is theirs
+                           // alone.
+                           return mit_schaerfe(nummer(bild) == 0 ? 1000.0 : 100.0);
+                       }});
         ASSERT_EQ(ergebnis.size(), 100u);
         int abgebrochen = 0;
         for (const Bewertung& b : ergebnis) {
@@ -157,14 +159,15 @@ TEST(Durchlauf, CancelStillReturnsEveryShot) {
 }
 
 TEST(Durchlauf, FailingImagesAreHintsNeverRejects) {
-    const auto ergebnis = _durchlauf(aufnahmen(5), {}, {}, {}, 2, [](const fs::path& bild, bool) {
-        if (nummer(bild) % 2 == 1) {
-            Messwerte w;
-            w.fehler = Messfehler::Beschaedigt;
-            return w;
-        }
-        return mit_schaerfe(200.0, 200.0);
-    });
+    const auto ergebnis = durchlauf(aufnahmen(5), {}, {}, {},
+                                    {.threads = 2, .messen = [](const fs::path& bild, bool) {
+                                         if (nummer(bild) % 2 == 1) {
+                                             Messwerte w;
+                                             w.fehler = Messfehler::Beschaedigt;
+                                             return w;
+                                         }
+                                         return mit_schaerfe(200.0, 200.0);
+                                     }});
     for (const Bewertung& b : ergebnis) {
         EXPECT_FALSE(b.aussortieren);
         EXPECT_TRUE(b.gruende.empty());
@@ -179,26 +182,28 @@ TEST(Durchlauf, EyeSettingReachesTheMeasurementAndFailuresPropagate) {
     std::atomic<int> mit_augen{0};
     Schwellen ohne;
     ohne.augen_pruefen = false;
-    _durchlauf(aufnahmen(3), ohne, {}, {}, 2, [&](const fs::path&, bool augen) {
-        mit_augen += augen;
-        return Messwerte{};
-    });
+    durchlauf(aufnahmen(3), ohne, {}, {},
+              {.threads = 2, .messen = [&](const fs::path&, bool augen) {
+                   mit_augen += augen;
+                   return Messwerte{};
+               }});
     EXPECT_EQ(mit_augen.load(), 0);
 
     // An unexpected failure inside the run reaches the caller, and the pool is joined (no hang).
-    EXPECT_THROW(_durchlauf(aufnahmen(50), {}, {}, {}, 3,
-                            [](const fs::path& bild, bool) -> Messwerte {
+    EXPECT_THROW(durchlauf(aufnahmen(50), {}, {}, {},
+                           {.threads = 3,
+                            .messen = [](const fs::path& bild, bool) -> Messwerte {
                                 if (nummer(bild) == 7) throw std::runtime_error("kaputt");
                                 return Messwerte{};
-                            }),
+                            }}),
                  std::runtime_error);
-    EXPECT_THROW(_durchlauf(
-                     aufnahmen(50), {},
-                     [](int f, int, const std::string&) {
-                         if (f == 3) throw std::logic_error("x");
-                     },
-                     {}, 3, [](const fs::path&, bool) { return Messwerte{}; }),
-                 std::logic_error);
+    EXPECT_THROW(
+        durchlauf(aufnahmen(50), {},
+                  [](int f, int, const std::string&) {
+                      if (f == 3) throw std::logic_error("x");
+                  },
+                  {}, {.threads = 3, .messen = [](const fs::path&, bool) { return Messwerte{}; }}),
+        std::logic_error);
 }
 
 struct Fall {
@@ -207,8 +212,8 @@ struct Fall {
     Schwellen schwellen;
     double median;
     bool aussortieren;
-    std::vector<std::string> gruende;
-    std::vector<std::string> hinweise;
+    std::vector<Befund> gruende;
+    std::vector<Befund> hinweise;
 };
 
 Schwellen mit_belichtung() {
@@ -248,46 +253,40 @@ Schwellen ohne_augen() {
     return s;
 }
 
+Befund unscharf(double wert, double grenze, Ort wo) {
+    return {.art = Befundart::Unscharf, .wert = wert, .grenze = grenze, .wo = wo};
+}
+Befund anteil(Befundart art, double wert) { return {.art = art, .anteil = wert}; }
+const Befund AUGEN_ZU{.art = Befundart::AugenZu};
+const Befund KEIN_GESICHT{.art = Befundart::KeinGesicht};
+
 TEST(UrteilFaellen, VerdictTable) {
-    SpracheZurueck zurueck;
     const std::vector<Fall> faelle{
         {"face below limit 90",
          mit_schaerfe(500, 75),
          {},
          200,
          true,
-         {"unscharf (Gesicht: 75 < 90)"},
+         {unscharf(75, 90, Ort::Gesicht)},
          {}},
         {"floor 12 for a shaky folder",
          mit_schaerfe(11.0),
          {},
          20,
          true,
-         {"unscharf (Bild: 11 < 12)"},
-         {"kein Gesicht gefunden - ganzes Bild gemessen"}},
-        {"89.6 against 90 shows 90 < 90",
+         {unscharf(11, 12, Ort::Bild)},
+         {KEIN_GESICHT}},
+        {"89.6 against 90",
          mit_schaerfe(500, 89.6),
          {},
          200,
          true,
-         {"unscharf (Gesicht: 90 < 90)"},
+         {unscharf(89.6, 90, Ort::Gesicht)},
          {}},
         {"exactly at the limit passes", mit_schaerfe(500, 90.0), {}, 200, false, {}, {}},
-        {"exactly at the floor passes",
-         mit_schaerfe(12.0),
-         {},
-         0,
-         false,
-         {},
-         {"kein Gesicht gefunden - ganzes Bild gemessen"}},
+        {"exactly at the floor passes", mit_schaerfe(12.0), {}, 0, false, {}, {KEIN_GESICHT}},
         {"sharpness not judged", mit_schaerfe(500, 1.0), ohne_schaerfe(), 200, false, {}, {}},
-        {"eyes closed",
-         gesicht_mit_augen(500, true),
-         {},
-         200,
-         true,
-         {"Augen vermutlich geschlossen"},
-         {}},
+        {"eyes closed", gesicht_mit_augen(500, true), {}, 200, true, {AUGEN_ZU}, {}},
         {"eyes open", gesicht_mit_augen(500, false), {}, 200, false, {}, {}},
         {"eyes not judged", gesicht_mit_augen(500, std::nullopt), {}, 200, false, {}, {}},
         {"eyes check off", gesicht_mit_augen(500, true), ohne_augen(), 200, false, {}, {}},
@@ -296,7 +295,7 @@ TEST(UrteilFaellen, VerdictTable) {
          {},
          200,
          true,
-         {"unscharf (Gesicht: 10 < 90)", "Augen vermutlich geschlossen"},
+         {unscharf(10, 90, Ort::Gesicht), AUGEN_ZU},
          {}},
         {"highlights at 0.12 pass", belichtet(0.12, 0), mit_belichtung(), 200, false, {}, {}},
         {"highlights at 0.13",
@@ -304,7 +303,7 @@ TEST(UrteilFaellen, VerdictTable) {
          mit_belichtung(),
          200,
          true,
-         {"Lichter ausgefressen (13%)"},
+         {anteil(Befundart::Lichter, 0.13)},
          {}},
         {"shadows at 0.85 pass", belichtet(0, 0.85), mit_belichtung(), 200, false, {}, {}},
         {"shadows at 0.86",
@@ -312,7 +311,7 @@ TEST(UrteilFaellen, VerdictTable) {
          mit_belichtung(),
          200,
          true,
-         {"Tiefen abgesoffen (86%)"},
+         {anteil(Befundart::Tiefen, 0.86)},
          {}},
         {"much white only a hint when exposure is off",
          belichtet(0.30, 0.95),
@@ -320,7 +319,7 @@ TEST(UrteilFaellen, VerdictTable) {
          200,
          false,
          {},
-         {"viel Weiss ohne Zeichnung (30%)"}},
+         {anteil(Befundart::VielWeiss, 0.30)}},
         {"0.25 white is no hint", belichtet(0.25, 0), {}, 200, false, {}, {}},
         {"not assessable: nothing else judged",
          fehlerhaft(),
@@ -328,21 +327,66 @@ TEST(UrteilFaellen, VerdictTable) {
          200,
          false,
          {},
-         {"nicht bewertbar: Format unbekannt"}},
+         {{.art = Befundart::NichtBewertbar, .fehler = Messfehler::FormatUnbekannt}}},
         {"flat image of an unmeasurable folder",
          mit_schaerfe(0.0),
          {},
          0.0,
          true,
-         {"unscharf (Bild: 0 < 12)"},
-         {"kein Gesicht gefunden - ganzes Bild gemessen"}},
+         {unscharf(0, 12, Ort::Bild)},
+         {KEIN_GESICHT}},
     };
     for (const Fall& f : faelle) {
         const Urteil u = urteil_faellen(f.werte, f.schwellen, f.median);
         EXPECT_EQ(u.aussortieren, f.aussortieren) << f.name;
-        EXPECT_EQ(texte(u.gruende), f.gruende) << f.name;
-        EXPECT_EQ(texte(u.hinweise), f.hinweise) << f.name;
+        EXPECT_EQ(u.gruende, f.gruende) << f.name;
+        EXPECT_EQ(u.hinweise, f.hinweise) << f.name;
     }
+}
+
+// Every kind of finding as the user reads it, with the numbers rounded as shown.
+struct Textfall {
+    Befund befund;
+    const char* text;
+};
+
+void texte_pruefen(const std::vector<Textfall>& faelle, std::string_view sprache) {
+    for (const Textfall& f : faelle) EXPECT_EQ(befund_text(f.befund, sprache), f.text);
+}
+
+TEST(BefundText, Deutsch) {
+    texte_pruefen(
+        {
+            {unscharf(75, 90, Ort::Gesicht), "unscharf (Gesicht: 75 < 90)"},
+            {unscharf(89.6, 90, Ort::Gesicht), "unscharf (Gesicht: 90 < 90)"},
+            {unscharf(11, 12, Ort::Bild), "unscharf (Bild: 11 < 12)"},
+            {AUGEN_ZU, "Augen vermutlich geschlossen"},
+            {anteil(Befundart::Lichter, 0.13), "Lichter ausgefressen (13%)"},
+            {anteil(Befundart::Tiefen, 0.86), "Tiefen abgesoffen (86%)"},
+            {anteil(Befundart::VielWeiss, 0.30), "viel Weiss ohne Zeichnung (30%)"},
+            {KEIN_GESICHT, "kein Gesicht gefunden - ganzes Bild gemessen"},
+            {{.art = Befundart::NichtBewertbar, .fehler = Messfehler::FormatUnbekannt},
+             "nicht bewertbar: Format unbekannt"},
+            {{.art = Befundart::NichtBewertbar, .fehler = Messfehler::Abgebrochen},
+             "nicht bewertbar: abgebrochen"},
+        },
+        "de");
+}
+
+TEST(BefundText, Englisch) {
+    texte_pruefen(
+        {
+            {unscharf(75, 90, Ort::Gesicht), "blurry (face: 75 < 90)"},
+            {unscharf(11, 12, Ort::Bild), "blurry (image: 11 < 12)"},
+            {AUGEN_ZU, "eyes probably closed"},
+            {anteil(Befundart::Lichter, 0.13), "highlights clipped (13%)"},
+            {anteil(Befundart::Tiefen, 0.86), "shadows crushed (86%)"},
+            {anteil(Befundart::VielWeiss, 0.30), "a lot of white without detail (30%)"},
+            {KEIN_GESICHT, "no face found - whole image measured"},
+            {{.art = Befundart::NichtBewertbar, .fehler = Messfehler::NichtGemessen},
+             "cannot be assessed: not measured"},
+        },
+        "en");
 }
 
 TEST(UrteilFaellen, FindingsAreDataWithTheirNumbers) {
@@ -363,17 +407,15 @@ TEST(UrteilFaellen, FindingsAreDataWithTheirNumbers) {
 TEST(UrteilFaellen, FindingsKeepTheLanguageOfTheirRun) {
     SpracheZurueck zurueck;
     set_sprache("en");
-    const auto ergebnis = _durchlauf(aufnahmen(3), {}, {}, {}, 1, [](const fs::path& bild, bool) {
-        return nummer(bild) == 0 ? mit_schaerfe(500, 10) : mit_schaerfe(500, 200);
-    });
+    const auto ergebnis =
+        durchlauf(aufnahmen(3), {}, {}, {},
+                  {.threads = 1, .messen = [](const fs::path& bild, bool) {
+                       return nummer(bild) == 0 ? mit_schaerfe(500, 10) : mit_schaerfe(500, 200);
+                   }});
     set_sprache("de");
     ASSERT_EQ(ergebnis[0].sprache, "en");
     EXPECT_EQ(texte(ergebnis[0].gruende, ergebnis[0].sprache),
               std::vector<std::string>{"blurry (face: 10 < 90)"});
-    Befund fehlt{.art = Befundart::NichtBewertbar, .fehler = Messfehler::NichtGemessen};
-    EXPECT_EQ(befund_text(fehlt, "en"), "cannot be assessed: not measured");
-    EXPECT_EQ(befund_text({.art = Befundart::KeinGesicht}, "en"),
-              "no face found - whole image measured");
 }
 
 TEST(Durchlauf, RealFolderGivesTheSameResultWithOneOrManyThreads) {
@@ -392,8 +434,8 @@ TEST(Durchlauf, RealFolderGivesTheSameResultWithOneOrManyThreads) {
     for (const Aufnahme& a : bilder_sammeln(daten / "portraits"))
         if (auswahl.count(a.name())) liste.push_back(a);
     ASSERT_EQ(liste.size(), auswahl.size());
-    const auto eins = durchlauf(liste, {}, {}, {}, 1);
-    const auto vier = durchlauf(liste, {}, {}, {}, 3);
+    const auto eins = durchlauf(liste, {}, {}, {}, {.threads = 1});
+    const auto vier = durchlauf(liste, {}, {}, {}, {.threads = 3});
     ASSERT_EQ(eins.size(), vier.size());
     int aussortiert = 0;
     for (std::size_t i = 0; i < eins.size(); ++i) {

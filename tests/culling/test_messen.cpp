@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include "culling/befund.h"
 #include "culling/sprache.h"
 #include "fixtures.h"
+#include "messen_intern.h"
 #include "voraussetzung.h"
 
 namespace {

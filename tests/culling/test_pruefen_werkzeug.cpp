@@ -267,6 +267,35 @@ TEST(PruefenWerkzeugSpeicher, SecondRunFromTheStoreAndOneWarningWhenItIsDamaged)
     EXPECT_EQ(beiseite, 1);
 }
 
+TEST(PruefenWerkzeugProbleme, LinesInTheLanguageOfTheRun) {
+    TempOrdner tmp;
+    const fs::path fotos = tmp / "fotos";
+    fs::create_directories(fotos);
+    for (int i = 0; i < 5; ++i) {
+        cv::Mat bild(240, 320, CV_8UC3);
+        cv::randu(bild, 0, 255);
+        if (i < 2) cv::GaussianBlur(bild, bild, {0, 0}, 6);
+        std::string name = "b";
+        name += std::to_string(i);
+        bild_schreiben(fotos / (name + ".jpg"), bild);
+    }
+    fs::create_symlink("b0.jpg", fotos / "link.jpg");
+    auto lauf = [&](std::vector<std::string> zusatz) {
+        std::vector<std::string> argumente{fotos.string(), "--json", "--ohne-speicher"};
+        argumente.insert(argumente.end(), zusatz.begin(), zusatz.end());
+        const Lauf l = ausfuehren(argumente);
+        EXPECT_EQ(l.code, 1) << l.fehler;
+        return nlohmann::json::parse(l.ausgabe);
+    };
+    const auto raus = lauf({"--aussortieren", "--en"});
+    EXPECT_EQ(raus["verschoben"]["anzahl"], 2);
+    EXPECT_EQ(raus["verschoben"]["probleme"],
+              nlohmann::json::array({"link.jpg: symbolic link - the shot stays where it is"}));
+    fs::remove(fotos / "aussortiert" / "b1.jpg");
+    EXPECT_EQ(lauf({"--zuruecknehmen"})["probleme"],
+              nlohmann::json::array({"fehlt bereits: b1.jpg"}));
+}
+
 }  // namespace
 }  // namespace culling
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "bild_intern.h"
 #include "culling/aufnahme.h"
 #include "culling/bild.h"
 #include "fixtures.h"
@@ -167,7 +168,7 @@ TEST(RawVorschau, EchteDateien) {
           "tracker_raw-cr2.cr2"}) {
         auto grau = _graustufen(ordner / name);
         ASSERT_FALSE(grau.ok()) << name;
-        EXPECT_EQ(grau.fehler().art, Fehlerart::RawOhneVorschau)
+        EXPECT_EQ(grau.fehler().art, Messfehler::RawVorschau)
             << name << ": " << grau.fehler().detail;
     }
 }
@@ -179,7 +180,7 @@ TEST(RawVorschau, OhneLibRawEinKlarerFehler) {
     text_schreiben(tmp / "a.nef", "x");
     auto bild = _raw_vorschau(tmp / "a.nef");
     ASSERT_FALSE(bild.ok());
-    EXPECT_EQ(bild.fehler().art, Fehlerart::RawNichtVerfuegbar);
+    EXPECT_EQ(bild.fehler().art, Messfehler::RawBibliothek);
 }
 
 #endif

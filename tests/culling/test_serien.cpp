@@ -13,11 +13,15 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bild_intern.h"
 #include "culling/aufnahmezeit.h"
 #include "culling/bild.h"
+#include "culling/durchlauf.h"
 #include "culling/speicher.h"
 #include "culling/sprache.h"
+#include "culling/urteil.h"
 #include "fixtures.h"
+#include "messen_intern.h"
 #include "voraussetzung.h"
 
 namespace {
@@ -491,9 +495,9 @@ TEST_F(SerienOrdner, SeriesTheirBestAndTheSeriesRule) {
         std::lock_guard<std::mutex> halten(sperre);
         return gemessen[bild] = w;
     };
-    const auto aus = _durchlauf(aufnahmen, schwellen, {}, {}, 2, messen);
+    const auto aus = durchlauf(aufnahmen, schwellen, {}, {}, {.threads = 2, .messen = messen});
     schwellen.serien_vergleichen = true;
-    const auto an = _durchlauf(aufnahmen, schwellen, {}, {}, 2, messen);
+    const auto an = durchlauf(aufnahmen, schwellen, {}, {}, {.threads = 2, .messen = messen});
     ASSERT_EQ(aus.size(), aufnahmen.size());
 
     std::map<std::string, const Bewertung*> name_aus, name_an;

@@ -1,6 +1,8 @@
 // The measurement store: what a second check measures, what counts as the same file, and that a
 // store in trouble never costs a result.
 #include "culling/speicher.h"
+#include "culling/wertetext.h"
+#include "datei/zeit.h"
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -314,8 +316,10 @@ TEST_F(Speichern, LockedDamagedOrFullStoreStillGivesTheWholeResult) {
         const std::string bytes = lesen(datei());
         std::vector<Bewertung> ergebnis;
         Speicherzustand zustand;
+        // The store's own clock names a file it sets aside.
+        const auto jetzt = std::chrono::system_clock::now() - std::chrono::hours(1);
         {
-            Speicher speicher(datei(), 1);
+            Speicher speicher(datei(), 1, jetzt);
             ergebnis = pruefen(&speicher);
             zustand = speicher.zustand();
         }
@@ -327,8 +331,8 @@ TEST_F(Speichern, LockedDamagedOrFullStoreStillGivesTheWholeResult) {
         if (f.beiseite) {
             // Set aside with its companion, byte for byte; a new store took its place.
             ASSERT_FALSE(zustand.beiseite.empty());
-            EXPECT_EQ(zustand.beiseite.filename().string().rfind("messwerte.sqlite.kaputt_", 0),
-                      0u);
+            EXPECT_EQ(zustand.beiseite.filename(),
+                      "messwerte.sqlite.kaputt_" + datei::zeit_stempel(jetzt));
             EXPECT_EQ(lesen(zustand.beiseite), bytes);
             if (f.name == faelle[1].name) {
                 EXPECT_EQ(lesen(zustand.beiseite.string() + "-wal"), "wal " + muell);

@@ -16,8 +16,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "datei/datei.h"
+#include "pruefen.h"
 #include "schreibgrenze.h"
 #include "temp_ordner.h"
+#include "verschieben_intern.h"
 
 namespace {
 
@@ -127,20 +130,20 @@ TEST_F(Verschieben, TakenNamesGetNumbersNeverOverwrite) {
 }
 
 TEST_F(Verschieben, FreierName) {
-    EXPECT_EQ(_freier_name(basis / "neu.jpg"), basis / "neu.jpg");
+    EXPECT_EQ(datei::freier_name(basis / "neu.jpg"), basis / "neu.jpg");
     schreiben(basis / "DSC_0042.JPG", "");
-    EXPECT_EQ(_freier_name(basis / "DSC_0042.JPG"), basis / "DSC_0042_1.JPG");
+    EXPECT_EQ(datei::freier_name(basis / "DSC_0042.JPG"), basis / "DSC_0042_1.JPG");
     schreiben(basis / "x.tar.jpg", "");
-    EXPECT_EQ(_freier_name(basis / "x.tar.jpg"), basis / "x.tar_1.jpg")
+    EXPECT_EQ(datei::freier_name(basis / "x.tar.jpg"), basis / "x.tar_1.jpg")
         << "only the last extension is kept apart";
     // A dangling link still occupies the name.
     fs::create_symlink(basis / "nirgends", basis / "link.jpg");
-    EXPECT_EQ(_freier_name(basis / "link.jpg"), basis / "link_1.jpg");
+    EXPECT_EQ(datei::freier_name(basis / "link.jpg"), basis / "link_1.jpg");
 
     schreiben(basis / "voll" / "b.png", "");
     for (int n = 1; n <= 999; ++n)
         schreiben(basis / "voll" / ("b_" + std::to_string(n) + ".png"), "");
-    EXPECT_TRUE(std::regex_match(_freier_name(basis / "voll" / "b.png").filename().string(),
+    EXPECT_TRUE(std::regex_match(datei::freier_name(basis / "voll" / "b.png").filename().string(),
                                  std::regex(R"(b_\d{6}\.png)")));
 }
 
@@ -195,7 +198,7 @@ TEST_F(Verschieben, FailedMoveIsAProblemLineAndTheRestGoesOn) {
     _umbenenner() = standard;
     EXPECT_EQ(ergebnis.anzahl, 1);
     ASSERT_EQ(ergebnis.probleme.size(), 1u);
-    EXPECT_EQ(ergebnis.probleme[0].rfind("c.jpg: ", 0), 0u) << ergebnis.probleme[0];
+    EXPECT_EQ(zeilen(ergebnis.probleme)[0].rfind("c.jpg: ", 0), 0u) << zeilen(ergebnis.probleme)[0];
     EXPECT_TRUE(fs::is_directory(basis / "c.jpg")) << "source stays";
     EXPECT_FALSE(fs::exists(aus / "c.jpg")) << "no partial target";
     EXPECT_TRUE(fs::exists(aus / "d.jpg"));
@@ -271,7 +274,7 @@ TEST_F(Verschieben, ShotMovesAllOrNone) {
     EXPECT_TRUE(ergebnis.status.ok());
     EXPECT_EQ(ergebnis.anzahl, 1);
     ASSERT_EQ(ergebnis.probleme.size(), 1u);
-    EXPECT_EQ(ergebnis.probleme[0].rfind("a.nef: ", 0), 0u) << ergebnis.probleme[0];
+    EXPECT_EQ(zeilen(ergebnis.probleme)[0].rfind("a.nef: ", 0), 0u) << zeilen(ergebnis.probleme)[0];
     EXPECT_EQ(lesen(jpg), std::string(5000, 'j') + "a.jpg");
     EXPECT_FALSE(fs::exists(aus / "a.jpg"));
     EXPECT_TRUE(fs::exists(aus / "b.jpg"));
@@ -291,7 +294,7 @@ TEST_F(Verschieben, SymlinkedShotStaysInPlaceWithAProblemLine) {
     const auto ergebnis = verschieben(
         {markiert(echt, {basis / "echt.nef"}), markiert(basis / "link.jpg"), markiert(b)}, basis);
     EXPECT_EQ(ergebnis.anzahl, 1);
-    EXPECT_EQ(ergebnis.probleme,
+    EXPECT_EQ(zeilen(ergebnis.probleme),
               (std::vector<std::string>{
                   "echt.nef: symbolische Verknuepfung - die Aufnahme bleibt liegen",
                   "link.jpg: symbolische Verknuepfung - die Aufnahme bleibt liegen"}));
@@ -310,7 +313,7 @@ TEST_F(Verschieben, ShotOutsideTheBaseFolderStaysSoEveryMoveCanBeUndone) {
     const auto ergebnis = verschieben({markiert(alt / "weg.jpg"), markiert(drin)}, basis);
     EXPECT_EQ(ergebnis.anzahl, 1);
     ASSERT_EQ(ergebnis.probleme.size(), 1u);
-    EXPECT_EQ(ergebnis.probleme[0],
+    EXPECT_EQ(zeilen(ergebnis.probleme)[0],
               "weg.jpg: liegt nicht im Ordner " + u8(basis) + " - die Aufnahme bleibt liegen");
     EXPECT_EQ(lesen(alt / "weg.jpg"), "weg");
     const auto zurueck = zuruecknehmen(ergebnis.protokoll);
@@ -336,7 +339,7 @@ TEST_F(Verschieben, SourceTakenByAnotherRunInBetweenIsMissingNotRemoved) {
     const auto ergebnis = verschieben({markiert(x), markiert(y)}, basis);
     _umbenenner() = standard;
     EXPECT_TRUE(ergebnis.status.ok());
-    EXPECT_EQ(ergebnis.probleme, std::vector<std::string>{"fehlt bereits: X.jpg"});
+    EXPECT_EQ(zeilen(ergebnis.probleme), std::vector<std::string>{"fehlt bereits: X.jpg"});
     EXPECT_EQ(lesen(aus / "X.jpg"), "fotoX.jpg") << "run A's moved photo survives";
     EXPECT_EQ(ergebnis.anzahl, 1);
     const json log = log_lesen(ergebnis.protokoll);
@@ -359,7 +362,7 @@ TEST_F(Verschieben, SourceTakenInBetweenOnTheCopyPathIsMissingNotRemoved) {
     };
     const auto ergebnis = verschieben({markiert(x)}, basis);
     _umbenenner() = standard;
-    EXPECT_EQ(ergebnis.probleme, std::vector<std::string>{"fehlt bereits: X.jpg"});
+    EXPECT_EQ(zeilen(ergebnis.probleme), std::vector<std::string>{"fehlt bereits: X.jpg"});
     EXPECT_EQ(lesen(aus / "X.jpg"), "fotoX.jpg");
     EXPECT_TRUE(protokolle_finden(basis).empty()) << "nothing moved, no log";
 }
@@ -565,7 +568,7 @@ TEST_F(Verschieben, LogWithNothingLeftToRestoreIsRetiredAndTheOlderOneOffered) {
     fs::remove(aus / "a.jpg");
     const auto r = zuruecknehmen(aus / "_protokoll_29991231_235959.json");
     EXPECT_EQ(r.anzahl, 1);
-    EXPECT_EQ(r.probleme, std::vector<std::string>{"fehlt bereits: a.jpg"});
+    EXPECT_EQ(zeilen(r.probleme), std::vector<std::string>{"fehlt bereits: a.jpg"});
     EXPECT_TRUE(fs::exists(b));
     EXPECT_TRUE(fs::exists(r.erledigt));
     EXPECT_EQ(protokolle_finden(basis), std::vector<fs::path>{alt.protokoll})
@@ -585,7 +588,7 @@ TEST_F(Verschieben, FailedRestoreKeepsTheLogOffered) {
     const auto r = zuruecknehmen(lauf2.protokoll);
     EXPECT_EQ(r.anzahl, 0);
     ASSERT_EQ(r.probleme.size(), 1u);
-    EXPECT_EQ(r.probleme[0].rfind("b.jpg: ", 0), 0u) << r.probleme[0];
+    EXPECT_EQ(zeilen(r.probleme)[0].rfind("b.jpg: ", 0), 0u) << zeilen(r.probleme)[0];
     EXPECT_TRUE(r.erledigt.empty());
     EXPECT_EQ(protokolle_finden(basis).front(), lauf2.protokoll) << "can be tried again";
     EXPECT_TRUE(fs::exists(lauf.protokoll));
@@ -601,7 +604,8 @@ TEST_F(Verschieben, UnreadableLogRestoresNothing) {
         const auto r = zuruecknehmen(aus / "_protokoll_x.json");
         EXPECT_EQ(r.anzahl, 0);
         ASSERT_EQ(r.probleme.size(), 1u) << inhalt.substr(0, 20);
-        EXPECT_EQ(r.probleme[0].rfind("Protokoll nicht lesbar: ", 0), 0u) << r.probleme[0];
+        EXPECT_EQ(zeilen(r.probleme)[0].rfind("Protokoll nicht lesbar: ", 0), 0u)
+            << zeilen(r.probleme)[0];
         // Its content can never restore anything: set aside so it hides no older log.
         EXPECT_TRUE(protokolle_finden(basis).empty());
         EXPECT_EQ(lesen(r.erledigt), inhalt);
@@ -611,11 +615,11 @@ TEST_F(Verschieben, UnreadableLogRestoresNothing) {
     schreiben(aus / "_protokoll_gross.json", std::string(17 << 20, ' '));
     const auto gross = zuruecknehmen(aus / "_protokoll_gross.json");
     ASSERT_EQ(gross.probleme.size(), 1u);
-    EXPECT_EQ(gross.probleme[0].rfind("Protokoll nicht lesbar: ", 0), 0u);
+    EXPECT_EQ(zeilen(gross.probleme)[0].rfind("Protokoll nicht lesbar: ", 0), 0u);
     EXPECT_TRUE(fs::exists(aus / "_protokoll_gross.json"));
     const auto r = zuruecknehmen(aus / "_protokoll_gibtsnicht.json");
     ASSERT_EQ(r.probleme.size(), 1u);
-    EXPECT_EQ(r.probleme[0].rfind("Protokoll nicht lesbar: ", 0), 0u);
+    EXPECT_EQ(zeilen(r.probleme)[0].rfind("Protokoll nicht lesbar: ", 0), 0u);
     EXPECT_FALSE(fs::exists(aus / "_protokoll_gibtsnicht.json"));
 }
 
@@ -654,7 +658,8 @@ TEST_F(Verschieben, CraftedLogCannotPutFilesAnywhere) {
     const auto r = zuruecknehmen(aus / "_protokoll_99999999_999999.json");
     EXPECT_EQ(r.anzahl, 0);
     EXPECT_EQ(r.probleme.size(), eintraege.size() + 1);
-    for (const auto& p : r.probleme) EXPECT_EQ(p.rfind("ungueltiger Eintrag: ", 0), 0u) << p;
+    for (const auto& p : zeilen(r.probleme))
+        EXPECT_EQ(p.rfind("ungueltiger Eintrag: ", 0), 0u) << p;
     EXPECT_TRUE(fs::exists(basis / "anderswo" / "x.jpg"));
     EXPECT_TRUE(fs::exists(aus / "y.jpg"));
     EXPECT_TRUE(fs::exists(aus / "z.txt"));

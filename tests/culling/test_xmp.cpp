@@ -16,8 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "culling/aufnahme.h"
+#include "culling/ruecknahme.h"
 #include "culling/sprache.h"
 #include "exiftool.h"
+#include "pruefen.h"
 #include "schreibgrenze.h"
 #include "temp_ordner.h"
 #include "xmp_intern.h"
@@ -215,7 +217,7 @@ TEST_F(Xmp, OtherToolsEntriesAreKept) {
 
     const auto e = xmp_markieren({aufnahme(dt), aufnahme(lr)}, basis);
     ASSERT_TRUE(e.status.ok());
-    EXPECT_TRUE(e.probleme.empty()) << e.probleme[0];
+    EXPECT_TRUE(e.probleme.empty()) << zeilen(e.probleme)[0];
     EXPECT_EQ(e.geaendert, 2);
     EXPECT_EQ(e.angelegt, 0);
     for (const auto& [pfad, vorher] :
@@ -323,9 +325,9 @@ TEST_F(Xmp, SidecarChangedAfterMarkingIsLeftAlone) {
 
     const auto r = xmp_zuruecknehmen(e.protokoll);
     EXPECT_EQ(r.anzahl, 2) << "c removed, d's previous sidecar back";
-    EXPECT_EQ(r.probleme, (std::vector<std::string>{
-                              "b.xmp: seit dem Markieren geaendert - bleibt wie sie ist",
-                              "a.xmp: seit dem Markieren geaendert - bleibt wie sie ist"}));
+    EXPECT_EQ(zeilen(r.probleme), (std::vector<std::string>{
+                                      "b.xmp: seit dem Markieren geaendert - bleibt wie sie ist",
+                                      "a.xmp: seit dem Markieren geaendert - bleibt wie sie ist"}));
     EXPECT_EQ(lesen(basis / "a.xmp"), bearbeitet);
     EXPECT_EQ(lesen(basis / "b.xmp"), "<x:xmpmeta/>");
     EXPECT_FALSE(fs::exists(basis / "c.xmp"));
@@ -386,7 +388,8 @@ TEST_F(Xmp, SidecarsThatAreNotXmpStayAsTheyAreAndTheOthersGoOn) {
         const auto vorher = inhalt(basis);
         const auto e = xmp_markieren({aufnahme(schlecht), aufnahme(gut)}, basis);
         EXPECT_TRUE(e.status.ok());
-        EXPECT_EQ(e.probleme, std::vector<std::string>{std::string("schlecht.xmp: ") + f.grund});
+        EXPECT_EQ(zeilen(e.probleme),
+                  std::vector<std::string>{std::string("schlecht.xmp: ") + f.grund});
         EXPECT_EQ(e.angelegt, 1) << "the other shot goes on";
         auto nachher = inhalt(basis);
         EXPECT_EQ(nachher.erase("gut.xmp"), 1u);
@@ -402,8 +405,9 @@ TEST_F(Xmp, ShotOutsideTheFolderIsNotMarked) {
     fs::create_directories(anderswo.parent_path());
     schreiben(anderswo, "foto");
     const auto e = xmp_markieren({aufnahme(drinnen), aufnahme(anderswo)}, basis);
-    EXPECT_EQ(e.probleme, std::vector<std::string>{
-                              "b.xmp: liegt nicht im gewaehlten Ordner - bleibt wie sie ist"});
+    EXPECT_EQ(
+        zeilen(e.probleme),
+        std::vector<std::string>{"b.xmp: liegt nicht im gewaehlten Ordner - bleibt wie sie ist"});
     EXPECT_EQ(e.angelegt, 1);
     EXPECT_FALSE(fs::exists(anderswo.parent_path() / "b.xmp"));
 }
@@ -493,7 +497,8 @@ TEST_F(Xmp, CraftedLogCannotWriteOrRemoveAnythingOutsideTheFolder) {
     const auto r = protokoll_zuruecknehmen(protokoll);
     EXPECT_EQ(r.anzahl, 0);
     ASSERT_EQ(r.probleme.size(), eintraege.size() + 1);
-    for (const auto& p : r.probleme) EXPECT_EQ(p.rfind("ungueltiger Eintrag: ", 0), 0u) << p;
+    for (const auto& p : zeilen(r.probleme))
+        EXPECT_EQ(p.rfind("ungueltiger Eintrag: ", 0), 0u) << p;
     EXPECT_EQ(inhalt(basis.parent_path()), alles_vorher);
     EXPECT_TRUE(fs::is_empty(draussen));
     EXPECT_FALSE(fs::exists("/neu.xmp"));

@@ -112,7 +112,8 @@ struct CullingGui : ::testing::Test {
         const fs::path eins = ordner("ein_bild");
         if (!fs::exists(eins / "eins.jpg"))
             fx::bild_schreiben(eins / "eins.jpg", detailbild(0, false, 16, 16));
-        tab->laeufer_setzen([liste = std::move(liste)](auto&&...) { return liste; });
+        tab->laeufer_setzen(
+            [liste = std::move(liste)](auto&&...) { return culling::Pruefergebnis{liste}; });
         pruefen(eins);
         tab->laeufer_setzen({});
     }

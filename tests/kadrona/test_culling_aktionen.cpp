@@ -131,15 +131,16 @@ TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
         fx::bild_schreiben(o / ("b_" + std::to_string(10 + i) + ".jpg"),
                            detailbild(i, false, 16, 16));
     // Every shot judged a reject, without measuring.
-    tab->laeufer_setzen([](const std::vector<culling::Aufnahme>& aufnahmen,
-                           const culling::Schwellen&, culling::Fortschritt, culling::Abbruch) {
-        std::vector<culling::Bewertung> alle(aufnahmen.size());
-        for (size_t i = 0; i < aufnahmen.size(); ++i) {
-            alle[i].aufnahme = aufnahmen[i];
-            alle[i].aussortieren = true;
-        }
-        return alle;
-    });
+    tab->laeufer_setzen(
+        [](const culling::Pruefauftrag& auftrag, culling::Fortschritt, culling::Abbruch) {
+            const auto& aufnahmen = auftrag.aufnahmen;
+            std::vector<culling::Bewertung> alle(aufnahmen.size());
+            for (size_t i = 0; i < aufnahmen.size(); ++i) {
+                alle[i].aufnahme = aufnahmen[i];
+                alle[i].aussortieren = true;
+            }
+            return culling::Pruefergebnis{alle};
+        });
     pruefen(o);
     klicken("btn_aussortieren");
     ASSERT_TRUE(lauf_abwarten());

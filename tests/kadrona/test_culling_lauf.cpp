@@ -84,13 +84,13 @@ struct Schranke {
 };
 
 CullingTab::Laeufer gehaltener_laeufer(std::shared_ptr<Schranke> schranke) {
-    return [schranke](const std::vector<culling::Aufnahme>& aufnahmen,
-                      const culling::Schwellen& schwellen, culling::Fortschritt fortschritt,
+    return [schranke](const culling::Pruefauftrag& auftrag, culling::Fortschritt fortschritt,
                       culling::Abbruch abbruch) {
         ++schranke->laeufe;
         schranke->offen.wait();
-        return culling::_durchlauf(aufnahmen, schwellen, fortschritt, abbruch, 1,
-                                   [](const fs::path&, bool) { return scharf(); });
+        return culling::Pruefergebnis{culling::durchlauf(
+            auftrag.aufnahmen, auftrag.einstellungen.schwellen, fortschritt, abbruch,
+            {.threads = 1, .messen = [](const fs::path&, bool) { return scharf(); }})};
     };
 }
 
@@ -124,19 +124,18 @@ TEST_F(CullingGui, AbbruchGleichNachDemStartListetAlleAufnahmen) {
     auto angefangen = std::make_shared<std::atomic<int>>(0);
     auto gestoppt = std::make_shared<culling::Abbruch>();
     // The first shot is measured only once cancel was pressed; the rest must then be skipped.
-    tab->laeufer_setzen([angefangen, gestoppt](const std::vector<culling::Aufnahme>& aufnahmen,
-                                               const culling::Schwellen& schwellen,
+    tab->laeufer_setzen([angefangen, gestoppt](const culling::Pruefauftrag& auftrag,
                                                culling::Fortschritt fortschritt,
                                                culling::Abbruch abbruch) {
         *gestoppt = abbruch;
-        return culling::_durchlauf(
-            aufnahmen, schwellen, fortschritt, abbruch, 1,
-            [angefangen, abbruch](const fs::path&, bool) {
-                ++*angefangen;
-                for (int i = 0; i < 10000 && !abbruch(); ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                return scharf();
-            });
+        return culling::Pruefergebnis{culling::durchlauf(
+            auftrag.aufnahmen, auftrag.einstellungen.schwellen, fortschritt, abbruch,
+            {.threads = 1, .messen = [angefangen, abbruch](const fs::path&, bool) {
+                 ++*angefangen;
+                 for (int i = 0; i < 10000 && !abbruch(); ++i)
+                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                 return scharf();
+             }})};
     });
     ordner_setzen(o);
     pruefen_klicken();
@@ -169,7 +168,7 @@ TEST_F(CullingGui, FehlgeschlagenerLaufLeertDieTabelleUndMeldetDenFehler) {
     ASSERT_GT(modell()->rowCount(), 0);
 
     tab->laeufer_setzen(
-        [](auto&&...) -> std::vector<Bewertung> { throw std::runtime_error("Platte weg"); });
+        [](auto&&...) -> culling::Pruefergebnis { throw std::runtime_error("Platte weg"); });
     pruefen(o);
     EXPECT_EQ(modell()->rowCount(), 0);
     EXPECT_TRUE(bewertungen().empty());
@@ -236,13 +235,12 @@ TEST_F(CullingGui, OrdnerfeldWirdGeprueftUndFruehereErgebnisseBleiben) {
 TEST_F(CullingGui, EinePollRundeZeigtNurDenNeuestenFortschritt) {
     auto gemeldet = std::make_shared<std::latch>(1);
     auto schranke = std::make_shared<Schranke>();
-    tab->laeufer_setzen([gemeldet, schranke](const std::vector<culling::Aufnahme>& aufnahmen,
-                                             const culling::Schwellen&,
+    tab->laeufer_setzen([gemeldet, schranke](const culling::Pruefauftrag& auftrag,
                                              culling::Fortschritt fortschritt, culling::Abbruch) {
         for (int i = 1; i <= 10; ++i) fortschritt(i, 10, "bild" + std::to_string(i) + ".jpg");
         gemeldet->count_down();
         schranke->offen.wait();
-        return std::vector<Bewertung>(aufnahmen.size());
+        return culling::Pruefergebnis{std::vector<Bewertung>(auftrag.aufnahmen.size())};
     });
     const fs::path o = ordner("zehn");
     for (int i = 1; i <= 10; ++i)
@@ -265,15 +263,14 @@ TEST_F(CullingGui, SchliessenWaehrendEinesLaufsKehrtSofortZurueck) {
     auto schranke = std::make_shared<Schranke>();
     auto abgebrochen = std::make_shared<std::atomic<bool>>(false);
     auto gemeldet = std::make_shared<std::atomic<bool>>(false);
-    tab->laeufer_setzen([=](const std::vector<culling::Aufnahme>& aufnahmen,
-                            const culling::Schwellen&, culling::Fortschritt fortschritt,
+    tab->laeufer_setzen([=](const culling::Pruefauftrag& auftrag, culling::Fortschritt fortschritt,
                             culling::Abbruch abbruch) {
         schranke->offen.wait();
         *abgebrochen = abbruch();
         // The worker outlives the window and still finds its queue alive.
         fortschritt(1, 1, "x");
         *gemeldet = true;
-        return std::vector<Bewertung>(aufnahmen.size());
+        return culling::Pruefergebnis{std::vector<Bewertung>(auftrag.aufnahmen.size())};
     });
     ordner_setzen(o);
     pruefen_klicken();

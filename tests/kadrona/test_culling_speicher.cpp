@@ -25,12 +25,17 @@ struct SpeicherGui : CullingGui {
     void SetUp() override {
         CullingGui::SetUp();
         auto zaehler = gemessen;
-        tab->messfunktion_setzen([zaehler](const fs::path& bild, bool) {
-            ++*zaehler;
-            culling::Messwerte w;
-            w.schaerfe_gesamt = SCHAERFE.at(bild.filename().string());
-            return w;
-        });
+        // The program's run with its store and reference; only the measuring is the test's.
+        tab->laeufer_setzen(
+            [zaehler](culling::Pruefauftrag auftrag, culling::Fortschritt f, culling::Abbruch ab) {
+                auftrag.messen = [zaehler](const fs::path& bild, bool) {
+                    ++*zaehler;
+                    culling::Messwerte w;
+                    w.schaerfe_gesamt = SCHAERFE.at(bild.filename().string());
+                    return w;
+                };
+                return culling::pruefen(auftrag, f, ab);
+            });
     }
     fs::path fotos() {
         const fs::path o = ordner("shooting");

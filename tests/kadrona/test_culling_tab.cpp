@@ -85,11 +85,10 @@ TEST_F(CullingGui, StrengeUrteiltAufDemGenauenWert) {
     w<QCheckBox>("var_schaerfe")->setChecked(false);
     w<QCheckBox>("var_belichtung")->setChecked(true);
     auto schwellen = std::make_shared<culling::Schwellen>();
-    tab->laeufer_setzen([schwellen](const std::vector<culling::Aufnahme>& a,
-                                    const culling::Schwellen& s, culling::Fortschritt,
+    tab->laeufer_setzen([schwellen](const culling::Pruefauftrag& auftrag, culling::Fortschritt,
                                     culling::Abbruch) {
-        *schwellen = s;
-        return std::vector<culling::Bewertung>(a.size());
+        *schwellen = auftrag.einstellungen.schwellen;
+        return culling::Pruefergebnis{std::vector<culling::Bewertung>(auftrag.aufnahmen.size())};
     });
     pruefen(shooting());
     EXPECT_EQ(schwellen->schaerfe_anteil, 0.2999);
@@ -117,12 +116,12 @@ TEST_F(CullingGui, SprachwechselBeschriftetDenTabNeu) {
     const fs::path o = shooting();
     // One shot without findings; the others keep what the engine wrote, in the run's language.
     const int fein = 1;
-    tab->laeufer_setzen([](const std::vector<culling::Aufnahme>& a, const culling::Schwellen& s,
-                           culling::Fortschritt f, culling::Abbruch ab) {
-        auto alle = culling::durchlauf(a, s, f, ab);
+    tab->laeufer_setzen([](const culling::Pruefauftrag& auftrag, culling::Fortschritt f,
+                           culling::Abbruch ab) {
+        auto alle = culling::durchlauf(auftrag.aufnahmen, auftrag.einstellungen.schwellen, f, ab);
         alle[fein].gruende.clear();
         alle[fein].hinweise.clear();
-        return alle;
+        return culling::Pruefergebnis{alle};
     });
     pruefen(o);
     auto* opencv = w<QLabel>("lbl_opencv");

@@ -31,16 +31,16 @@ struct XmpGui : CullingGui {
 
     // A run that judges exactly the given rows rejects, without measuring.
     void raus_urteilen(std::set<size_t> zeilen) {
-        tab->laeufer_setzen([zeilen](const std::vector<culling::Aufnahme>& aufnahmen,
-                                     const culling::Schwellen&, culling::Fortschritt,
-                                     culling::Abbruch) {
-            std::vector<culling::Bewertung> alle(aufnahmen.size());
-            for (size_t i = 0; i < aufnahmen.size(); ++i) {
-                alle[i].aufnahme = aufnahmen[i];
-                alle[i].aussortieren = zeilen.count(i) > 0;
-            }
-            return alle;
-        });
+        tab->laeufer_setzen(
+            [zeilen](const culling::Pruefauftrag& auftrag, culling::Fortschritt, culling::Abbruch) {
+                const auto& aufnahmen = auftrag.aufnahmen;
+                std::vector<culling::Bewertung> alle(aufnahmen.size());
+                for (size_t i = 0; i < aufnahmen.size(); ++i) {
+                    alle[i].aufnahme = aufnahmen[i];
+                    alle[i].aussortieren = zeilen.count(i) > 0;
+                }
+                return culling::Pruefergebnis{alle};
+            });
     }
 };
 

@@ -88,7 +88,7 @@ TEST(Texte, BeideTabellenHabenInBeidenSprachenDieselbenSchluesselUndPlatzhalter)
             gefunden.insert((*it)[1]);
         return gefunden;
     };
-    for (const texte::Tabelle* tabelle : {&TEXTE(), &culling::TEXTE()}) {
+    for (const texte::Tabelle* tabelle : {&TEXTE(), &culling::texttabelle()}) {
         const auto& de = tabelle->at("de");
         const auto& en = tabelle->at("en");
         ASSERT_EQ(de.size(), en.size());

@@ -1,5 +1,5 @@
-// Building blocks of the loaders in bild.cpp, shared by the decoder files. Not part of the
-// library's interface.
+// The grey loaders that measuring builds on, and the building blocks of the loaders in bild.cpp,
+// shared by the decoder files. Not part of the library's interface.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,30 @@
 
 #include "culling/bild.h"
 #include "culling/ergebnis.h"
+
+namespace culling {
+
+// Upright image from a RAW file's embedded preview; kante > 0 lets the JPEG decoder reduce.
+Ergebnis<cv::Mat> _raw_vorschau(const fs::path& pfad, Modus modus = Modus::RGB, int kante = 0);
+// Upright grey image (CV_8UC1), longer side at most kante.
+Ergebnis<cv::Mat> _graustufen(const fs::path& pfad, int kante = MESSGROESSE);
+
+struct Graubild {
+    cv::Mat grau;
+    // When the shot was taken (aufnahmezeit.h): EXIF DateTimeOriginal with SubSecTimeOriginal
+    // from the bytes read for the picture; for a RAW file from its preview's EXIF, else from
+    // LibRaw's record of the shot (whole seconds); else the file's modification time. No value
+    // only when none of these can be read.
+    std::optional<std::int64_t> aufnahmezeit;
+};
+// The same load, and the time of the shot from the same read of the file.
+Ergebnis<Graubild> _graustufen_mit_zeit(const fs::path& pfad, int kante = MESSGROESSE);
+// Grey conversion (luma 0.299/0.587/0.114, rounded) and, when the longer side exceeds kante,
+// a shrink with a triangle filter whose support is widened by the shrink factor (every source
+// pixel under it counts), to whole part of side * kante / longer side, at least 1.
+cv::Mat _auf_messgroesse(const cv::Mat& bild, int kante);
+
+}  // namespace culling
 
 namespace culling::detail {
 
@@ -39,13 +63,13 @@ cv::Size kopf_groesse(Format format, Bytes daten);
 // reductions 1/2, 1/4, 1/8 that keeps the image at least that large. The decoded image and the
 // decoder's own memory together stay within verfuegbar bytes, else ZuGross before decoding.
 Ergebnis<cv::Mat> jpeg_dekodieren(Bytes daten, Modus modus, int wunsch_breite, int wunsch_hoehe,
-                                  std::size_t verfuegbar = SPEICHER_BUDGET);
+                                  std::size_t verfuegbar = DEKODER_BUDGET);
 
 // PNG, TIFF, WebP, size and memory guarded before decoding: PNG and WebP through OpenCV's
 // codecs (PNG only with chunk lengths that fit the file), TIFF through libtiff, as stored
 // (the caller applies the orientation).
 Ergebnis<cv::Mat> codec_dekodieren(Format format, Bytes daten, Modus modus,
-                                   std::size_t verfuegbar = SPEICHER_BUDGET);
+                                   std::size_t verfuegbar = DEKODER_BUDGET);
 
 // Every chunk of a PNG lies inside the data, the first is IHDR, and the chunks that only carry
 // text or profiles (which decoders inflate or allocate as claimed) are left out; empty when the

@@ -1,8 +1,10 @@
 // Moving the marked shots into the reject folder, and undoing the newest move.
 #include <QLineEdit>
 
+#include "culling/problem.h"
+#include "culling/protokoll.h"
+#include "culling/ruecknahme.h"
 #include "culling/verschieben.h"
-#include "culling/xmp_markieren.h"
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
 #include "kadrona/dienste.h"
@@ -18,11 +20,11 @@ constexpr size_t MAX_PROBLEMZEILEN = 10;
 
 }  // namespace
 
-std::string CullingTab::_erste_problemzeilen(const std::vector<std::string>& zeilen) {
+std::string CullingTab::_erste_problemzeilen(const std::vector<culling::Problem>& probleme) {
     std::string text;
-    for (size_t i = 0; i < zeilen.size() && i < MAX_PROBLEMZEILEN; ++i) {
+    for (size_t i = 0; i < probleme.size() && i < MAX_PROBLEMZEILEN; ++i) {
         if (i) text += '\n';
-        text += zeilen[i];
+        text += culling::problem_text(probleme[i], sprache());
     }
     return text;
 }

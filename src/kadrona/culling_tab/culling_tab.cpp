@@ -105,7 +105,7 @@ CullingTab::CullingTab(Kadrona& fenster)
     lbl_opencv_->setStyleSheet(QString("color: %1;").arg(FARBE_AUS));
     rahmen_layout->addWidget(lbl_opencv_, 0, Qt::AlignLeft);
     layout->addWidget(rahmen);
-    strenge_setzen(0.45);
+    strenge_setzen(culling::Schwellen{}.schaerfe_anteil);
     connect(regler_strenge_, &QSlider::valueChanged, this, [this](int schritt) {
         strenge_ = STRENGE_MIN + (STRENGE_MAX - STRENGE_MIN) * schritt / STRENGE_SCHRITTE;
         _strenge_anzeigen();

@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "culling/durchlauf.h"
+#include "culling/problem.h"
+#include "culling/pruefung.h"
 #include "culling/speicher.h"
 
 class QBoxLayout;
@@ -56,16 +57,12 @@ class CullingTab : public QWidget {
     void lauf_abbrechen();
     bool laeuft() const { return laeuft_; }
     // The run itself, called on the worker thread.
-    using Laeufer = std::function<std::vector<culling::Bewertung>(
-        const std::vector<culling::Aufnahme>&, const culling::Schwellen&, culling::Fortschritt,
-        culling::Abbruch)>;
-    // Replaces durchlauf for the runs started from now on, so tests can hold, fail or feed a run;
-    // an empty function restores durchlauf.
+    using Laeufer = std::function<culling::Pruefergebnis(const culling::Pruefauftrag&,
+                                                         culling::Fortschritt, culling::Abbruch)>;
+    // Replaces culling::pruefen for the runs started from now on, so tests can hold, fail or feed
+    // a run, or shape its measurements (Pruefauftrag::messen) with the store and the shoot-wide
+    // reference working as in the program; an empty function restores culling::pruefen.
     void laeufer_setzen(Laeufer laeufer) { laeufer_ = std::move(laeufer); }
-    // Replaces the measuring of the runs started from now on (empty: the engine's), so tests can
-    // count and shape measurements while the store and the shoot-wide reference work as in the
-    // program.
-    void messfunktion_setzen(culling::Messfunktion messen) { messfunktion_ = std::move(messen); }
 
     // Results.
     void ergebnis_fuellen();
@@ -88,24 +85,16 @@ class CullingTab : public QWidget {
     // The folder field's text without surrounding white space; a warning and no value when it
     // does not name an existing folder.
     std::optional<std::filesystem::path> _ordner_pruefen();
-    // The first problem lines of a move, an undo or a marking, for their result box.
-    static std::string _erste_problemzeilen(const std::vector<std::string>& zeilen);
+    // The first problem lines of a move, an undo or a marking, for their result box, in the
+    // interface's language.
+    static std::string _erste_problemzeilen(const std::vector<culling::Problem>& probleme);
     void _queue_pruefen();
     void _lauf_beenden(std::vector<culling::Bewertung> ergebnisse);
-    // What a run needs beyond its shots and settings; built on the GUI thread.
-    struct Laufrahmen {
-        std::filesystem::path ordner;  // the checked folder: its moved rejects join the reference
-        bool rekursiv = false;
-        std::filesystem::path speicher;  // the measurement store
-        culling::Messfunktion messen;
-    };
-    // Body of the worker thread; touches nothing but what it is handed. It alone opens and uses
-    // the store, for the time of the run.
+    // Body of the worker thread; touches nothing but what it is handed. The run it starts
+    // alone opens and uses the store, for the time of the run.
     static void arbeiten(const std::shared_ptr<LaufQueue>& queue,
                          const std::shared_ptr<std::atomic<bool>>& abbruch,
-                         const std::vector<culling::Aufnahme>& aufnahmen,
-                         const culling::Schwellen& schwellen, const Laeufer& laeufer,
-                         const Laufrahmen& rahmen);
+                         const culling::Pruefauftrag& auftrag, const Laeufer& laeufer);
     // The XMP button and the choice of how new sidecars are named (xmp_markieren.cpp).
     void _xmp_stil_bauen(QBoxLayout* zeile);
     void _xmp_knopf_bauen(QBoxLayout* zeile);
@@ -116,10 +105,11 @@ class CullingTab : public QWidget {
     void _speicher_melden(const culling::Speicherzustand& zustand);
     void _speicher_hinweis_zeigen();
 
-    // Slider steps over 0.15 … 0.8: fine enough that 0.2999 is a position of its own.
+    // Slider steps over the engine's strictness range (0.15 … 0.8): fine enough that 0.2999 is a
+    // position of its own.
     static constexpr int STRENGE_SCHRITTE = 65000;
-    static constexpr double STRENGE_MIN = 0.15;
-    static constexpr double STRENGE_MAX = 0.8;
+    static constexpr double STRENGE_MIN = culling::STRENGE_MIN;
+    static constexpr double STRENGE_MAX = culling::STRENGE_MAX;
 
     Kadrona& fenster_;
 
@@ -128,7 +118,6 @@ class CullingTab : public QWidget {
     std::shared_ptr<LaufQueue> queue_;
     std::shared_ptr<std::atomic<bool>> abbruch_ = std::make_shared<std::atomic<bool>>(false);
     Laeufer laeufer_;
-    culling::Messfunktion messfunktion_;
     culling::Speicherzustand speicher_zustand_;
     // Series (serien_anzeige.cpp): the setting that judges frames against the best of their
     // series, the eye-sharpness line of the details and the summary line with the series.
@@ -138,7 +127,7 @@ class CullingTab : public QWidget {
     QString _ergebnis_text(long long raus) const;
     QCheckBox* serien_ = nullptr;
 
-    double strenge_ = 0.45;
+    double strenge_ = culling::Schwellen{}.schaerfe_anteil;
     // The preview image shown, held while it is shown.
     std::optional<QImage> vorschau_bild_;
 

@@ -13,9 +13,7 @@
 #include <cstdlib>
 #endif
 
-#include "culling/aufnahme.h"
-#include "culling/referenz.h"
-#include "culling/speicher.h"
+#include "culling/pruefung.h"
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
 #include "kadrona/culling_tab/lauf_queue.h"
@@ -48,37 +46,33 @@ void CullingTab::pruefung_starten() {
     if (laeuft_) return;
     auto ordner = _ordner_pruefen();
     if (!ordner) return;
-    std::vector<culling::Aufnahme> aufnahmen =
-        culling::bilder_sammeln(*ordner, box_rekursiv_->isChecked());
-    if (aufnahmen.empty()) {
+    culling::Pruefauftrag auftrag;
+    auftrag.ordner = *ordner;
+    auftrag.einstellungen.rekursiv = box_rekursiv_->isChecked();
+    auftrag.aufnahmen = culling::aufnahmen_sammeln(*ordner, auftrag.einstellungen);
+    if (auftrag.aufnahmen.empty()) {
         fenster_.dienste().information(&fenster_, QT("a_ordner_titel"), QT("a_keine_bilder"));
         return;
     }
-    culling::Schwellen schwellen;
+    culling::Schwellen& schwellen = auftrag.einstellungen.schwellen;
     schwellen.schaerfe_pruefen = box_schaerfe_->isChecked();
     schwellen.schaerfe_anteil = strenge_;
     schwellen.augen_pruefen = box_augen_->isChecked();
     schwellen.belichtung_pruefen = box_belichtung_->isChecked();
     schwellen.serien_vergleichen = _serien_vergleichen();
+    auftrag.speicher = fenster_.speicher_pfad();
 
     laeuft_ = true;
     abbruch_->store(false);
     btn_pruefen_->setEnabled(false);
     btn_abbruch_->setEnabled(true);
-    fortschritt_->setRange(0, static_cast<int>(aufnahmen.size()));
+    fortschritt_->setRange(0, static_cast<int>(auftrag.aufnahmen.size()));
     fortschritt_->setValue(0);
     modell_->leeren();
     lbl_ergebnis_->clear();
 
-    Laufrahmen rahmen;
-    rahmen.ordner = *ordner;
-    rahmen.rekursiv = box_rekursiv_->isChecked();
-    rahmen.speicher = fenster_.speicher_pfad();
-    rahmen.messen = messfunktion_;
     try {
-        std::thread(&CullingTab::arbeiten, queue_, abbruch_, std::move(aufnahmen), schwellen,
-                    laeufer_, std::move(rahmen))
-            .detach();
+        std::thread(&CullingTab::arbeiten, queue_, abbruch_, std::move(auftrag), laeufer_).detach();
     } catch (const std::exception& e) {
         // No worker: end the run here, as a failed one.
         _lauf_beenden({});
@@ -93,9 +87,7 @@ void CullingTab::lauf_abbrechen() { abbruch_->store(true); }
 
 void CullingTab::arbeiten(const std::shared_ptr<LaufQueue>& queue,
                           const std::shared_ptr<std::atomic<bool>>& abbruch,
-                          const std::vector<culling::Aufnahme>& aufnahmen,
-                          const culling::Schwellen& schwellen, const Laeufer& laeufer,
-                          const Laufrahmen& rahmen) {
+                          const culling::Pruefauftrag& auftrag, const Laeufer& laeufer) {
     try {
         culling::Fortschritt melden = [queue](int fertig, int gesamt, const std::string& name) {
             LaufNachricht nachricht;
@@ -105,20 +97,12 @@ void CullingTab::arbeiten(const std::shared_ptr<LaufQueue>& queue,
             queue->put(std::move(nachricht));
         };
         culling::Abbruch gestoppt = [abbruch] { return abbruch->load(); };
+        culling::Pruefergebnis ergebnis = laeufer ? laeufer(auftrag, melden, gestoppt)
+                                                  : culling::pruefen(auftrag, melden, gestoppt);
         LaufNachricht ende;
         ende.art = LaufNachricht::Art::Fertig;
-        if (laeufer) {
-            ende.ergebnisse = laeufer(aufnahmen, schwellen, melden, gestoppt);
-        } else {
-            culling::Laufoptionen optionen;
-            optionen.messen = rahmen.messen;
-            // Judged against the whole shoot: the rejects moved out earlier still count.
-            optionen.referenz = culling::aussortierte_aufnahmen(rahmen.ordner, rahmen.rekursiv);
-            culling::Speicher speicher(rahmen.speicher);
-            optionen.speicher = &speicher;
-            ende.ergebnisse = culling::durchlauf(aufnahmen, schwellen, melden, gestoppt, optionen);
-            ende.speicher = speicher.zustand();
-        }
+        ende.ergebnisse = std::move(ergebnis.bewertungen);
+        ende.speicher = std::move(ergebnis.speicher);
         queue->put(std::move(ende));
     } catch (const std::exception& e) {
         LaufNachricht fehler;

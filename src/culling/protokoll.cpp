@@ -1,0 +1,308 @@
+#include "culling/protokoll.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "datei/json.h"
+#include "datei/text.h"
+#include "datei/zeit.h"
+#include "protokoll_intern.h"
+#include "texte/texte.h"
+
+namespace culling {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// The keys of both kinds. The reader needs only the list and, in its items, what an undo uses.
+constexpr const char* VERSION = "version";
+constexpr const char* ZEITPUNKT = "zeitpunkt";
+constexpr const char* ORDNER = "ordner";
+constexpr const char* BEWEGUNGEN = "bewegungen";
+constexpr const char* VON = "von";
+constexpr const char* NACH = "nach";
+constexpr const char* STIL = "stil";
+constexpr const char* BEGLEITDATEIEN = "begleitdateien";
+constexpr const char* DATEI = "datei";
+constexpr const char* VORHER = "vorher";
+constexpr const char* NACHHER_SHA256 = "nachher_sha256";
+
+// version, zeitpunkt and ordner, the beginning of every log.
+json kopf(std::chrono::system_clock::time_point zeit, const fs::path& basis) {
+    json inhalt = json::object();
+    inhalt[VERSION] = 1;
+    inhalt[ZEITPUNKT] = datei::zeit_iso(zeit);
+    inhalt[ORDNER] = texte::pfad_text(basis);
+    return inhalt;
+}
+
+std::string log_text(const json& inhalt) { return inhalt.dump(2) + "\n"; }
+
+bool ist_text(const json& j, const char* schluessel) {
+    return j.contains(schluessel) && j[schluessel].is_string();
+}
+
+fs::path pfad_von(const json& j, const char* schluessel) {
+    return texte::pfad_aus(j[schluessel].get<std::string>()).lexically_normal();
+}
+
+std::optional<Bewegung> bewegung_aus(const json& j) {
+    if (!j.is_object() || !ist_text(j, VON) || !ist_text(j, NACH)) return std::nullopt;
+    return Bewegung{pfad_von(j, VON), pfad_von(j, NACH)};
+}
+
+std::optional<Begleitaenderung> begleitaenderung_aus(const json& j) {
+    if (!j.is_object() || !ist_text(j, DATEI) || !j.contains(VORHER) ||
+        !(j[VORHER].is_string() || j[VORHER].is_null()) || !ist_text(j, NACHHER_SHA256))
+        return std::nullopt;
+    Begleitaenderung a;
+    a.datei = pfad_von(j, DATEI);
+    if (j[VORHER].is_string()) a.vorher = j[VORHER].get<std::string>();
+    a.nachher_sha256 = j[NACHHER_SHA256].get<std::string>();
+    return a;
+}
+
+// Reads the log and the list under schluessel; each item through aus.
+template <class T, class Lesen>
+Protokollinhalt<T> lesen(const fs::path& protokoll, const char* schluessel,
+                         std::uintmax_t hoechstens, Lesen aus) {
+    Protokollinhalt<T> inhalt;
+    std::string text;
+    if (const datei::Status s = datei::lesen(protokoll, text, hoechstens); !s.ok()) {
+        // Not read at all (gone, no permission, too large): to be left exactly as it is.
+        inhalt.problem =
+            Problem{.art = Problemart::ProtokollUnlesbar, .datei = protokoll, .fehler = s.code()};
+        return inhalt;
+    }
+    std::string grund;
+    std::optional<json> gelesen = datei::json_lesen(text, &grund);
+    if (!gelesen) {
+        inhalt.problem =
+            Problem{.art = Problemart::ProtokollUnlesbar, .datei = protokoll, .detail = grund};
+    } else if (!gelesen->is_object()) {
+        inhalt.problem = Problem{.art = Problemart::ProtokollKeinObjekt, .datei = protokoll};
+    } else if (gelesen->contains(schluessel) && !(*gelesen)[schluessel].is_array()) {
+        inhalt.problem = Problem{
+            .art = Problemart::ProtokollKeineListe, .datei = protokoll, .detail = schluessel};
+    }
+    if (inhalt.problem) {
+        inhalt.unbrauchbar = true;
+        return inhalt;
+    }
+    if (!gelesen->contains(schluessel)) return inhalt;
+    for (const json& j : (*gelesen)[schluessel]) inhalt.posten.push_back({aus(j), j.dump()});
+    return inhalt;
+}
+
+// Files in basisordner/aussortiert named praefix + anything + ".json", sorted by name in
+// descending order: the time stamp makes that newest first.
+std::vector<fs::path> protokolle_mit_praefix(const fs::path& basisordner,
+                                             std::string_view praefix_text) {
+    const fs::path ordner = basisordner / ORDNER_AUSSORTIERT;
+    std::vector<fs::path> protokolle;
+    std::error_code fehler;
+    if (!fs::is_directory(ordner, fehler)) return protokolle;
+    const std::string praefix(praefix_text);
+    const std::string endung = ".json";
+    for (fs::directory_iterator it(ordner, fehler), ende; !fehler && it != ende;
+         it.increment(fehler)) {
+        const std::string name = texte::pfad_text(it->path().filename());
+        if (name.size() < praefix.size() + endung.size() || !name.starts_with(praefix) ||
+            !name.ends_with(endung))
+            continue;
+        std::error_code status_fehler;
+        if (!fs::is_regular_file(it->symlink_status(status_fehler))) continue;
+        protokolle.push_back(it->path());
+    }
+    std::sort(protokolle.begin(), protokolle.end(), [](const fs::path& a, const fs::path& b) {
+        return a.filename().native() > b.filename().native();
+    });
+    return protokolle;
+}
+
+}  // namespace
+
+namespace detail {
+
+fs::path aufgeloest(const fs::path& ordner) {
+    std::error_code ec;
+    const fs::path absolut = fs::absolute(ordner, ec);
+    if (ec) return {};
+    fs::path teil;
+    for (const fs::path& stueck : absolut) {
+        teil /= stueck;
+        const fs::file_status status = fs::symlink_status(teil, ec);
+        if (!fs::exists(status)) break;
+        if (fs::is_symlink(status) && !fs::exists(teil, ec)) return {};
+    }
+    fs::path echt = fs::weakly_canonical(absolut, ec);
+    return ec ? fs::path{} : echt;
+}
+
+bool innerhalb(const fs::path& ordner, const fs::path& pfad) {
+    if (ordner.empty() || pfad.empty()) return false;
+    const fs::path rest = pfad.lexically_relative(ordner);
+    return !rest.empty() && *rest.begin() != "..";
+}
+
+bool im_shooting(const fs::path& basis, const fs::path& ausschuss, const fs::path& ordner) {
+    return innerhalb(basis, ordner) && !innerhalb(ausschuss, ordner);
+}
+
+datei::Status log_basis(const fs::path& basisordner, fs::path& basis) {
+    std::error_code ec;
+    basis = fs::absolute(basisordner, ec).lexically_normal();
+    if (ec) return datei::Status::fehler("Ordner pruefen", basisordner, ec);
+    if (!datei::ist_utf8(texte::pfad_text(basis)))
+        return datei::Status::fehler("Protokoll anlegen", basis,
+                                     std::make_error_code(std::errc::illegal_byte_sequence));
+    return {};
+}
+
+}  // namespace detail
+
+std::vector<fs::path> protokolle_finden(const fs::path& basisordner) {
+    return protokolle_mit_praefix(basisordner, PROTOKOLL_PRAEFIX);
+}
+
+std::vector<fs::path> xmp_protokolle_finden(const fs::path& basisordner) {
+    return protokolle_mit_praefix(basisordner, XMP_PROTOKOLL_PRAEFIX);
+}
+
+bool ist_xmp_protokoll(const fs::path& protokoll) {
+    return texte::pfad_text(protokoll.filename()).starts_with(XMP_PROTOKOLL_PRAEFIX);
+}
+
+std::vector<fs::path> alle_protokolle_finden(const fs::path& basisordner) {
+    struct Lauf {
+        std::string stempel;  // YYYYmmdd_HHMMSS from the name
+        fs::file_time_type zeit;
+        std::string rest;
+        fs::path pfad;
+    };
+    std::vector<Lauf> laeufe;
+    auto aufnehmen = [&](const std::vector<fs::path>& protokolle, std::string_view praefix) {
+        for (const fs::path& p : protokolle) {
+            const std::string rest = texte::pfad_text(p.filename()).substr(praefix.size());
+            std::error_code egal;
+            laeufe.push_back({rest.substr(0, 15), fs::last_write_time(p, egal), rest, p});
+        }
+    };
+    aufnehmen(protokolle_finden(basisordner), PROTOKOLL_PRAEFIX);
+    aufnehmen(xmp_protokolle_finden(basisordner), XMP_PROTOKOLL_PRAEFIX);
+    // Two runs of different kinds in one second: the log written last belongs to the later run.
+    std::sort(laeufe.begin(), laeufe.end(), [](const Lauf& a, const Lauf& b) {
+        return std::tie(a.stempel, a.zeit, a.rest) > std::tie(b.stempel, b.zeit, b.rest);
+    });
+    std::vector<fs::path> alle;
+    for (Lauf& l : laeufe) alle.push_back(std::move(l.pfad));
+    return alle;
+}
+
+Protokollinhalt<Bewegung> bewegungen_lesen(const fs::path& protokoll) {
+    return lesen<Bewegung>(protokoll, BEWEGUNGEN, PROTOKOLL_HOECHSTENS, bewegung_aus);
+}
+
+Protokollinhalt<Begleitaenderung> begleitdateien_lesen(const fs::path& protokoll) {
+    return lesen<Begleitaenderung>(protokoll, BEGLEITDATEIEN, XMP_PROTOKOLL_HOECHSTENS,
+                                   begleitaenderung_aus);
+}
+
+void protokoll_ablegen(const fs::path& protokoll, RuecknahmeErgebnis& r) {
+    const fs::path wunsch = protokoll.parent_path() / (std::string(ERLEDIGT_PRAEFIX) +
+                                                       texte::pfad_text(protokoll.filename()));
+    datei::Status s;
+    for (int versuch = 0; versuch < detail::VERSUCHE; ++versuch) {
+        const fs::path ziel = datei::freier_name(wunsch);
+        s = datei::umbenennen_ohne_ersetzen(protokoll, ziel);
+        if (s.ok()) {
+            r.erledigt = ziel;
+            (void)datei::ordner_sync(protokoll.parent_path());
+            return;
+        }
+        if (s.code() != std::errc::file_exists) break;
+    }
+    r.probleme.push_back({.art = Problemart::Systemfehler, .datei = protokoll, .fehler = s.code()});
+}
+
+Bewegungsprotokoll::Bewegungsprotokoll(fs::path ordner, fs::path basis)
+    : ordner_(std::move(ordner)),
+      basis_(std::move(basis)),
+      zeit_(std::chrono::system_clock::now()) {}
+
+datei::Status Bewegungsprotokoll::anlegen() {
+    const std::string text = als_text();
+    const std::string name = std::string(PROTOKOLL_PRAEFIX) + datei::zeit_stempel(zeit_) + ".json";
+    datei::Status s;
+    for (int versuch = 0; versuch < detail::VERSUCHE; ++versuch) {
+        const fs::path pfad = datei::freier_name(ordner_ / name);
+        datei::Fd fd;
+        s = datei::exklusiv_anlegen(pfad, fd);
+        if (s.code() == std::errc::file_exists) continue;
+        if (!s.ok()) return s;
+        s = datei::alles_schreiben(fd, text, pfad);
+        if (s.ok()) s = datei::sync(fd, pfad);
+        if (datei::Status z = fd.schliessen(pfad); s.ok()) s = z;
+        if (!s.ok()) {
+            std::error_code egal;
+            fs::remove(pfad, egal);  // created just now by this call
+            return s;
+        }
+        pfad_ = pfad;
+        (void)datei::ordner_sync(ordner_);
+        return {};
+    }
+    return s;
+}
+
+void Bewegungsprotokoll::hinzufuegen(const fs::path& von, const fs::path& nach) {
+    bewegungen_.push_back({von, nach});
+}
+
+void Bewegungsprotokoll::entfernen(std::size_t index) {
+    bewegungen_.erase(bewegungen_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+// Synced at every step: after a power cut the log still names every moved file.
+datei::Status Bewegungsprotokoll::schreiben() const {
+    return datei::atomar_schreiben(pfad_, als_text());
+}
+
+std::string Bewegungsprotokoll::als_text() const {
+    json inhalt = kopf(zeit_, basis_);
+    json& liste = inhalt[BEWEGUNGEN] = json::array();
+    for (const Bewegung& b : bewegungen_)
+        liste.push_back(json{{VON, texte::pfad_text(b.von)}, {NACH, texte::pfad_text(b.nach)}});
+    return log_text(inhalt);
+}
+
+datei::Status xmp_protokoll_schreiben(const fs::path& ordner, const fs::path& basis,
+                                      std::string_view stil,
+                                      const std::vector<const Begleitaenderung*>& aenderungen,
+                                      fs::path& pfad) {
+    const auto jetzt = std::chrono::system_clock::now();
+    json inhalt = kopf(jetzt, basis);
+    inhalt[STIL] = std::string(stil);
+    json& liste = inhalt[BEGLEITDATEIEN] = json::array();
+    for (const Begleitaenderung* a : aenderungen)
+        liste.push_back({{DATEI, texte::pfad_text(a->datei)},
+                         {VORHER, a->vorher ? json(*a->vorher) : json(nullptr)},
+                         {NACHHER_SHA256, a->nachher_sha256}});
+    // Paths and previous bytes were checked to be UTF-8, so dumping cannot throw.
+    const std::string text = log_text(inhalt);
+    const std::string name = std::string(XMP_PROTOKOLL_PRAEFIX) + datei::zeit_stempel(jetzt);
+    datei::Status s;
+    for (int versuch = 0; versuch < detail::VERSUCHE; ++versuch) {
+        pfad = datei::freier_name(ordner / (name + ".json"));
+        s = datei::atomar_anlegen(pfad, text);
+        if (s.code() != std::errc::file_exists) break;
+    }
+    if (!s.ok()) pfad.clear();
+    return s;
+}
+
+}  // namespace culling

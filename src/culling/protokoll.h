@@ -1,0 +1,117 @@
+// The undo logs of moving and of XMP marking: one format for both kinds, written, read, checked,
+// found and retired here. Every log of a shoot folder lies in its reject folder, under a prefix
+// of its kind: neither the shot collector nor the other kind's finder ever picks it up.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "culling/problem.h"
+#include "datei/datei.h"
+#include "datei/status.h"
+
+namespace culling {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* ORDNER_AUSSORTIERT = "aussortiert";
+inline constexpr const char* PROTOKOLL_PRAEFIX = "_protokoll_";
+inline constexpr const char* XMP_PROTOKOLL_PRAEFIX = "_xmp_protokoll_";
+// A log with nothing left to restore is renamed to this prefix followed by its own name
+// ("_erledigt_protokoll_20260101_120000.json"): kept on disk, no longer offered.
+inline constexpr const char* ERLEDIGT_PRAEFIX = "_erledigt";
+// A move log is small; anything near this size is not one of ours.
+inline constexpr std::uintmax_t PROTOKOLL_HOECHSTENS = std::uintmax_t{16} << 20;
+// An XMP log carries the previous bytes of every sidecar it changed.
+inline constexpr std::uintmax_t XMP_PROTOKOLL_HOECHSTENS = datei::LESEN_HOECHSTENS;
+
+// Logs in basisordner/aussortiert that can still be undone, newest first: move logs, XMP logs,
+// and both kinds together (two runs of different kinds in one second: the log written last first).
+std::vector<fs::path> protokolle_finden(const fs::path& basisordner);
+std::vector<fs::path> xmp_protokolle_finden(const fs::path& basisordner);
+std::vector<fs::path> alle_protokolle_finden(const fs::path& basisordner);
+bool ist_xmp_protokoll(const fs::path& protokoll);
+
+// One item of a move log: a file moved from von to nach.
+struct Bewegung {
+    fs::path von, nach;
+};
+
+// One item of an XMP log: a sidecar, its bytes before the run (none: the run created it) and the
+// SHA-256 of what the run wrote, which tells the run's writing apart from anyone else's.
+struct Begleitaenderung {
+    fs::path datei;
+    std::optional<std::string> vorher;
+    std::string nachher_sha256;
+};
+
+// An item as it stands in a log: its values when they have the right shape, and its JSON text.
+template <class T>
+struct Posten {
+    std::optional<T> wert;
+    std::string text;
+};
+
+template <class T>
+struct Protokollinhalt {
+    std::vector<Posten<T>> posten;   // in log order; none where the list is absent
+    std::optional<Problem> problem;  // why the log can restore nothing
+    bool unbrauchbar = false;        // read, but its content can never restore anything
+};
+
+// A log is outside input: these only read and check its shape; where its items may lead is the
+// undo's rule. Paths come back lexically normal.
+Protokollinhalt<Bewegung> bewegungen_lesen(const fs::path& protokoll);
+Protokollinhalt<Begleitaenderung> begleitdateien_lesen(const fs::path& protokoll);
+
+struct [[nodiscard]] RuecknahmeErgebnis {
+    int anzahl = 0;
+    std::vector<Problem> probleme;
+    // Where the log went when nothing in it was left to restore (empty when it stays).
+    fs::path erledigt;
+};
+
+// Renames the log with ERLEDIGT_PRAEFIX so that it is no longer offered; it stays on disk. A
+// rename that fails is a problem line in r.
+void protokoll_ablegen(const fs::path& protokoll, RuecknahmeErgebnis& r);
+
+// The log of one move run in ordner (the reject folder of basis): created exclusively and synced
+// before the first file moves, rewritten atomically after each move, so that it names every
+// moved file at every moment.
+class Bewegungsprotokoll {
+  public:
+    Bewegungsprotokoll(fs::path ordner, fs::path basis);
+
+    datei::Status anlegen();
+    bool angelegt() const { return !pfad_.empty(); }
+    const fs::path& pfad() const { return pfad_; }
+    std::size_t anzahl() const { return bewegungen_.size(); }
+
+    void hinzufuegen(const fs::path& von, const fs::path& nach);
+    void entfernen(std::size_t index);
+    datei::Status schreiben() const;
+
+  private:
+    std::string als_text() const;
+
+    fs::path ordner_, basis_;
+    std::chrono::system_clock::time_point zeit_;
+    std::vector<Bewegung> bewegungen_;
+    fs::path pfad_;
+};
+
+// Writes the log of an XMP run in ordner (the reject folder of basis) in full, created
+// exclusively and synced, before the first sidecar changes; it is never rewritten. stil: how new
+// sidecars were named. Paths and previous bytes must be UTF-8. pfad: the log, empty on failure.
+datei::Status xmp_protokoll_schreiben(const fs::path& ordner, const fs::path& basis,
+                                      std::string_view stil,
+                                      const std::vector<const Begleitaenderung*>& aenderungen,
+                                      fs::path& pfad);
+
+}  // namespace culling

@@ -1,0 +1,69 @@
+// The check run of a folder as the window and kadrona-pruefen start it: the one entry that
+// validates the settings, judges the shots against the whole shoot (the rejects moved out of the
+// folder earlier still count) and keeps measurements in the store.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "culling/aufnahme.h"
+#include "culling/bewertung.h"
+#include "culling/durchlauf.h"
+#include "culling/messen.h"
+#include "culling/speicherzustand.h"
+
+namespace culling {
+
+namespace fs = std::filesystem;
+
+// The strictness (Schwellen::schaerfe_anteil) a run accepts: the range of the culling tab's
+// slider and of kadrona-pruefen --strenge.
+inline constexpr double STRENGE_MIN = 0.15;
+inline constexpr double STRENGE_MAX = 0.8;
+// Measuring threads a run may be given.
+inline constexpr int THREADS_MAX = 64;
+
+struct Pruefeinstellungen {
+    Schwellen schwellen;
+    bool rekursiv = false;  // the folders below too (never a reject folder)
+    Messmodus modus = Messmodus::Standard;
+    int threads = 0;  // 1 … THREADS_MAX; 0: standard_threads
+};
+
+enum class Einstellungsfehler { Strenge, Threads };
+
+bool strenge_gueltig(double strenge);
+// The first setting a run cannot take; none when all are in range.
+std::optional<Einstellungsfehler> einstellungen_pruefen(const Pruefeinstellungen& einstellungen);
+
+struct Pruefauftrag {
+    fs::path ordner;
+    Pruefeinstellungen einstellungen;
+    // The shots to judge, as aufnahmen_sammeln lists them: collected before the run starts, so
+    // that the caller knows their number (and whether there is anything to check at all).
+    std::vector<Aufnahme> aufnahmen;
+    // The measurement store; none: every shot is measured and nothing is kept.
+    std::optional<fs::path> speicher;
+    // Empty: the engine's measuring. Tests shape measurements here.
+    Messfunktion messen;
+};
+
+// The shots of the folder (and, rekursiv, of the folders below) as a run judges them.
+std::vector<Aufnahme> aufnahmen_sammeln(const fs::path& ordner,
+                                        const Pruefeinstellungen& einstellungen);
+
+struct Pruefergebnis {
+    std::vector<Bewertung> bewertungen{};  // one per shot of the order, in its order
+    Speicherzustand speicher{};            // how the store fared; ok without a store
+    double median = 0.0;                   // the shoot's median the shots were judged against
+};
+
+// Runs on any one thread: fortschritt is called on it in list order, abbruch on the measuring
+// threads; the store is opened, used and closed on it. Settings out of range are a programming
+// error (std::invalid_argument): callers check them first with einstellungen_pruefen. A failure
+// of measuring propagates; single shots that cannot be measured are findings.
+Pruefergebnis pruefen(const Pruefauftrag& auftrag, Fortschritt fortschritt = {},
+                      Abbruch abbruch = {});
+
+}  // namespace culling
