@@ -27,6 +27,7 @@
 
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/dienste.h"
+#include "kadrona/gui_gemeinsam.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/texte_ui.h"
 

@@ -24,6 +24,7 @@
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
 #include "kadrona/hauptfenster.h"
+#include "kadrona/models_tab/models_tab.h"
 #include "kadrona/texte_ui.h"
 #include "temp_ordner.h"
 #include "test_dienste.h"
@@ -73,6 +74,7 @@ struct CullingGui : ::testing::Test {
         return finde<W>(tab, name);
     }
     QLineEdit* feld_ordner() const { return w<QLineEdit>("var_ordner"); }
+    ModelsTab* models() const { return finde<ModelsTab>(fenster.get(), "models_tab"); }
     QTreeView* tree() const { return w<QTreeView>("tree_bilder"); }
     ErgebnisModell* modell() const { return w<ErgebnisModell>("ergebnis_modell"); }
     QString text(const char* label) const { return w<QLabel>(label)->text(); }

@@ -171,9 +171,9 @@ struct Vermerken : CullingGui {
             e.id = id++;
             e.name = name;
             e.status = status;
-            fenster->sammlung().ersetzen(e);
+            fenster->kartei().vorlaeufig_ersetzen(e);
         }
-        fenster->liste_fuellen();
+        models()->liste_fuellen();
     }
     ModelWaehlen* picker() {
         auto alle = fenster->findChildren<ModelWaehlen*>();
@@ -189,11 +189,12 @@ struct Vermerken : CullingGui {
     // The history texts of a stored entry, one per line.
     std::string verlauf(long long id) {
         std::string texte;
-        for (const auto& zeile : fenster->sammlung().holen(id)->verlauf) texte += zeile.text + "\n";
+        for (const auto& zeile : fenster->kartei().sammlung().holen(id)->verlauf)
+            texte += zeile.text + "\n";
         return texte;
     }
     std::string datei() {
-        std::ifstream ein(fenster->models_pfad());
+        std::ifstream ein(fenster->kartei().pfad());
         std::stringstream s;
         s << ein.rdbuf();
         return s.str();
@@ -227,14 +228,14 @@ TEST_F(Vermerken, ZugesagtWirdGeshootetAuchWennDieListeDenEintragVerbirgt) {
     picker_waehlen("Anna");
     QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
-    const models_db::Eintrag& anna = *fenster->sammlung().holen(1);
+    const models_db::Eintrag& anna = *fenster->kartei().sammlung().holen(1);
     EXPECT_EQ(anna.status, "Geshootet");
     EXPECT_EQ(anna.shooting_ordner, "/shoot/2026-03");
     EXPECT_NE(verlauf(1).find("Shooting-Ordner: /shoot/2026-03"), std::string::npos);
     EXPECT_NE(datei().find("Geshootet"), std::string::npos);
     EXPECT_NE(datei().find("/shoot/2026-03"), std::string::npos);
     // The list shows only Berta: she becomes the current entry and her form is shown.
-    EXPECT_EQ(fenster->aktuelle_id(), 2);
+    EXPECT_EQ(models()->aktuelle_id(), 2);
     EXPECT_EQ(fenster->findChild<QLineEdit*>("feld_name")->text(), "Berta");
     EXPECT_EQ(finde<QTabWidget>(fenster.get(), "tabs")->currentWidget(), tab);
 }
@@ -256,8 +257,8 @@ TEST_F(Vermerken, StatusschrittNurAusZugesagtUndTerminSteht) {
         klicken("btn_vermerken");
         picker_waehlen(QString::fromStdString("M " + vorher));
         QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
-        EXPECT_EQ(fenster->sammlung().holen(id)->status, nachher) << vorher;
-        EXPECT_EQ(fenster->aktuelle_id(), id);
+        EXPECT_EQ(fenster->kartei().sammlung().holen(id)->status, nachher) << vorher;
+        EXPECT_EQ(models()->aktuelle_id(), id);
         ++id;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -267,7 +268,7 @@ TEST_F(Vermerken, StatusschrittNurAusZugesagtUndTerminSteht) {
     QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
     const std::string texte = verlauf(3);
     EXPECT_NE(texte.find("Shooting-Ordner: /s"), texte.rfind("Shooting-Ordner: /s"));
-    EXPECT_EQ(fenster->sammlung().holen(3)->shooting_ordner, "/s");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(3)->shooting_ordner, "/s");
 }
 
 TEST_F(Vermerken, LeeresFeldLeereSammlungUndScheiterndesSpeichern) {
@@ -286,8 +287,8 @@ TEST_F(Vermerken, LeeresFeldLeereSammlungUndScheiterndesSpeichern) {
     EXPECT_EQ(picker(), nullptr);
 
     // The collection file cannot be replaced: error box, picker open, nothing noted twice later.
-    fs::remove(fenster->models_pfad());
-    fs::create_directories(fenster->models_pfad() / "blockiert");
+    fs::remove(fenster->kartei().pfad());
+    fs::create_directories(fenster->kartei().pfad() / "blockiert");
     feld_ordner()->setText("/s");
     klicken("btn_vermerken");
     picker_waehlen("Anna");
@@ -296,11 +297,11 @@ TEST_F(Vermerken, LeeresFeldLeereSammlungUndScheiterndesSpeichern) {
     EXPECT_EQ(dienste.meldungen[0].art, "fehler");
     ASSERT_NE(picker(), nullptr);
     EXPECT_TRUE(picker()->isVisible());
-    EXPECT_EQ(fenster->sammlung().holen(1)->status, "Zugesagt");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(1)->status, "Zugesagt");
 
-    fs::remove_all(fenster->models_pfad());
+    fs::remove_all(fenster->kartei().pfad());
     QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
-    EXPECT_EQ(fenster->sammlung().holen(1)->status, "Geshootet");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(1)->status, "Geshootet");
     const std::string texte = verlauf(1);
     EXPECT_EQ(texte.find("Shooting-Ordner: /s"), texte.rfind("Shooting-Ordner: /s"));
 }

@@ -6,7 +6,7 @@
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
 #include "kadrona/dienste.h"
-#include "kadrona/hauptfenster.h"
+#include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"
 #include "texte/texte.h"
 
@@ -35,18 +35,17 @@ void CullingTab::aussortieren() {
 
     const std::vector<size_t> gewaehlt = modell_->markierte();
     if (gewaehlt.empty()) {
-        fenster_.dienste().information(&fenster_, QT("a_raus_titel"), QT("a_nichts_markiert"));
+        dienste_.information(window(), QT("a_raus_titel"), QT("a_nichts_markiert"));
         return;
     }
     long long dateien = 0;
     for (size_t i : gewaehlt)
         dateien += static_cast<long long>(bewertungen[i].aufnahme.alle_dateien().size());
     const auto ziel = *basis / culling::ORDNER_AUSSORTIERT;
-    if (!fenster_.dienste().frage(
-            &fenster_, QT("a_raus_titel"),
-            QT("a_raus_frage", {{"aufnahmen", static_cast<long long>(gewaehlt.size())},
-                                {"dateien", dateien},
-                                {"ziel", texte::pfad_text(ziel)}})))
+    if (!dienste_.frage(window(), QT("a_raus_titel"),
+                        QT("a_raus_frage", {{"aufnahmen", static_cast<long long>(gewaehlt.size())},
+                                            {"dateien", dateien},
+                                            {"ziel", texte::pfad_text(ziel)}})))
         return;
 
     // The marks decide, not the engine's verdicts.
@@ -54,8 +53,8 @@ void CullingTab::aussortieren() {
     const culling::VerschiebeErgebnis ergebnis = culling::verschieben(raus, *basis, true);
     if (!ergebnis.status.ok()) {
         // The engine keeps whatever it already moved in a log on disk, so undo still finds it.
-        fenster_.dienste().fehler(&fenster_, QT("m_fehler_titel"),
-                                  QT("a_raus_fehler", {{"grund", ergebnis.status.text()}}));
+        dienste_.fehler(window(), QT("m_fehler_titel"),
+                        QT("a_raus_fehler", {{"grund", ergebnis.status.text()}}));
         return;
     }
     std::string text =
@@ -63,7 +62,7 @@ void CullingTab::aussortieren() {
                               {"protokoll", texte::pfad_text(ergebnis.protokoll.filename())}});
     if (!ergebnis.probleme.empty())
         text += T("a_raus_probleme", {{"probleme", _erste_problemzeilen(ergebnis.probleme)}});
-    fenster_.dienste().information(&fenster_, QT("a_raus_titel"), QString::fromStdString(text));
+    dienste_.information(window(), QT("a_raus_titel"), QString::fromStdString(text));
     pruefung_starten();
 }
 
@@ -73,11 +72,11 @@ void CullingTab::lauf_zuruecknehmen() {
     // The newest run of either kind: a move or a marking in XMP sidecars.
     const std::vector<std::filesystem::path> protokolle = culling::alle_protokolle_finden(*basis);
     if (protokolle.empty()) {
-        fenster_.dienste().information(&fenster_, QT("a_zur_titel"), QT("a_zur_kein"));
+        dienste_.information(window(), QT("a_zur_titel"), QT("a_zur_kein"));
         return;
     }
-    if (!fenster_.dienste().frage(
-            &fenster_, QT("a_zur_titel"),
+    if (!dienste_.frage(
+            window(), QT("a_zur_titel"),
             QT("a_zur_frage", {{"name", texte::pfad_text(protokolle.front().filename())}})))
         return;
     const culling::RuecknahmeErgebnis ergebnis =
@@ -87,7 +86,7 @@ void CullingTab::lauf_zuruecknehmen() {
           {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
     if (!ergebnis.probleme.empty())
         text += T("a_zur_probleme", {{"probleme", _erste_problemzeilen(ergebnis.probleme)}});
-    fenster_.dienste().information(&fenster_, QT("a_zur_titel"), QString::fromStdString(text));
+    dienste_.information(window(), QT("a_zur_titel"), QString::fromStdString(text));
 }
 
 }  // namespace kadrona

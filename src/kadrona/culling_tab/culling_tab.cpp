@@ -26,57 +26,48 @@
 #include "kadrona/culling_tab/ergebnis_modell.h"
 #include "kadrona/culling_tab/lauf_queue.h"
 #include "kadrona/dienste.h"
-#include "kadrona/hauptfenster.h"
+#include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"
 #include "texte/texte.h"
 
 namespace kadrona {
 
-namespace {
-
-constexpr const char* FARBE_AKTIV = "#1b6b1b";
-constexpr const char* FARBE_AUS = "#8a5a00";
-
-template <class W>
-W* benannt(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-}  // namespace
-
-CullingTab::CullingTab(Kadrona& fenster)
-    : QWidget(&fenster), fenster_(fenster), queue_(std::make_shared<LaufQueue>()) {
+CullingTab::CullingTab(Dienste& dienste, Kartei& kartei, std::filesystem::path speicher,
+                       QWidget* eltern)
+    : QWidget(eltern),
+      dienste_(dienste),
+      kartei_(kartei),
+      speicher_(std::move(speicher)),
+      queue_(std::make_shared<LaufQueue>()) {
     setObjectName("culling_tab");
-    auto& f = fenster_;
     auto* layout = new QVBoxLayout(this);
 
     // Folder row.
     auto* ordner_zeile = new QHBoxLayout;
     ordner_zeile->addWidget(
-        f.registrieren(benannt(new QLabel(QT("a_ordner"), this), "lbl_ordner"), "a_ordner"));
+        beschriften(benannt(new QLabel(QT("a_ordner"), this), "lbl_ordner"), "a_ordner"));
     feld_ordner_ = benannt(new QLineEdit(this), "var_ordner");
     ordner_zeile->addWidget(feld_ordner_, 1);
-    auto* durchsuchen = f.registrieren(
+    auto* durchsuchen = beschriften(
         benannt(new QPushButton(QT("a_durchsuchen"), this), "btn_durchsuchen"), "a_durchsuchen");
     connect(durchsuchen, &QPushButton::clicked, this, &CullingTab::ordner_waehlen);
     ordner_zeile->addWidget(durchsuchen);
-    box_rekursiv_ = f.registrieren(
-        benannt(new QCheckBox(QT("a_unterordner"), this), "var_rekursiv"), "a_unterordner");
+    box_rekursiv_ = beschriften(benannt(new QCheckBox(QT("a_unterordner"), this), "var_rekursiv"),
+                                "a_unterordner");
     ordner_zeile->addWidget(box_rekursiv_);
     layout->addLayout(ordner_zeile);
 
     // What counts as a reject.
-    auto* rahmen = f.registrieren(
-        benannt(new QGroupBox(QT("a_ausschuss"), this), "rahmen_ausschuss"), "a_ausschuss");
+    auto* rahmen = beschriften(benannt(new QGroupBox(QT("a_ausschuss"), this), "rahmen_ausschuss"),
+                               "a_ausschuss");
     auto* rahmen_layout = new QVBoxLayout(rahmen);
     auto* zeile1 = new QHBoxLayout;
-    box_schaerfe_ = f.registrieren(benannt(new QCheckBox(QT("a_unscharf"), rahmen), "var_schaerfe"),
-                                   "a_unscharf");
+    box_schaerfe_ =
+        beschriften(benannt(new QCheckBox(QT("a_unscharf"), rahmen), "var_schaerfe"), "a_unscharf");
     box_schaerfe_->setChecked(true);
     zeile1->addWidget(box_schaerfe_);
-    zeile1->addWidget(f.registrieren(
-        benannt(new QLabel(QT("a_strenge"), rahmen), "lbl_strenge_titel"), "a_strenge"));
+    zeile1->addWidget(beschriften(benannt(new QLabel(QT("a_strenge"), rahmen), "lbl_strenge_titel"),
+                                  "a_strenge"));
     regler_strenge_ = benannt(new QSlider(Qt::Horizontal, rahmen), "var_strenge");
     regler_strenge_->setRange(0, STRENGE_SCHRITTE);
     // Arrow keys and page keys move in useful amounts; the mouse reaches every fine step.
@@ -90,11 +81,10 @@ CullingTab::CullingTab(Kadrona& fenster)
     zeile1->addStretch(1);
     rahmen_layout->addLayout(zeile1);
     auto* zeile2 = new QHBoxLayout;
-    box_augen_ =
-        f.registrieren(benannt(new QCheckBox(QT("a_augen"), rahmen), "var_augen"), "a_augen");
+    box_augen_ = beschriften(benannt(new QCheckBox(QT("a_augen"), rahmen), "var_augen"), "a_augen");
     box_augen_->setChecked(true);
     zeile2->addWidget(box_augen_);
-    box_belichtung_ = f.registrieren(
+    box_belichtung_ = beschriften(
         benannt(new QCheckBox(QT("a_belichtung"), rahmen), "var_belichtung"), "a_belichtung");
     zeile2->addWidget(box_belichtung_);
     _serien_knopf_bauen(zeile2);
@@ -102,7 +92,7 @@ CullingTab::CullingTab(Kadrona& fenster)
     zeile2->addStretch(1);
     rahmen_layout->addLayout(zeile2);
     lbl_opencv_ = benannt(new QLabel(rahmen), "lbl_opencv");
-    lbl_opencv_->setStyleSheet(QString("color: %1;").arg(FARBE_AUS));
+    lbl_opencv_->setStyleSheet(QString("color: %1;").arg(FARBE_HINWEIS));
     rahmen_layout->addWidget(lbl_opencv_, 0, Qt::AlignLeft);
     layout->addWidget(rahmen);
     strenge_setzen(0.45);
@@ -114,11 +104,11 @@ CullingTab::CullingTab(Kadrona& fenster)
     // Control row.
     auto* steuerung = new QHBoxLayout;
     btn_pruefen_ =
-        f.registrieren(benannt(new QPushButton(QT("a_pruefen"), this), "btn_pruefen"), "a_pruefen");
+        beschriften(benannt(new QPushButton(QT("a_pruefen"), this), "btn_pruefen"), "a_pruefen");
     connect(btn_pruefen_, &QPushButton::clicked, this, &CullingTab::pruefung_starten);
     steuerung->addWidget(btn_pruefen_);
-    btn_abbruch_ = f.registrieren(benannt(new QPushButton(QT("a_abbrechen"), this), "btn_abbruch"),
-                                  "a_abbrechen");
+    btn_abbruch_ = beschriften(benannt(new QPushButton(QT("a_abbrechen"), this), "btn_abbruch"),
+                               "a_abbrechen");
     btn_abbruch_->setEnabled(false);
     connect(btn_abbruch_, &QPushButton::clicked, this, &CullingTab::lauf_abbrechen);
     steuerung->addWidget(btn_abbruch_);
@@ -150,7 +140,7 @@ CullingTab::CullingTab(Kadrona& fenster)
     const int breiten[ErgebnisModell::SPALTEN] = {44, 200, 70, 60, 60, 320};
     for (int spalte = 0; spalte < ErgebnisModell::SPALTEN; ++spalte)
         tree_bilder_->setColumnWidth(spalte, breiten[spalte]);
-    spalten_beschriften();
+    _spalten_beschriften();
     connect(tree_bilder_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CullingTab::vorschau_zeigen);
     tree_bilder_->installEventFilter(this);
@@ -160,9 +150,10 @@ CullingTab::CullingTab(Kadrona& fenster)
     auto* rechts_layout = new QVBoxLayout(rechts);
     rechts_layout->setContentsMargins(0, 0, 0, 0);
     lbl_vorschau_ =
-        f.registrieren(benannt(new QLabel(QT("a_vorschau"), rechts), "lbl_vorschau"), "a_vorschau");
+        beschriften(benannt(new QLabel(QT("a_vorschau"), rechts), "lbl_vorschau"), "a_vorschau");
     lbl_vorschau_->setAlignment(Qt::AlignCenter);
-    lbl_vorschau_->setStyleSheet("background: #202020; color: #cccccc;");
+    lbl_vorschau_->setStyleSheet(
+        QString("background: %1; color: %2;").arg(FARBE_VORSCHAU, FARBE_VORSCHAU_TEXT));
     // The pixmap must never push the pane wider; the box follows the pane instead.
     lbl_vorschau_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     rechts_layout->addWidget(lbl_vorschau_, 1);
@@ -179,22 +170,22 @@ CullingTab::CullingTab(Kadrona& fenster)
 
     // Bottom row.
     auto* unten = new QHBoxLayout;
-    auto* umschalten = f.registrieren(
+    auto* umschalten = beschriften(
         benannt(new QPushButton(QT("a_umschalten"), this), "btn_umschalten"), "a_umschalten");
     connect(umschalten, &QPushButton::clicked, this, &CullingTab::markierung_umschalten);
     unten->addWidget(umschalten);
     auto* raus =
-        f.registrieren(benannt(new QPushButton(QT("a_markierte_raus"), this), "btn_aussortieren"),
-                       "a_markierte_raus");
+        beschriften(benannt(new QPushButton(QT("a_markierte_raus"), this), "btn_aussortieren"),
+                    "a_markierte_raus");
     connect(raus, &QPushButton::clicked, this, &CullingTab::aussortieren);
     unten->addWidget(raus);
     _xmp_knopf_bauen(unten);
     auto* zuruecknehmen =
-        f.registrieren(benannt(new QPushButton(QT("a_zuruecknehmen"), this), "btn_zuruecknehmen"),
-                       "a_zuruecknehmen");
+        beschriften(benannt(new QPushButton(QT("a_zuruecknehmen"), this), "btn_zuruecknehmen"),
+                    "a_zuruecknehmen");
     connect(zuruecknehmen, &QPushButton::clicked, this, &CullingTab::lauf_zuruecknehmen);
     unten->addWidget(zuruecknehmen);
-    auto* vermerken = f.registrieren(
+    auto* vermerken = beschriften(
         benannt(new QPushButton(QT("a_vermerken"), this), "btn_vermerken"), "a_vermerken");
     connect(vermerken, &QPushButton::clicked, this, &CullingTab::ordner_vermerken);
     unten->addWidget(vermerken);
@@ -204,6 +195,7 @@ CullingTab::CullingTab(Kadrona& fenster)
     layout->addLayout(unten);
 
     QTimer::singleShot(200, this, &CullingTab::_opencv_pruefen);
+    beim_sprachwechsel(this, [this] { _sprache_anwenden(); });
 }
 
 CullingTab::~CullingTab() { abbruch_->store(true); }
@@ -233,12 +225,12 @@ void CullingTab::_opencv_pruefen() {
         lbl_opencv_->setStyleSheet(QString("color: %1;").arg(FARBE_AKTIV));
     } else {
         lbl_opencv_->setText(QT("a_opencv_aus", {{"grund", grund}}));
-        lbl_opencv_->setStyleSheet(QString("color: %1;").arg(FARBE_AUS));
+        lbl_opencv_->setStyleSheet(QString("color: %1;").arg(FARBE_HINWEIS));
     }
 }
 
 void CullingTab::ordner_waehlen() {
-    auto gewaehlt = fenster_.dienste().ordner_waehlen(&fenster_, QT("dlg_shooting_waehlen"));
+    auto gewaehlt = dienste_.ordner_waehlen(window(), QT("dlg_shooting_waehlen"));
     if (!gewaehlt) return;
     QString pfad = QDir::toNativeSeparators(*gewaehlt);
     while (pfad.size() > 1 && (pfad.endsWith('/') || pfad.endsWith('\\')) && !pfad.endsWith(":\\"))
@@ -252,29 +244,27 @@ std::optional<std::filesystem::path> CullingTab::_ordner_pruefen() {
     std::filesystem::path ordner = texte::pfad_aus(u8(text));
     // An empty field would name the working folder; never act on a folder nobody chose.
     if (text.isEmpty() || !std::filesystem::is_directory(ordner, fehler)) {
-        fenster_.dienste().warnung(&fenster_, QT("a_ordner_titel"), QT("a_ordner_ungueltig"));
+        dienste_.warnung(window(), QT("a_ordner_titel"), QT("a_ordner_ungueltig"));
         return std::nullopt;
     }
     return ordner;
 }
 
-void CullingTab::sprache_anwenden_labels() {
+void CullingTab::_sprache_anwenden() {
+    _spalten_beschriften();
     _strenge_anzeigen();
     _opencv_pruefen();
     _xmp_stil_beschriften();
     _speicher_hinweis_zeigen();
-    // The registry put the caption back; a shown image keeps its place over it.
+    // The caption came back with the new language; a shown image keeps its place over it.
     if (vorschau_bild_) {
         lbl_vorschau_->clear();
         lbl_vorschau_->setPixmap(QPixmap::fromImage(*vorschau_bild_));
     }
-}
-
-void CullingTab::sprache_anwenden_ergebnis() {
     if (!modell_->bewertungen().empty()) ergebnis_fuellen();
 }
 
-void CullingTab::spalten_beschriften() {
+void CullingTab::_spalten_beschriften() {
     modell_->ueberschriften_setzen({QT("sp_marke"), QT("sp_datei"), QT("sp_schaerfe"),
                                     QT("sp_gesicht"), QT("sp_serie"), QT("sp_befund")});
 }

@@ -27,22 +27,19 @@ class QTreeView;
 
 namespace kadrona {
 
-class Kadrona;
+class Dienste;
+class Kartei;
 class LaufQueue;
 class ErgebnisModell;
 
 class CullingTab : public QWidget {
     Q_OBJECT
   public:
-    // Builds the tab; the face-detection line follows 200 ms later.
-    explicit CullingTab(Kadrona& fenster);
+    // Builds the tab; the face-detection line follows 200 ms later. speicher: the measurement
+    // store.
+    CullingTab(Dienste& dienste, Kartei& kartei, std::filesystem::path speicher, QWidget* eltern);
     // Asks a running check to stop, as closing the window does.
     ~CullingTab() override;
-
-    // Language switch: strictness and face-detection lines; result table when there are results.
-    void sprache_anwenden_labels();
-    void sprache_anwenden_ergebnis();
-    void spalten_beschriften();
 
     // Settings.
     void ordner_waehlen();
@@ -79,10 +76,17 @@ class CullingTab : public QWidget {
     void lauf_zuruecknehmen();
     void ordner_vermerken();
 
+  signals:
+    // The folder was noted on this model entry.
+    void model_vermerkt(long long id);
+
   protected:
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
 
   private:
+    // Language switch: strictness and face-detection lines; result table when there are results.
+    void _sprache_anwenden();
+    void _spalten_beschriften();
     void _strenge_anzeigen();
     void _opencv_pruefen();
     // The folder field's text without surrounding white space; a warning and no value when it
@@ -121,7 +125,9 @@ class CullingTab : public QWidget {
     static constexpr double STRENGE_MIN = 0.15;
     static constexpr double STRENGE_MAX = 0.8;
 
-    Kadrona& fenster_;
+    Dienste& dienste_;
+    Kartei& kartei_;
+    const std::filesystem::path speicher_;
 
     // Run state. The queue and the flag are shared with a run's worker, which may outlive the tab.
     bool laeuft_ = false;

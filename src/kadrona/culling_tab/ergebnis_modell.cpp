@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "culling/serien.h"
-#include "kadrona/hauptfenster.h"
+#include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"
 #include "texte/texte.h"
 

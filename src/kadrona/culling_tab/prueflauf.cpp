@@ -20,7 +20,7 @@
 #include "kadrona/culling_tab/ergebnis_modell.h"
 #include "kadrona/culling_tab/lauf_queue.h"
 #include "kadrona/dienste.h"
-#include "kadrona/hauptfenster.h"
+#include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"
 
 namespace kadrona {
@@ -51,7 +51,7 @@ void CullingTab::pruefung_starten() {
     std::vector<culling::Aufnahme> aufnahmen =
         culling::bilder_sammeln(*ordner, box_rekursiv_->isChecked());
     if (aufnahmen.empty()) {
-        fenster_.dienste().information(&fenster_, QT("a_ordner_titel"), QT("a_keine_bilder"));
+        dienste_.information(window(), QT("a_ordner_titel"), QT("a_keine_bilder"));
         return;
     }
     culling::Schwellen schwellen;
@@ -73,7 +73,7 @@ void CullingTab::pruefung_starten() {
     Laufrahmen rahmen;
     rahmen.ordner = *ordner;
     rahmen.rekursiv = box_rekursiv_->isChecked();
-    rahmen.speicher = fenster_.speicher_pfad();
+    rahmen.speicher = speicher_;
     rahmen.messen = messfunktion_;
     try {
         std::thread(&CullingTab::arbeiten, queue_, abbruch_, std::move(aufnahmen), schwellen,
@@ -82,8 +82,8 @@ void CullingTab::pruefung_starten() {
     } catch (const std::exception& e) {
         // No worker: end the run here, as a failed one.
         _lauf_beenden({});
-        fenster_.dienste().fehler(&fenster_, QT("a_fehler_titel"),
-                                  QString::fromStdString(typname(typeid(e)) + ": " + e.what()));
+        dienste_.fehler(window(), QT("a_fehler_titel"),
+                        QString::fromStdString(typname(typeid(e)) + ": " + e.what()));
         return;
     }
     QTimer::singleShot(POLL_MS, this, &CullingTab::_queue_pruefen);
@@ -158,8 +158,8 @@ void CullingTab::_queue_pruefen() {
             case LaufNachricht::Art::Fehler:
                 fortschritt_zeigen();
                 _lauf_beenden({});
-                fenster_.dienste().fehler(&fenster_, QT("a_fehler_titel"),
-                                          QString::fromStdString(nachricht->text));
+                dienste_.fehler(window(), QT("a_fehler_titel"),
+                                QString::fromStdString(nachricht->text));
                 return;
         }
     }

@@ -7,14 +7,14 @@
 #include "culling/serien.h"
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
-#include "kadrona/hauptfenster.h"
+#include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"
 
 namespace kadrona {
 
 void CullingTab::_serien_knopf_bauen(QBoxLayout* zeile) {
     // Off by default: the folder's verdicts stay exactly as they are until asked.
-    serien_ = fenster_.registrieren(new QCheckBox(QT("a_serien"), this), "a_serien");
+    serien_ = beschriften(new QCheckBox(QT("a_serien"), this), "a_serien");
     serien_->setObjectName("var_serien");
     zeile->addWidget(serien_);
 }

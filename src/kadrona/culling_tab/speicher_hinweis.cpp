@@ -5,12 +5,9 @@
 #include "culling/speicher.h"
 #include "culling/sprache.h"
 #include "kadrona/culling_tab/culling_tab.h"
+#include "kadrona/gui_gemeinsam.h"
 
 namespace kadrona {
-
-namespace {
-constexpr const char* FARBE_HINWEIS = "#8a5a00";
-}
 
 void CullingTab::_speicher_hinweis_bauen(QBoxLayout* layout) {
     lbl_speicher_ = new QLabel(this);

@@ -11,7 +11,7 @@
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
 #include "kadrona/dienste.h"
-#include "kadrona/hauptfenster.h"
+#include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"
 #include "texte/texte.h"
 
@@ -26,7 +26,7 @@ constexpr const char* STIL_TEXTE[] = {"a_xmp_stil_adobe", "a_xmp_stil_voll"};
 }  // namespace
 
 void CullingTab::_xmp_stil_bauen(QBoxLayout* zeile) {
-    auto* titel = fenster_.registrieren(new QLabel(QT("a_xmp_stil"), this), "a_xmp_stil");
+    auto* titel = beschriften(new QLabel(QT("a_xmp_stil"), this), "a_xmp_stil");
     titel->setObjectName("lbl_xmp_stil");
     zeile->addWidget(titel);
     // Kept for the run of the program only, like every setting of the tab.
@@ -37,8 +37,7 @@ void CullingTab::_xmp_stil_bauen(QBoxLayout* zeile) {
 }
 
 void CullingTab::_xmp_knopf_bauen(QBoxLayout* zeile) {
-    auto* knopf =
-        fenster_.registrieren(new QPushButton(QT("a_xmp_markieren"), this), "a_xmp_markieren");
+    auto* knopf = beschriften(new QPushButton(QT("a_xmp_markieren"), this), "a_xmp_markieren");
     knopf->setObjectName("btn_xmp");
     connect(knopf, &QPushButton::clicked, this, &CullingTab::xmp_markieren);
     zeile->addWidget(knopf);
@@ -61,20 +60,19 @@ void CullingTab::xmp_markieren() {
         raus.back().aussortieren = true;
     }
     if (raus.empty()) {
-        fenster_.dienste().information(&fenster_, QT("a_xmp_titel"), QT("a_nichts_markiert"));
+        dienste_.information(window(), QT("a_xmp_titel"), QT("a_nichts_markiert"));
         return;
     }
     const int stelle = std::max(0, xmp_stil_->currentIndex());
-    if (!fenster_.dienste().frage(
-            &fenster_, QT("a_xmp_titel"),
-            QT("a_xmp_frage", {{"aufnahmen", static_cast<long long>(raus.size())},
-                               {"beispiel", T(STIL_TEXTE[stelle])}})))
+    if (!dienste_.frage(window(), QT("a_xmp_titel"),
+                        QT("a_xmp_frage", {{"aufnahmen", static_cast<long long>(raus.size())},
+                                           {"beispiel", T(STIL_TEXTE[stelle])}})))
         return;
 
     const culling::XmpErgebnis ergebnis = culling::xmp_markieren(raus, *basis, STILE[stelle]);
     if (!ergebnis.status.ok()) {
-        fenster_.dienste().fehler(&fenster_, QT("m_fehler_titel"),
-                                  QT("a_xmp_fehler", {{"grund", ergebnis.status.text()}}));
+        dienste_.fehler(window(), QT("m_fehler_titel"),
+                        QT("a_xmp_fehler", {{"grund", ergebnis.status.text()}}));
         return;
     }
     std::string text =
@@ -87,7 +85,7 @@ void CullingTab::xmp_markieren() {
     if (!ergebnis.probleme.empty())
         text += T("a_xmp_probleme", {{"probleme", _erste_problemzeilen(ergebnis.probleme)}});
     // Nothing moved: the list stays as it is, no new check.
-    fenster_.dienste().information(&fenster_, QT("a_xmp_titel"), QString::fromStdString(text));
+    dienste_.information(window(), QT("a_xmp_titel"), QString::fromStdString(text));
 }
 
 }  // namespace kadrona

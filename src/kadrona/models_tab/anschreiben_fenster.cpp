@@ -9,19 +9,24 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "kadrona/bestand.h"
 #include "kadrona/dienste.h"
-#include "kadrona/hauptfenster.h"
-#include "kadrona/models_tab/hilfen.h"
+#include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"
 #include "models_db/datum.h"
-#include "models_db/sammlung.h"
 #include "models_db/text.h"
 #include "models_db/vorlage.h"
 
 namespace kadrona {
 
-AnschreibenFenster::AnschreibenFenster(Kadrona& eltern, const models_db::Eintrag& eintrag)
-    : QWidget(&eltern, Qt::Window), eltern_(eltern), eintrag_(eintrag), id_(eintrag.id) {
+AnschreibenFenster::AnschreibenFenster(Dienste& dienste, Kartei& kartei, Vorlagenmappe& vorlagen,
+                                       const models_db::Eintrag& eintrag, QWidget* eltern)
+    : QWidget(eltern, Qt::Window),
+      dienste_(dienste),
+      kartei_(kartei),
+      vorlagen_(vorlagen),
+      eintrag_(eintrag),
+      id_(eintrag.id) {
     setObjectName("anschreiben_fenster");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QT("an_titel", {{"name", models_db::anzeigename(eintrag_)}}));
@@ -35,7 +40,7 @@ AnschreibenFenster::AnschreibenFenster(Kadrona& eltern, const models_db::Eintrag
     an_vorlage_->setObjectName("an_vorlage");
     an_vorlage_->setFixedWidth(zeichenbreite(an_vorlage_, 28) + 30);
     // By character code, so upper case comes before lower case.
-    for (const auto& [name, text] : eltern_.vorlagen().vorlagen()) namen_.push_back(name);
+    for (const auto& [name, text] : vorlagen_.vorlagen()) namen_.push_back(name);
     std::sort(namen_.begin(), namen_.end());
     for (const auto& name : namen_) an_vorlage_->addItem(q(name));
     an_vorlage_->setCurrentIndex(namen_.empty() ? -1 : 0);
@@ -55,7 +60,7 @@ AnschreibenFenster::AnschreibenFenster(Kadrona& eltern, const models_db::Eintrag
 
     auto* beispiel = new QLabel(QT("an_beispiel"));
     beispiel->setObjectName("an_beispiel");
-    beispiel->setStyleSheet("color: #666666");
+    beispiel->setStyleSheet(QString("color: %1").arg(FARBE_BEISPIEL));
     beispiel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     beispiel->setWordWrap(true);
     layout->addWidget(beispiel);
@@ -98,56 +103,47 @@ std::string AnschreibenFenster::gewaehlte_vorlage() const {
 
 void AnschreibenFenster::text_bauen() {
     std::string vorlage;
-    const auto& vorlagen = eltern_.vorlagen().vorlagen();
+    const auto& vorlagen = vorlagen_.vorlagen();
     if (auto it = vorlagen.find(gewaehlte_vorlage()); it != vorlagen.end()) vorlage = it->second;
     an_text_->setPlainText(q(models_db::vorlage_fuellen(vorlage, eintrag_, u8(an_bezug_->text()))));
 }
 
 void AnschreibenFenster::kopieren() {
-    auto& dienste = eltern_.dienste();
     const std::string text = models_db::trimmen(u8(an_text_->toPlainText()));
     if (text.empty()) return;
     const auto offen = models_db::platzhalter_offen(text);
     if (!offen.empty()) {
         std::string liste;
         for (const auto& platzhalter : offen) liste += (liste.empty() ? "" : "\n") + platzhalter;
-        if (!dienste.frage(this, QT("an_platzhalter_titel"),
-                           QT("an_platzhalter_frage", {{"offen", liste}})))
+        if (!dienste_.frage(this, QT("an_platzhalter_titel"),
+                            QT("an_platzhalter_frage", {{"offen", liste}})))
             return;
     }
-    dienste.zwischenablage_setzen(q(text));
+    dienste_.zwischenablage_setzen(q(text));
 
     // The stored entry of this moment, not the snapshot of the opening: edits made in the main
     // window meanwhile stay, and an entry deleted meanwhile is not brought back.
-    auto& sammlung = eltern_.sammlung();
-    if (!sammlung.holen(id_)) {
-        dienste.warnung(this, QT("an_kopiert_titel"), QT("an_eintrag_weg"));
+    if (!kartei_.holen(id_)) {
+        dienste_.warnung(this, QT("an_kopiert_titel"), QT("an_eintrag_weg"));
         return;
     }
-    const datei::Status s = sammlung.anschreiben_vermerken(
-        id_, T("log_anschreiben", {{"vorlage", gewaehlte_vorlage()}}), dienste.heute_iso());
-    eltern_.fremde_fassung_melden(this);
-    if (!s.ok()) {
-        // Memory holds what the file holds, so copying again notes the message once.
-        eltern_.speicherfehler(this, eltern_.models_pfad(), s);
+    // On failure memory holds what the file holds, so copying again notes the message once.
+    if (!kartei_.anschreiben_vermerken(this, id_,
+                                       T("log_anschreiben", {{"vorlage", gewaehlte_vorlage()}}),
+                                       dienste_.heute_iso()))
         return;
-    }
-    eintrag_ = *sammlung.holen(id_);
-    eltern_.eintrag_geaendert();
-    dienste.information(this, QT("an_kopiert_titel"), QT("an_kopiert_text"));
+    eintrag_ = *kartei_.holen(id_);
+    emit vermerkt(id_);
+    dienste_.information(this, QT("an_kopiert_titel"), QT("an_kopiert_text"));
 }
 
 void AnschreibenFenster::vorlage_speichern() {
     const std::string name = gewaehlte_vorlage();
     if (name.empty()) return;
-    auto& dienste = eltern_.dienste();
-    if (!dienste.frage(this, QT("an_speichern_titel"), QT("an_speichern_frage", {{"name", name}})))
+    if (!dienste_.frage(this, QT("an_speichern_titel"), QT("an_speichern_frage", {{"name", name}})))
         return;
     // On failure the edited text stays in this window; the map keeps what the file holds.
-    if (const datei::Status s =
-            eltern_.vorlagen().setzen(name, models_db::trimmen(u8(an_text_->toPlainText())));
-        !s.ok())
-        eltern_.speicherfehler(this, eltern_.vorlagen_pfad(), s);
+    vorlagen_.setzen(this, name, models_db::trimmen(u8(an_text_->toPlainText())));
 }
 
 }  // namespace kadrona
