@@ -23,6 +23,8 @@ inline constexpr const char* FARBE_BEISPIEL = "#666666";  // the composer's exam
 // The preview area: its background and the colour of its caption.
 inline constexpr const char* FARBE_VORSCHAU = "#202020";
 inline constexpr const char* FARBE_VORSCHAU_TEXT = "#cccccc";
+// Boxes drawn over the preview.
+inline constexpr const char* FARBE_BOX = "#ffd400";
 
 // Row height of every table in the window.
 inline constexpr int ZEILENHOEHE = 24;

@@ -46,7 +46,7 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     EXPECT_TRUE(da(o / "a_05.jpg"));
 
     // A new check run of the folder follows at once.
-    EXPECT_TRUE(tab->laeuft());
+    EXPECT_TRUE(lauf()->laeuft());
     ASSERT_TRUE(lauf_abwarten());
     ASSERT_EQ(modell()->rowCount(), 4);
     EXPECT_EQ(zelle(3, ErgebnisModell::DATEI), "a_05.jpg");
@@ -61,7 +61,7 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     EXPECT_EQ(dienste.meldungen[1].text, "4 Dateien zurueckgeholt.");
     for (const char* name : {"a_02.jpg", "a_04.jpg", "a_04.nef", "a_06.jpg"})
         EXPECT_TRUE(da(o / name)) << name;
-    EXPECT_FALSE(tab->laeuft());
+    EXPECT_FALSE(lauf()->laeuft());
     EXPECT_EQ(modell()->rowCount(), 4);
 
     dienste.meldungen.clear();
@@ -83,7 +83,7 @@ TEST_F(Aktionen, NeinNichtsMarkiertUndKeinErgebnisAendernNichts) {
     klicken("btn_aussortieren");
     ASSERT_EQ(dienste.meldungen.size(), 1u);
     EXPECT_EQ(dienste.meldungen[0].art, "frage");
-    EXPECT_FALSE(tab->laeuft());
+    EXPECT_FALSE(lauf()->laeuft());
     EXPECT_FALSE(da(o / "aussortiert"));
     EXPECT_EQ(marken(), markiert);
     EXPECT_FALSE(bewertungen()[0].aussortieren);
@@ -105,7 +105,7 @@ TEST_F(Aktionen, NeinNichtsMarkiertUndKeinErgebnisAendernNichts) {
         EXPECT_EQ(dienste.meldungen[0].art, "warnung");
         EXPECT_EQ(dienste.meldungen[0].text, "Bitte einen gueltigen Ordner waehlen.");
     }
-    EXPECT_FALSE(tab->laeuft());
+    EXPECT_FALSE(lauf()->laeuft());
 }
 
 TEST_F(Aktionen, ScheiterndesVerschiebenMeldetDenGrund) {
@@ -122,7 +122,7 @@ TEST_F(Aktionen, ScheiterndesVerschiebenMeldetDenGrund) {
     EXPECT_GT(dienste.meldungen[1].text.size(),
               std::string("Aussortieren unterbrochen:\n\n").size());
     EXPECT_TRUE(da(o / "a_00.jpg"));
-    EXPECT_FALSE(tab->laeuft());
+    EXPECT_FALSE(lauf()->laeuft());
 }
 
 TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
@@ -131,8 +131,8 @@ TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
         fx::bild_schreiben(o / ("b_" + std::to_string(10 + i) + ".jpg"),
                            detailbild(i, false, 16, 16));
     // Every shot judged a reject, without measuring.
-    tab->laeufer_setzen([](const std::vector<culling::Aufnahme>& aufnahmen,
-                           const culling::Schwellen&, culling::Fortschritt, culling::Abbruch) {
+    lauf()->laeufer_setzen([](const std::vector<culling::Aufnahme>& aufnahmen,
+                              const culling::Schwellen&, culling::Fortschritt, culling::Abbruch) {
         std::vector<culling::Bewertung> alle(aufnahmen.size());
         for (size_t i = 0; i < aufnahmen.size(); ++i) {
             alle[i].aufnahme = aufnahmen[i];

@@ -83,7 +83,7 @@ struct Schranke {
     void oeffnen() { offen.count_down(); }
 };
 
-CullingTab::Laeufer gehaltener_laeufer(std::shared_ptr<Schranke> schranke) {
+Laufsteuerung::Laeufer gehaltener_laeufer(std::shared_ptr<Schranke> schranke) {
     return [schranke](const std::vector<culling::Aufnahme>& aufnahmen,
                       const culling::Schwellen& schwellen, culling::Fortschritt fortschritt,
                       culling::Abbruch abbruch) {
@@ -97,10 +97,10 @@ CullingTab::Laeufer gehaltener_laeufer(std::shared_ptr<Schranke> schranke) {
 TEST_F(CullingGui, ZweiterDruckWaehrendEinesLaufsAendertNichts) {
     const fs::path o = shooting();
     auto schranke = std::make_shared<Schranke>();
-    tab->laeufer_setzen(gehaltener_laeufer(schranke));
+    lauf()->laeufer_setzen(gehaltener_laeufer(schranke));
     ordner_setzen(o);
     pruefen_klicken();
-    ASSERT_TRUE(tab->laeuft());
+    ASSERT_TRUE(lauf()->laeuft());
     EXPECT_FALSE(w<QPushButton>("btn_pruefen")->isEnabled());
     EXPECT_TRUE(w<QPushButton>("btn_abbruch")->isEnabled());
 
@@ -124,10 +124,10 @@ TEST_F(CullingGui, AbbruchGleichNachDemStartListetAlleAufnahmen) {
     auto angefangen = std::make_shared<std::atomic<int>>(0);
     auto gestoppt = std::make_shared<culling::Abbruch>();
     // The first shot is measured only once cancel was pressed; the rest must then be skipped.
-    tab->laeufer_setzen([angefangen, gestoppt](const std::vector<culling::Aufnahme>& aufnahmen,
-                                               const culling::Schwellen& schwellen,
-                                               culling::Fortschritt fortschritt,
-                                               culling::Abbruch abbruch) {
+    lauf()->laeufer_setzen([angefangen, gestoppt](const std::vector<culling::Aufnahme>& aufnahmen,
+                                                  const culling::Schwellen& schwellen,
+                                                  culling::Fortschritt fortschritt,
+                                                  culling::Abbruch abbruch) {
         *gestoppt = abbruch;
         return culling::_durchlauf(
             aufnahmen, schwellen, fortschritt, abbruch, 1,
@@ -168,7 +168,7 @@ TEST_F(CullingGui, FehlgeschlagenerLaufLeertDieTabelleUndMeldetDenFehler) {
     pruefen(o);
     ASSERT_GT(modell()->rowCount(), 0);
 
-    tab->laeufer_setzen(
+    lauf()->laeufer_setzen(
         [](auto&&...) -> std::vector<Bewertung> { throw std::runtime_error("Platte weg"); });
     pruefen(o);
     EXPECT_EQ(modell()->rowCount(), 0);
@@ -188,7 +188,7 @@ TEST_F(CullingGui, OrdnerfeldWirdGeprueftUndFruehereErgebnisseBleiben) {
     pruefen(o);
     const auto markiert_vorher = marken();
     zeilen_waehlen({0});
-    tab->markierung_umschalten();
+    liste()->markierung_umschalten();
     const auto markiert_geaendert = marken();
     ASSERT_NE(markiert_geaendert, markiert_vorher);
 
@@ -215,7 +215,7 @@ TEST_F(CullingGui, OrdnerfeldWirdGeprueftUndFruehereErgebnisseBleiben) {
         dienste.meldungen.clear();
         feld_ordner()->setText(f.feld);
         pruefen_klicken();
-        EXPECT_FALSE(tab->laeuft()) << f.feld.toStdString();
+        EXPECT_FALSE(lauf()->laeuft()) << f.feld.toStdString();
         ASSERT_EQ(dienste.meldungen.size(), 1u) << f.feld.toStdString();
         EXPECT_EQ(dienste.meldungen[0].art, f.art);
         EXPECT_EQ(dienste.meldungen[0].titel, "Ordner");
@@ -236,9 +236,10 @@ TEST_F(CullingGui, OrdnerfeldWirdGeprueftUndFruehereErgebnisseBleiben) {
 TEST_F(CullingGui, EinePollRundeZeigtNurDenNeuestenFortschritt) {
     auto gemeldet = std::make_shared<std::latch>(1);
     auto schranke = std::make_shared<Schranke>();
-    tab->laeufer_setzen([gemeldet, schranke](const std::vector<culling::Aufnahme>& aufnahmen,
-                                             const culling::Schwellen&,
-                                             culling::Fortschritt fortschritt, culling::Abbruch) {
+    lauf()->laeufer_setzen([gemeldet, schranke](const std::vector<culling::Aufnahme>& aufnahmen,
+                                                const culling::Schwellen&,
+                                                culling::Fortschritt fortschritt,
+                                                culling::Abbruch) {
         for (int i = 1; i <= 10; ++i) fortschritt(i, 10, "bild" + std::to_string(i) + ".jpg");
         gemeldet->count_down();
         schranke->offen.wait();
@@ -265,9 +266,9 @@ TEST_F(CullingGui, SchliessenWaehrendEinesLaufsKehrtSofortZurueck) {
     auto schranke = std::make_shared<Schranke>();
     auto abgebrochen = std::make_shared<std::atomic<bool>>(false);
     auto gemeldet = std::make_shared<std::atomic<bool>>(false);
-    tab->laeufer_setzen([=](const std::vector<culling::Aufnahme>& aufnahmen,
-                            const culling::Schwellen&, culling::Fortschritt fortschritt,
-                            culling::Abbruch abbruch) {
+    lauf()->laeufer_setzen([=](const std::vector<culling::Aufnahme>& aufnahmen,
+                               const culling::Schwellen&, culling::Fortschritt fortschritt,
+                               culling::Abbruch abbruch) {
         schranke->offen.wait();
         *abgebrochen = abbruch();
         // The worker outlives the window and still finds its queue alive.
@@ -277,7 +278,7 @@ TEST_F(CullingGui, SchliessenWaehrendEinesLaufsKehrtSofortZurueck) {
     });
     ordner_setzen(o);
     pruefen_klicken();
-    ASSERT_TRUE(tab->laeuft());
+    ASSERT_TRUE(lauf()->laeuft());
     QElapsedTimer uhr;
     uhr.start();
     fenster->close();

@@ -25,7 +25,7 @@ struct SpeicherGui : CullingGui {
     void SetUp() override {
         CullingGui::SetUp();
         auto zaehler = gemessen;
-        tab->messfunktion_setzen([zaehler](const fs::path& bild, bool) {
+        lauf()->messfunktion_setzen([zaehler](const fs::path& bild, bool) {
             ++*zaehler;
             culling::Messwerte w;
             w.schaerfe_gesamt = SCHAERFE.at(bild.filename().string());

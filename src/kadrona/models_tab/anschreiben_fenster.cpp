@@ -33,66 +33,64 @@ AnschreibenFenster::AnschreibenFenster(Dienste& dienste, Kartei& kartei, Vorlage
     resize(760, 640);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(_bau_vorlagenwahl());
+    layout->addLayout(_bau_bezug());
+    auto* beispiel = benannt(new QLabel(QT("an_beispiel")), "an_beispiel");
+    beispiel->setStyleSheet(QString("color: %1").arg(FARBE_BEISPIEL));
+    beispiel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    beispiel->setWordWrap(true);
+    layout->addWidget(beispiel);
+    an_text_ = benannt(new QPlainTextEdit, "an_text");
+    an_text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    an_text_->setMinimumHeight(an_text_->fontMetrics().lineSpacing() * 22 + 10);
+    layout->addWidget(an_text_, 1);
+    layout->addLayout(_bau_knoepfe());
+    text_bauen();
+}
 
-    auto* reihe1 = new QHBoxLayout;
-    reihe1->addWidget(new QLabel(QT("an_vorlage")));
-    an_vorlage_ = new QComboBox;
-    an_vorlage_->setObjectName("an_vorlage");
+QLayout* AnschreibenFenster::_bau_vorlagenwahl() {
+    auto* reihe = new QHBoxLayout;
+    reihe->addWidget(new QLabel(QT("an_vorlage")));
+    an_vorlage_ = benannt(new QComboBox, "an_vorlage");
     an_vorlage_->setFixedWidth(zeichenbreite(an_vorlage_, 28) + 30);
     // By character code, so upper case comes before lower case.
     for (const auto& [name, text] : vorlagen_.vorlagen()) namen_.push_back(name);
     std::sort(namen_.begin(), namen_.end());
     for (const auto& name : namen_) an_vorlage_->addItem(q(name));
     an_vorlage_->setCurrentIndex(namen_.empty() ? -1 : 0);
-    reihe1->addWidget(an_vorlage_);
-    reihe1->addStretch(1);
-    layout->addLayout(reihe1);
+    // activated also fires when the user picks the template already shown: a fresh fill.
+    connect(an_vorlage_, &QComboBox::activated, this, &AnschreibenFenster::text_bauen);
+    reihe->addWidget(an_vorlage_);
+    reihe->addStretch(1);
+    return reihe;
+}
 
-    auto* reihe2 = new QHBoxLayout;
-    reihe2->addWidget(new QLabel(QT("an_bezug")));
-    an_bezug_ = new QLineEdit;
-    an_bezug_->setObjectName("an_bezug");
-    reihe2->addWidget(an_bezug_, 1);
-    auto* einsetzen = new QPushButton(QT("an_einsetzen"));
-    einsetzen->setObjectName("an_einsetzen");
-    reihe2->addWidget(einsetzen);
-    layout->addLayout(reihe2);
+QLayout* AnschreibenFenster::_bau_bezug() {
+    auto* reihe = new QHBoxLayout;
+    reihe->addWidget(new QLabel(QT("an_bezug")));
+    an_bezug_ = benannt(new QLineEdit, "an_bezug");
+    connect(an_bezug_, &QLineEdit::returnPressed, this, &AnschreibenFenster::text_bauen);
+    reihe->addWidget(an_bezug_, 1);
+    auto* einsetzen = benannt(new QPushButton(QT("an_einsetzen")), "an_einsetzen");
+    connect(einsetzen, &QPushButton::clicked, this, &AnschreibenFenster::text_bauen);
+    reihe->addWidget(einsetzen);
+    return reihe;
+}
 
-    auto* beispiel = new QLabel(QT("an_beispiel"));
-    beispiel->setObjectName("an_beispiel");
-    beispiel->setStyleSheet(QString("color: %1").arg(FARBE_BEISPIEL));
-    beispiel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    beispiel->setWordWrap(true);
-    layout->addWidget(beispiel);
-
-    an_text_ = new QPlainTextEdit;
-    an_text_->setObjectName("an_text");
-    an_text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    an_text_->setMinimumHeight(an_text_->fontMetrics().lineSpacing() * 22 + 10);
-    layout->addWidget(an_text_, 1);
-
+QLayout* AnschreibenFenster::_bau_knoepfe() {
     auto* knoepfe = new QHBoxLayout;
-    auto* kopieren_knopf = new QPushButton(QT("an_kopieren"));
-    kopieren_knopf->setObjectName("an_kopieren");
-    auto* speichern_knopf = new QPushButton(QT("an_vorlage_speichern"));
-    speichern_knopf->setObjectName("an_vorlage_speichern");
-    auto* schliessen = new QPushButton(QT("an_schliessen"));
-    schliessen->setObjectName("an_schliessen");
+    auto* kopieren_knopf = benannt(new QPushButton(QT("an_kopieren")), "an_kopieren");
+    auto* speichern_knopf =
+        benannt(new QPushButton(QT("an_vorlage_speichern")), "an_vorlage_speichern");
+    auto* schliessen = benannt(new QPushButton(QT("an_schliessen")), "an_schliessen");
     knoepfe->addWidget(kopieren_knopf);
     knoepfe->addWidget(speichern_knopf);
     knoepfe->addStretch(1);
     knoepfe->addWidget(schliessen);
-    layout->addLayout(knoepfe);
-
-    // activated also fires when the user picks the template already shown: a fresh fill.
-    connect(an_vorlage_, &QComboBox::activated, this, &AnschreibenFenster::text_bauen);
-    connect(an_bezug_, &QLineEdit::returnPressed, this, &AnschreibenFenster::text_bauen);
-    connect(einsetzen, &QPushButton::clicked, this, &AnschreibenFenster::text_bauen);
     connect(kopieren_knopf, &QPushButton::clicked, this, &AnschreibenFenster::kopieren);
     connect(speichern_knopf, &QPushButton::clicked, this, &AnschreibenFenster::vorlage_speichern);
     connect(schliessen, &QPushButton::clicked, this, &QWidget::close);
-
-    text_bauen();
+    return knoepfe;
 }
 
 std::string AnschreibenFenster::gewaehlte_vorlage() const {

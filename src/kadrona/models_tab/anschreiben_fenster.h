@@ -8,6 +8,7 @@
 #include "models_db/eintrag.h"
 
 class QComboBox;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -36,6 +37,10 @@ class AnschreibenFenster : public QWidget {
     void vermerkt(long long id);
 
   private:
+    QLayout* _bau_vorlagenwahl();
+    QLayout* _bau_bezug();
+    QLayout* _bau_knoepfe();
+
     Dienste& dienste_;
     Kartei& kartei_;
     Vorlagenmappe& vorlagen_;
