@@ -25,9 +25,7 @@ class Kadrona : public QWidget {
     Kadrona(Dienste& dienste, fs::path daten, QWidget* eltern = nullptr);
     ~Kadrona() override;
 
-    // The services the tabs work with: boxes, choosers, clipboard and "today"; the collection;
-    // the templates.
-    Dienste& dienste() const { return dienste_; }
+    // The data services the tabs work with: the collection and the templates.
     Kartei& kartei() { return kartei_; }
     Vorlagenmappe& vorlagen() { return vorlagen_; }
 
