@@ -15,6 +15,7 @@
 
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
+#include "kadrona/culling_tab/laufsteuerung.h"
 #include "kadrona/dienste.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/texte_ui.h"
@@ -51,6 +52,7 @@ struct Umgebung {
     StilleDienste dienste;
     std::unique_ptr<Kadrona> fenster;
     CullingTab* tab = nullptr;
+    Laufsteuerung* lauf = nullptr;
     QTreeView* tabelle = nullptr;
     ErgebnisModell* modell = nullptr;
     QLabel* vorschau = nullptr;
@@ -58,6 +60,7 @@ struct Umgebung {
     Umgebung() {
         fenster = std::make_unique<Kadrona>(dienste, tmp / "daten");
         tab = fenster->findChild<CullingTab*>("culling_tab");
+        lauf = tab->findChild<Laufsteuerung*>("laufsteuerung");
         tabelle = tab->findChild<QTreeView*>("tree_bilder");
         modell = tab->findChild<ErgebnisModell*>("ergebnis_modell");
         vorschau = tab->findChild<QLabel*>("lbl_vorschau");
@@ -73,12 +76,12 @@ struct Umgebung {
         cv::imwrite((ordner / "eins.jpg").string(), cv::Mat(16, 16, CV_8UC3, cv::Scalar(90)));
         tab->findChild<QLineEdit*>("var_ordner")
             ->setText(QString::fromStdString(texte::pfad_text(ordner)));
-        tab->laeufer_setzen(
+        lauf->laeufer_setzen(
             [liste = std::move(liste)](auto&&...) { return culling::Pruefergebnis{liste}; });
         tab->pruefung_starten();
-        if (!QTest::qWaitFor([&] { return !tab->laeuft(); }, 60000))
+        if (!QTest::qWaitFor([&] { return !lauf->laeuft(); }, 60000))
             std::fprintf(stderr, "the check run did not end\n");
-        tab->laeufer_setzen({});
+        lauf->laeufer_setzen({});
         QCoreApplication::processEvents();
     }
     void waehlen(int zeile) {

@@ -13,6 +13,7 @@
 
 #include "kadrona/dienste.h"
 #include "kadrona/hauptfenster.h"
+#include "kadrona/models_tab/models_tab.h"
 #include "kadrona/texte_ui.h"
 #include "models_db/eintrag.h"
 #include "temp_ordner.h"
@@ -82,6 +83,7 @@ struct Umgebung {
         QApplication::processEvents();
         suche = fenster->findChild<QLineEdit*>("feld_suche");
     }
+    kadrona::ModelsTab* models() { return fenster->findChild<kadrona::ModelsTab*>("models_tab"); }
 };
 
 Umgebung& umgebung() {
@@ -117,13 +119,14 @@ BENCHMARK_CAPTURE(BM_Tastendruck, ann_zu_anna, "ann")
 void BM_Filtern(benchmark::State& state) {
     auto& u = umgebung();
     for (auto _ : state)
-        benchmark::DoNotOptimize(u.fenster->sammlung().filtern("a", "", false, "2026-03-10"));
+        benchmark::DoNotOptimize(
+            u.fenster->kartei().sammlung().filtern("a", "", false, "2026-03-10"));
 }
 BENCHMARK(BM_Filtern)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_ListeFuellen(benchmark::State& state) {
     auto& u = umgebung();
-    for (auto _ : state) u.fenster->liste_fuellen();
+    for (auto _ : state) u.models()->liste_fuellen();
 }
 BENCHMARK(BM_ListeFuellen)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

@@ -26,7 +26,9 @@
 #include <nlohmann/json.hpp>
 
 #include "kadrona/culling_tab/culling_tab.h"
+#include "kadrona/culling_tab/laufsteuerung.h"
 #include "kadrona/dienste.h"
+#include "kadrona/gui_gemeinsam.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/texte_ui.h"
 
@@ -231,6 +233,7 @@ int main(int argc, char** argv) {
 
     // Culling tab: check the shoot folder, then show the first reject with its preview.
     auto* culling = finden<kadrona::CullingTab>(fenster, "culling_tab");
+    auto* lauf = finden<kadrona::Laufsteuerung>(fenster, "laufsteuerung");
     tabs->setCurrentWidget(culling);
     finden<QLineEdit>(fenster, "var_ordner")->setText(QString::fromStdString(shooting.string()));
     auto* pruefen = finden<QPushButton>(fenster, "btn_pruefen");
@@ -238,8 +241,7 @@ int main(int argc, char** argv) {
     pruefen->click();
     const bool fertig = warten(
         [&] {
-            return !culling->laeuft() && pruefen->isEnabled() &&
-                   ergebnisse->model()->rowCount() > 0;
+            return !lauf->laeuft() && pruefen->isEnabled() && ergebnisse->model()->rowCount() > 0;
         },
         300000);
     if (!fertig) {

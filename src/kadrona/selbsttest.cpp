@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "culling/messen.h"
-#include "kadrona/start.h"
+#include "kadrona/anzeige.h"
 
 #include "kadrona/konstanten.h"
 #include "texte/texte.h"

@@ -8,6 +8,7 @@
 #include <exception>
 #include <iostream>
 
+#include "kadrona/anzeige.h"
 #include "kadrona/dienste.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/konstanten.h"
@@ -49,22 +50,6 @@ void nachrichten(QtMsgType art, const QMessageLogContext&, const QString& text) 
 }
 
 }  // namespace
-
-// A display must exist unless a platform plugin without one is chosen.
-bool gui_startbar(std::string* fehler) {
-#if defined(Q_OS_LINUX)
-    const char* plattform = std::getenv("QT_QPA_PLATFORM");
-    if (plattform && *plattform) return true;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 && *x11) || (wayland && *wayland)) return true;
-    if (fehler) *fehler = "keine Anzeige (weder DISPLAY noch WAYLAND_DISPLAY gesetzt)";
-    return false;
-#else
-    (void)fehler;
-    return true;
-#endif
-}
 
 int programm(int argc, char** argv) {
     std::vector<std::string> argumente(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -14,9 +14,6 @@ struct Startoptionen {
 // Options are matched exactly, anywhere; everything else is ignored. --en wins over --de.
 Startoptionen optionen_lesen(const std::vector<std::string>& argumente);
 
-// Whether Qt can open a window here (a display, or a platform plugin that needs none).
-bool gui_startbar(std::string* fehler = nullptr);
-
 // The whole program: self-test, or language + window + event loop. Returns the exit code.
 int programm(int argc, char** argv);
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "culling/sprache.h"
+#include "models_db/regeln.h"
 
 namespace kadrona {
 
@@ -33,16 +34,25 @@ void qt_texte_anwenden() {
 }  // namespace
 
 void set_sprache(std::string_view code) {
-    aktuelle_sprache = code == "en" ? "en" : "de";
+    const std::string neu = code == "en" ? "en" : "de";
+    const bool gewechselt = neu != aktuelle_sprache;
+    aktuelle_sprache = neu;
     culling::set_sprache(aktuelle_sprache);
     qt_texte_anwenden();
+    // Without an application there is no window to relabel yet.
+    if (gewechselt && QCoreApplication::instance()) emit sprachwechsel().gewechselt();
+}
+
+Sprachwechsel& sprachwechsel() {
+    static Sprachwechsel ansager;
+    return ansager;
 }
 
 void qt_sprache_laden() { qt_texte_anwenden(); }
 
 std::string sprache() { return aktuelle_sprache; }
 
-const texte::Tabelle& TEXTE() {
+const texte::Tabelle& texttabelle() {
     static const texte::Tabelle tabelle{
         {"de",
          {
@@ -448,7 +458,7 @@ const texte::Tabelle& TEXTE() {
 }
 
 std::string T(std::string_view schluessel) {
-    return texte::nachschlagen(TEXTE(), aktuelle_sprache, schluessel);
+    return texte::nachschlagen(texttabelle(), aktuelle_sprache, schluessel);
 }
 
 std::string T(std::string_view schluessel, const texte::Werte& werte) {
@@ -463,5 +473,15 @@ QString QT(std::string_view schluessel, const texte::Werte& werte) {
 }
 
 std::string u8(const QString& text) { return text.toStdString(); }
+
+std::string einwilligung_was(const models_db::Einwilligungsluecke& luecke) {
+    std::string was;
+    if (luecke.vertrag) was = T("f_vertrag");
+    if (luecke.alter) {
+        if (!was.empty()) was += ", ";
+        was += T("f_alter");
+    }
+    return was;
+}
 
 }  // namespace kadrona

@@ -22,8 +22,12 @@
 #include "fixtures.h"
 #include "gui_hilfen.h"
 #include "kadrona/culling_tab/culling_tab.h"
+#include "kadrona/culling_tab/einstellungen.h"
+#include "kadrona/culling_tab/ergebnis_liste.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
+#include "kadrona/culling_tab/laufsteuerung.h"
 #include "kadrona/hauptfenster.h"
+#include "kadrona/models_tab/models_tab.h"
 #include "kadrona/texte_ui.h"
 #include "temp_ordner.h"
 #include "test_dienste.h"
@@ -73,6 +77,11 @@ struct CullingGui : ::testing::Test {
         return finde<W>(tab, name);
     }
     QLineEdit* feld_ordner() const { return w<QLineEdit>("var_ordner"); }
+    ModelsTab* models() const { return finde<ModelsTab>(fenster.get(), "models_tab"); }
+    // The parts of the tab.
+    Laufsteuerung* lauf() const { return finde<Laufsteuerung>(tab, "laufsteuerung"); }
+    Einstellungen* einstellungen() const { return finde<Einstellungen>(tab, "einstellungen"); }
+    ErgebnisListe* liste() const { return finde<ErgebnisListe>(tab, "tree_bilder"); }
     QTreeView* tree() const { return w<QTreeView>("tree_bilder"); }
     ErgebnisModell* modell() const { return w<ErgebnisModell>("ergebnis_modell"); }
     QString text(const char* label) const { return w<QLabel>(label)->text(); }
@@ -100,7 +109,7 @@ struct CullingGui : ::testing::Test {
     }
     void pruefen_klicken() { klicken("btn_pruefen"); }
     bool lauf_abwarten() {
-        return warten([&] { return !tab->laeuft(); });
+        return warten([&] { return !lauf()->laeuft(); });
     }
     void pruefen(const fs::path& pfad) {
         ordner_setzen(pfad);
@@ -112,10 +121,10 @@ struct CullingGui : ::testing::Test {
         const fs::path eins = ordner("ein_bild");
         if (!fs::exists(eins / "eins.jpg"))
             fx::bild_schreiben(eins / "eins.jpg", detailbild(0, false, 16, 16));
-        tab->laeufer_setzen(
+        lauf()->laeufer_setzen(
             [liste = std::move(liste)](auto&&...) { return culling::Pruefergebnis{liste}; });
         pruefen(eins);
-        tab->laeufer_setzen({});
+        lauf()->laeufer_setzen({});
     }
 
     const std::vector<culling::Bewertung>& bewertungen() const { return modell()->bewertungen(); }
@@ -146,7 +155,7 @@ struct CullingGui : ::testing::Test {
             if (modell()->markiert(static_cast<std::size_t>(z)) != (soll.count(z) > 0))
                 umschalten.push_back(z);
         zeilen_waehlen(umschalten);
-        tab->markierung_umschalten();
+        liste()->markierung_umschalten();
     }
 };
 

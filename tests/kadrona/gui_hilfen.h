@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "kadrona/gui_gemeinsam.h"
 #include "kadrona/hauptfenster.h"
+#include "kadrona/models_tab/models_tab.h"
 #include "kadrona/texte_ui.h"
 #include "temp_ordner.h"
 #include "test_dienste.h"
@@ -87,6 +89,7 @@ struct FensterTest : ::testing::Test {
     }
     QLineEdit* feld(const QString& schluessel) { return w<QLineEdit>("feld_" + schluessel); }
     QTreeView* tree() { return w<QTreeView>("tree"); }
+    ModelsTab* models() { return w<ModelsTab>("models_tab"); }
 
     // The texts of one column of the model table, top to bottom.
     QStringList spalte(int nummer) {

@@ -46,7 +46,7 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     EXPECT_TRUE(da(o / "a_05.jpg"));
 
     // A new check run of the folder follows at once.
-    EXPECT_TRUE(tab->laeuft());
+    EXPECT_TRUE(lauf()->laeuft());
     ASSERT_TRUE(lauf_abwarten());
     ASSERT_EQ(modell()->rowCount(), 4);
     EXPECT_EQ(zelle(3, ErgebnisModell::DATEI), "a_05.jpg");
@@ -61,7 +61,7 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     EXPECT_EQ(dienste.meldungen[1].text, "4 Dateien zurueckgeholt.");
     for (const char* name : {"a_02.jpg", "a_04.jpg", "a_04.nef", "a_06.jpg"})
         EXPECT_TRUE(da(o / name)) << name;
-    EXPECT_FALSE(tab->laeuft());
+    EXPECT_FALSE(lauf()->laeuft());
     EXPECT_EQ(modell()->rowCount(), 4);
 
     dienste.meldungen.clear();
@@ -83,7 +83,7 @@ TEST_F(Aktionen, NeinNichtsMarkiertUndKeinErgebnisAendernNichts) {
     klicken("btn_aussortieren");
     ASSERT_EQ(dienste.meldungen.size(), 1u);
     EXPECT_EQ(dienste.meldungen[0].art, "frage");
-    EXPECT_FALSE(tab->laeuft());
+    EXPECT_FALSE(lauf()->laeuft());
     EXPECT_FALSE(da(o / "aussortiert"));
     EXPECT_EQ(marken(), markiert);
     EXPECT_FALSE(bewertungen()[0].aussortieren);
@@ -105,7 +105,7 @@ TEST_F(Aktionen, NeinNichtsMarkiertUndKeinErgebnisAendernNichts) {
         EXPECT_EQ(dienste.meldungen[0].art, "warnung");
         EXPECT_EQ(dienste.meldungen[0].text, "Bitte einen gueltigen Ordner waehlen.");
     }
-    EXPECT_FALSE(tab->laeuft());
+    EXPECT_FALSE(lauf()->laeuft());
 }
 
 TEST_F(Aktionen, ScheiterndesVerschiebenMeldetDenGrund) {
@@ -122,7 +122,7 @@ TEST_F(Aktionen, ScheiterndesVerschiebenMeldetDenGrund) {
     EXPECT_GT(dienste.meldungen[1].text.size(),
               std::string("Aussortieren unterbrochen:\n\n").size());
     EXPECT_TRUE(da(o / "a_00.jpg"));
-    EXPECT_FALSE(tab->laeuft());
+    EXPECT_FALSE(lauf()->laeuft());
 }
 
 TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
@@ -131,7 +131,7 @@ TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
         fx::bild_schreiben(o / ("b_" + std::to_string(10 + i) + ".jpg"),
                            detailbild(i, false, 16, 16));
     // Every shot judged a reject, without measuring.
-    tab->laeufer_setzen(
+    lauf()->laeufer_setzen(
         [](const culling::Pruefauftrag& auftrag, culling::Fortschritt, culling::Abbruch) {
             const auto& aufnahmen = auftrag.aufnahmen;
             std::vector<culling::Bewertung> alle(aufnahmen.size());
@@ -172,9 +172,9 @@ struct Vermerken : CullingGui {
             e.id = id++;
             e.name = name;
             e.status = status;
-            fenster->sammlung().ersetzen(e);
+            fenster->kartei().vorlaeufig_ersetzen(e);
         }
-        fenster->liste_fuellen();
+        models()->liste_fuellen();
     }
     ModelWaehlen* picker() {
         auto alle = fenster->findChildren<ModelWaehlen*>();
@@ -190,11 +190,12 @@ struct Vermerken : CullingGui {
     // The history texts of a stored entry, one per line.
     std::string verlauf(long long id) {
         std::string texte;
-        for (const auto& zeile : fenster->sammlung().holen(id)->verlauf) texte += zeile.text + "\n";
+        for (const auto& zeile : fenster->kartei().sammlung().holen(id)->verlauf)
+            texte += zeile.text + "\n";
         return texte;
     }
     std::string datei() {
-        std::ifstream ein(fenster->models_pfad());
+        std::ifstream ein(fenster->kartei().pfad());
         std::stringstream s;
         s << ein.rdbuf();
         return s.str();
@@ -228,14 +229,14 @@ TEST_F(Vermerken, ZugesagtWirdGeshootetAuchWennDieListeDenEintragVerbirgt) {
     picker_waehlen("Anna");
     QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
-    const models_db::Eintrag& anna = *fenster->sammlung().holen(1);
+    const models_db::Eintrag& anna = *fenster->kartei().sammlung().holen(1);
     EXPECT_EQ(anna.status, "Geshootet");
     EXPECT_EQ(anna.shooting_ordner, "/shoot/2026-03");
     EXPECT_NE(verlauf(1).find("Shooting-Ordner: /shoot/2026-03"), std::string::npos);
     EXPECT_NE(datei().find("Geshootet"), std::string::npos);
     EXPECT_NE(datei().find("/shoot/2026-03"), std::string::npos);
     // The list shows only Berta: she becomes the current entry and her form is shown.
-    EXPECT_EQ(fenster->aktuelle_id(), 2);
+    EXPECT_EQ(models()->aktuelle_id(), 2);
     EXPECT_EQ(fenster->findChild<QLineEdit*>("feld_name")->text(), "Berta");
     EXPECT_EQ(finde<QTabWidget>(fenster.get(), "tabs")->currentWidget(), tab);
 }
@@ -257,8 +258,8 @@ TEST_F(Vermerken, StatusschrittNurAusZugesagtUndTerminSteht) {
         klicken("btn_vermerken");
         picker_waehlen(QString::fromStdString("M " + vorher));
         QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
-        EXPECT_EQ(fenster->sammlung().holen(id)->status, nachher) << vorher;
-        EXPECT_EQ(fenster->aktuelle_id(), id);
+        EXPECT_EQ(fenster->kartei().sammlung().holen(id)->status, nachher) << vorher;
+        EXPECT_EQ(models()->aktuelle_id(), id);
         ++id;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -268,7 +269,7 @@ TEST_F(Vermerken, StatusschrittNurAusZugesagtUndTerminSteht) {
     QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
     const std::string texte = verlauf(3);
     EXPECT_NE(texte.find("Shooting-Ordner: /s"), texte.rfind("Shooting-Ordner: /s"));
-    EXPECT_EQ(fenster->sammlung().holen(3)->shooting_ordner, "/s");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(3)->shooting_ordner, "/s");
 }
 
 TEST_F(Vermerken, LeeresFeldLeereSammlungUndScheiterndesSpeichern) {
@@ -287,8 +288,8 @@ TEST_F(Vermerken, LeeresFeldLeereSammlungUndScheiterndesSpeichern) {
     EXPECT_EQ(picker(), nullptr);
 
     // The collection file cannot be replaced: error box, picker open, nothing noted twice later.
-    fs::remove(fenster->models_pfad());
-    fs::create_directories(fenster->models_pfad() / "blockiert");
+    fs::remove(fenster->kartei().pfad());
+    fs::create_directories(fenster->kartei().pfad() / "blockiert");
     feld_ordner()->setText("/s");
     klicken("btn_vermerken");
     picker_waehlen("Anna");
@@ -297,11 +298,11 @@ TEST_F(Vermerken, LeeresFeldLeereSammlungUndScheiterndesSpeichern) {
     EXPECT_EQ(dienste.meldungen[0].art, "fehler");
     ASSERT_NE(picker(), nullptr);
     EXPECT_TRUE(picker()->isVisible());
-    EXPECT_EQ(fenster->sammlung().holen(1)->status, "Zugesagt");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(1)->status, "Zugesagt");
 
-    fs::remove_all(fenster->models_pfad());
+    fs::remove_all(fenster->kartei().pfad());
     QTest::mouseClick(picker_vermerken(), Qt::LeftButton);
-    EXPECT_EQ(fenster->sammlung().holen(1)->status, "Geshootet");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(1)->status, "Geshootet");
     const std::string texte = verlauf(1);
     EXPECT_EQ(texte.find("Shooting-Ordner: /s"), texte.rfind("Shooting-Ordner: /s"));
 }

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "culling_hilfen.h"
+#include "kadrona/culling_tab/vorschau.h"
 
 namespace kadrona::test {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
 
     // A not assessable shot marked by hand: "X", still grey, counted.
     zeilen_waehlen({2});
-    tab->markierung_umschalten();
+    liste()->markierung_umschalten();
     EXPECT_EQ(zelle(2, ErgebnisModell::MARKE), "X");
     EXPECT_EQ(farbe(2), QColor("#8a8a8a"));
     EXPECT_EQ(text("lbl_ergebnis"), "3 Aufnahmen - 2 markiert");
@@ -149,10 +150,10 @@ TEST_F(Ergebnisliste, UmschaltenPerLeertasteDoppelklickUndKnopf) {
     // Nothing selected: no mark changes, the summary is rebuilt all the same.
     t->selectionModel()->clearSelection();
     const auto vorher = marken();
-    tab->markierung_umschalten();
+    this->liste()->markierung_umschalten();
     EXPECT_EQ(marken(), vorher);
     setzen({});
-    tab->markierung_umschalten();
+    this->liste()->markierung_umschalten();
     EXPECT_EQ(text("lbl_ergebnis"), "0 Aufnahmen - 0 markiert");
 }
 
@@ -226,6 +227,39 @@ TEST_F(Ergebnisliste, VorschauEinesRawOhneJpeg) {
     const QColor links_oben = bild.pixelColor(5, 5);
     EXPECT_GT(links_oben.red(), links_oben.green() + 40);
 #endif
+}
+
+// The preview on its own, without a window: boxes sit where their fractions say on the picture
+// as shown, and go with the next shot.
+TEST(Vorschau, BoxenLiegenAufDemBildUndGehenMitDerNaechstenAufnahme) {
+    set_sprache("de");
+    testhilfe::TempOrdner tmp;
+    fx::bild_schreiben(tmp / "grau.png", cv::Mat(300, 400, CV_8UC3, cv::Scalar(90, 90, 90)));
+    Vorschau vorschau(nullptr);
+    vorschau.resize(500, 500);
+    vorschau.show();
+    auto* flaeche = finde<QLabel>(&vorschau, "lbl_vorschau");
+    auto farbe = [&](double x, double y) {
+        const QImage bild = flaeche->pixmap().toImage();
+        return bild.pixelColor(static_cast<int>(x * (bild.width() - 1)),
+                               static_cast<int>(y * (bild.height() - 1)));
+    };
+
+    // Boxes without a picture draw nothing.
+    vorschau.boxen_zeigen({QRectF(0.1, 0.1, 0.2, 0.2)});
+    EXPECT_EQ(flaeche->text(), "(keine Vorschau moeglich)");
+
+    vorschau.aufnahme_zeigen(bewertung(tmp / "grau.png", 50));
+    ASSERT_TRUE(vorschau.bild());
+    vorschau.boxen_zeigen({QRectF(0.25, 0.5, 0.5, 0.25)});
+    const QColor box(FARBE_BOX), grau(90, 90, 90);
+    EXPECT_EQ(farbe(0.25, 0.6), box);   // left edge
+    EXPECT_EQ(farbe(0.5, 0.5), box);    // top edge
+    EXPECT_EQ(farbe(0.5, 0.62), grau);  // inside
+    EXPECT_EQ(farbe(0.1, 0.1), grau);   // outside
+
+    vorschau.aufnahme_zeigen(bewertung(tmp / "grau.png", 50));
+    EXPECT_EQ(farbe(0.25, 0.6), grau);
 }
 
 }  // namespace

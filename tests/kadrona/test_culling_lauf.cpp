@@ -83,7 +83,7 @@ struct Schranke {
     void oeffnen() { offen.count_down(); }
 };
 
-CullingTab::Laeufer gehaltener_laeufer(std::shared_ptr<Schranke> schranke) {
+Laufsteuerung::Laeufer gehaltener_laeufer(std::shared_ptr<Schranke> schranke) {
     return [schranke](const culling::Pruefauftrag& auftrag, culling::Fortschritt fortschritt,
                       culling::Abbruch abbruch) {
         ++schranke->laeufe;
@@ -97,10 +97,10 @@ CullingTab::Laeufer gehaltener_laeufer(std::shared_ptr<Schranke> schranke) {
 TEST_F(CullingGui, ZweiterDruckWaehrendEinesLaufsAendertNichts) {
     const fs::path o = shooting();
     auto schranke = std::make_shared<Schranke>();
-    tab->laeufer_setzen(gehaltener_laeufer(schranke));
+    lauf()->laeufer_setzen(gehaltener_laeufer(schranke));
     ordner_setzen(o);
     pruefen_klicken();
-    ASSERT_TRUE(tab->laeuft());
+    ASSERT_TRUE(lauf()->laeuft());
     EXPECT_FALSE(w<QPushButton>("btn_pruefen")->isEnabled());
     EXPECT_TRUE(w<QPushButton>("btn_abbruch")->isEnabled());
 
@@ -124,9 +124,9 @@ TEST_F(CullingGui, AbbruchGleichNachDemStartListetAlleAufnahmen) {
     auto angefangen = std::make_shared<std::atomic<int>>(0);
     auto gestoppt = std::make_shared<culling::Abbruch>();
     // The first shot is measured only once cancel was pressed; the rest must then be skipped.
-    tab->laeufer_setzen([angefangen, gestoppt](const culling::Pruefauftrag& auftrag,
-                                               culling::Fortschritt fortschritt,
-                                               culling::Abbruch abbruch) {
+    lauf()->laeufer_setzen([angefangen, gestoppt](const culling::Pruefauftrag& auftrag,
+                                                  culling::Fortschritt fortschritt,
+                                                  culling::Abbruch abbruch) {
         *gestoppt = abbruch;
         return culling::Pruefergebnis{culling::durchlauf(
             auftrag.aufnahmen, auftrag.einstellungen.schwellen, fortschritt, abbruch,
@@ -167,7 +167,7 @@ TEST_F(CullingGui, FehlgeschlagenerLaufLeertDieTabelleUndMeldetDenFehler) {
     pruefen(o);
     ASSERT_GT(modell()->rowCount(), 0);
 
-    tab->laeufer_setzen(
+    lauf()->laeufer_setzen(
         [](auto&&...) -> culling::Pruefergebnis { throw std::runtime_error("Platte weg"); });
     pruefen(o);
     EXPECT_EQ(modell()->rowCount(), 0);
@@ -187,7 +187,7 @@ TEST_F(CullingGui, OrdnerfeldWirdGeprueftUndFruehereErgebnisseBleiben) {
     pruefen(o);
     const auto markiert_vorher = marken();
     zeilen_waehlen({0});
-    tab->markierung_umschalten();
+    liste()->markierung_umschalten();
     const auto markiert_geaendert = marken();
     ASSERT_NE(markiert_geaendert, markiert_vorher);
 
@@ -214,7 +214,7 @@ TEST_F(CullingGui, OrdnerfeldWirdGeprueftUndFruehereErgebnisseBleiben) {
         dienste.meldungen.clear();
         feld_ordner()->setText(f.feld);
         pruefen_klicken();
-        EXPECT_FALSE(tab->laeuft()) << f.feld.toStdString();
+        EXPECT_FALSE(lauf()->laeuft()) << f.feld.toStdString();
         ASSERT_EQ(dienste.meldungen.size(), 1u) << f.feld.toStdString();
         EXPECT_EQ(dienste.meldungen[0].art, f.art);
         EXPECT_EQ(dienste.meldungen[0].titel, "Ordner");
@@ -235,8 +235,9 @@ TEST_F(CullingGui, OrdnerfeldWirdGeprueftUndFruehereErgebnisseBleiben) {
 TEST_F(CullingGui, EinePollRundeZeigtNurDenNeuestenFortschritt) {
     auto gemeldet = std::make_shared<std::latch>(1);
     auto schranke = std::make_shared<Schranke>();
-    tab->laeufer_setzen([gemeldet, schranke](const culling::Pruefauftrag& auftrag,
-                                             culling::Fortschritt fortschritt, culling::Abbruch) {
+    lauf()->laeufer_setzen([gemeldet, schranke](const culling::Pruefauftrag& auftrag,
+                                                culling::Fortschritt fortschritt,
+                                                culling::Abbruch) {
         for (int i = 1; i <= 10; ++i) fortschritt(i, 10, "bild" + std::to_string(i) + ".jpg");
         gemeldet->count_down();
         schranke->offen.wait();
@@ -263,8 +264,8 @@ TEST_F(CullingGui, SchliessenWaehrendEinesLaufsKehrtSofortZurueck) {
     auto schranke = std::make_shared<Schranke>();
     auto abgebrochen = std::make_shared<std::atomic<bool>>(false);
     auto gemeldet = std::make_shared<std::atomic<bool>>(false);
-    tab->laeufer_setzen([=](const culling::Pruefauftrag& auftrag, culling::Fortschritt fortschritt,
-                            culling::Abbruch abbruch) {
+    lauf()->laeufer_setzen([=](const culling::Pruefauftrag& auftrag,
+                               culling::Fortschritt fortschritt, culling::Abbruch abbruch) {
         schranke->offen.wait();
         *abgebrochen = abbruch();
         // The worker outlives the window and still finds its queue alive.
@@ -274,7 +275,7 @@ TEST_F(CullingGui, SchliessenWaehrendEinesLaufsKehrtSofortZurueck) {
     });
     ordner_setzen(o);
     pruefen_klicken();
-    ASSERT_TRUE(tab->laeuft());
+    ASSERT_TRUE(lauf()->laeuft());
     QElapsedTimer uhr;
     uhr.start();
     fenster->close();

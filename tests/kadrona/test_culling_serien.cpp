@@ -59,7 +59,7 @@ TEST_F(Serien, SpalteReihenfolgeUndEinstellung) {
     EXPECT_EQ(serien_knopf()->text(), "Serien vergleichen");
     EXPECT_EQ(modell()->headerData(ErgebnisModell::SERIE, Qt::Horizontal).toString(), "Serie");
     // The folder rule lenient, so that only the series rule can take the soft frame.
-    tab->strenge_setzen(0.15);
+    einstellungen()->strenge_setzen(0.15);
 
     pruefen(o);
     ASSERT_EQ(modell()->rowCount(), 4);

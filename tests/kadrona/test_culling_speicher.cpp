@@ -26,7 +26,7 @@ struct SpeicherGui : CullingGui {
         CullingGui::SetUp();
         auto zaehler = gemessen;
         // The program's run with its store and reference; only the measuring is the test's.
-        tab->laeufer_setzen(
+        lauf()->laeufer_setzen(
             [zaehler](culling::Pruefauftrag auftrag, culling::Fortschritt f, culling::Abbruch ab) {
                 auftrag.messen = [zaehler](const fs::path& bild, bool) {
                     ++*zaehler;

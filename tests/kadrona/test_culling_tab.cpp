@@ -19,7 +19,7 @@ TEST_F(CullingGui, StartzustandUndAufbau) {
     EXPECT_TRUE(w<QCheckBox>("var_augen")->isChecked());
     EXPECT_FALSE(w<QCheckBox>("var_belichtung")->isChecked());
     EXPECT_FALSE(w<QCheckBox>("var_serien")->isChecked());
-    EXPECT_EQ(tab->strenge(), 0.45);
+    EXPECT_EQ(einstellungen()->strenge(), 0.45);
     EXPECT_EQ(text("lbl_strenge"), "0.45  (ausgewogen - Empfehlung)");
     EXPECT_TRUE(w<QPushButton>("btn_pruefen")->isEnabled());
     EXPECT_FALSE(w<QPushButton>("btn_abbruch")->isEnabled());
@@ -66,7 +66,7 @@ TEST_F(CullingGui, StrengeUrteiltAufDemGenauenWert) {
         {0.8, "0.80  (streng - auch leicht Weiches fliegt raus)"},
     };
     for (const auto& f : faelle) {
-        tab->strenge_setzen(f.wert);
+        einstellungen()->strenge_setzen(f.wert);
         EXPECT_EQ(text("lbl_strenge"), f.text) << f.wert;
     }
 
@@ -74,19 +74,19 @@ TEST_F(CullingGui, StrengeUrteiltAufDemGenauenWert) {
     // the value unrounded.
     auto* regler = w<QSlider>("var_strenge");
     regler->setValue(regler->minimum());
-    EXPECT_DOUBLE_EQ(tab->strenge(), 0.15);
+    EXPECT_DOUBLE_EQ(einstellungen()->strenge(), 0.15);
     regler->setValue(regler->maximum());
-    EXPECT_DOUBLE_EQ(tab->strenge(), 0.8);
+    EXPECT_DOUBLE_EQ(einstellungen()->strenge(), 0.8);
     regler->setValue((regler->maximum() * 1499) / 6500);
-    EXPECT_NEAR(tab->strenge(), 0.2999, 1e-12);
+    EXPECT_NEAR(einstellungen()->strenge(), 0.2999, 1e-12);
     EXPECT_EQ(text("lbl_strenge"), "0.30  (nachsichtig - nur klar Verwackeltes)");
 
-    tab->strenge_setzen(0.2999);
+    einstellungen()->strenge_setzen(0.2999);
     w<QCheckBox>("var_schaerfe")->setChecked(false);
     w<QCheckBox>("var_belichtung")->setChecked(true);
     auto schwellen = std::make_shared<culling::Schwellen>();
-    tab->laeufer_setzen([schwellen](const culling::Pruefauftrag& auftrag, culling::Fortschritt,
-                                    culling::Abbruch) {
+    lauf()->laeufer_setzen([schwellen](const culling::Pruefauftrag& auftrag, culling::Fortschritt,
+                                       culling::Abbruch) {
         *schwellen = auftrag.einstellungen.schwellen;
         return culling::Pruefergebnis{std::vector<culling::Bewertung>(auftrag.aufnahmen.size())};
     });
@@ -105,7 +105,7 @@ TEST_F(CullingGui, OrdnerWaehlenFuelltDasFeldUndStartetNichts) {
     EXPECT_EQ(feld_ordner()->text().toStdString(), texte::pfad_text(o));
     ASSERT_EQ(dienste.meldungen.size(), 1u);
     EXPECT_EQ(dienste.meldungen[0].titel, "Shooting-Ordner waehlen");
-    EXPECT_FALSE(tab->laeuft());
+    EXPECT_FALSE(lauf()->laeuft());
     EXPECT_EQ(modell()->rowCount(), 0);
 
     klicken("btn_durchsuchen");  // cancelled
@@ -116,8 +116,8 @@ TEST_F(CullingGui, SprachwechselBeschriftetDenTabNeu) {
     const fs::path o = shooting();
     // One shot without findings; the others keep what the engine wrote, in the run's language.
     const int fein = 1;
-    tab->laeufer_setzen([](const culling::Pruefauftrag& auftrag, culling::Fortschritt f,
-                           culling::Abbruch ab) {
+    lauf()->laeufer_setzen([](const culling::Pruefauftrag& auftrag, culling::Fortschritt f,
+                              culling::Abbruch ab) {
         auto alle = culling::durchlauf(auftrag.aufnahmen, auftrag.einstellungen.schwellen, f, ab);
         alle[fein].gruende.clear();
         alle[fein].hinweise.clear();

@@ -31,7 +31,7 @@ struct XmpGui : CullingGui {
 
     // A run that judges exactly the given rows rejects, without measuring.
     void raus_urteilen(std::set<size_t> zeilen) {
-        tab->laeufer_setzen(
+        lauf()->laeufer_setzen(
             [zeilen](const culling::Pruefauftrag& auftrag, culling::Fortschritt, culling::Abbruch) {
                 const auto& aufnahmen = auftrag.aufnahmen;
                 std::vector<culling::Bewertung> alle(aufnahmen.size());
@@ -92,7 +92,7 @@ TEST_F(XmpGui, MarkiertFragtMeldetUndDerLaufLaesstSichZuruecknehmen) {
     EXPECT_NE(nachher.at("a_05.xmp").find("crs:Exposure2012=\"+0.35\""), std::string::npos);
     EXPECT_NE(nachher.at("a_05.xmp").find("xmp:Rating=\"-1\""), std::string::npos);
     // Nothing moved, so no new check: the table stays as it was.
-    EXPECT_FALSE(tab->laeuft());
+    EXPECT_FALSE(lauf()->laeuft());
     EXPECT_TRUE(fs::exists(o / "a_04.nef"));
     EXPECT_EQ(modell()->rowCount(), 7);
 

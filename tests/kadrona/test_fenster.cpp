@@ -11,6 +11,7 @@
 #include <set>
 
 #include "culling/sprache.h"
+#include "kadrona/gui_gemeinsam.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/konstanten.h"
 #include "kadrona/selbsttest.h"
@@ -52,9 +53,9 @@ TEST_F(Fenster, TitelGroesseUndTabs) {
 
 TEST_F(Fenster, SprachknopfBeschriftetAllesUndUeberspringtZerstoerte) {
     Kadrona fenster(dienste, ordner / "daten");
-    auto* a = fenster.registrieren(new QLabel(&fenster), "a_ordner");
-    auto* weg = fenster.registrieren(new QLabel(&fenster), "suche");
-    auto* b = fenster.registrieren(new QPushButton(&fenster), "neu");
+    auto* a = beschriften(new QLabel(&fenster), "a_ordner");
+    auto* weg = beschriften(new QLabel(&fenster), "suche");
+    auto* b = beschriften(new QPushButton(&fenster), "neu");
     delete weg;
     sprach_knopf(fenster)->click();
     EXPECT_EQ(sprache(), "en");
@@ -88,7 +89,7 @@ TEST(Texte, BeideTabellenHabenInBeidenSprachenDieselbenSchluesselUndPlatzhalter)
             gefunden.insert((*it)[1]);
         return gefunden;
     };
-    for (const texte::Tabelle* tabelle : {&TEXTE(), &culling::texttabelle()}) {
+    for (const texte::Tabelle* tabelle : {&texttabelle(), &culling::texttabelle()}) {
         const auto& de = tabelle->at("de");
         const auto& en = tabelle->at("en");
         ASSERT_EQ(de.size(), en.size());

@@ -84,7 +84,7 @@ TEST_F(Anschreiben, LeererBezugFragtNachUndNeinAendertNichts) {
               "Im Text stehen noch:\n\n[Name]\n[konkreter Bezug einfuegen]\n\nTrotzdem kopieren?");
     EXPECT_EQ(dienste.zwischenablage, "");
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), vorher);
-    EXPECT_TRUE(fenster->sammlung().eintraege()[0].verlauf.empty());
+    EXPECT_TRUE(fenster->kartei().sammlung().eintraege()[0].verlauf.empty());
 
     k<QPlainTextEdit>("an_text")->setPlainText(" \n ");
     kopieren();
@@ -112,9 +112,9 @@ TEST_F(Anschreiben, ZweimalKopierenNotiertZweimalUndSetztStatusEinmal) {
     EXPECT_EQ(w<QComboBox>("combo_status")->currentText(), "Angeschrieben");
     EXPECT_EQ(spalte(1)[spalte(0).indexOf("Anna")], "Angeschrieben");
 
-    models_db::Eintrag anna_frueher = *fenster->sammlung().holen(1);
+    models_db::Eintrag anna_frueher = *fenster->kartei().sammlung().holen(1);
     anna_frueher.erstkontakt = "2026-01-01";
-    fenster->sammlung().ersetzen(anna_frueher);
+    fenster->kartei().vorlaeufig_ersetzen(anna_frueher);
     kopieren();
     anna = gespeichert("Anna");
     EXPECT_EQ(anna.at("verlauf").size(), 2u);
@@ -155,11 +155,11 @@ TEST_F(Anschreiben, KopierenNimmtDenGespeichertenEintragUndErwecktKeinenGeloesch
 
     dienste.antworten = {true};
     klick(w<QPushButton>("btn_loeschen"));
-    ASSERT_FALSE(fenster->sammlung().holen(1));
+    ASSERT_FALSE(fenster->kartei().sammlung().holen(1));
     dienste.zwischenablage.clear();
     kopieren();
     EXPECT_EQ(dienste.zwischenablage, "Hallo Anna,\nWald gefiel mir.");
-    EXPECT_FALSE(fenster->sammlung().holen(1));
+    EXPECT_FALSE(fenster->kartei().sammlung().holen(1));
     ASSERT_EQ(test::models_lesen(daten).size(), 1u);
     ASSERT_EQ(dienste.von("warnung").size(), 1u);
     EXPECT_NE(dienste.von("warnung")[0].find("nicht mehr"), std::string::npos);
@@ -208,7 +208,7 @@ TEST_F(Anschreiben, SpeicherfehlerBeimKopierenUndBeimVorlageSpeichern) {
     EXPECT_TRUE(dienste.von("information").empty());
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), models_vorher);
     EXPECT_EQ(test::datei_lesen(daten / "vorlagen.json"), vorlagen_vorher);
-    EXPECT_EQ(fenster->sammlung().holen(1)->status, "Idee");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(1)->status, "Idee");
     EXPECT_EQ(fenster->vorlagen().vorlagen().at("A"), VORLAGEN.at("A"));
     EXPECT_EQ(text(), "Hallo Anna,\nWald gefiel mir.\n");
 

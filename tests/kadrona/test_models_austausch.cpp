@@ -117,7 +117,8 @@ TEST_F(Austausch, EinwilligungsmarkeKommtUndGehtMitDenHaekchen) {
 TEST_F(Austausch, VermerkenFragtBeiFehlenderEinwilligungEinmal) {
     starten(vier());
     auto vermerken = [&](const QString& name) {
-        auto* picker = new ModelWaehlen(*fenster, "/shoot/2026-03");
+        auto* picker =
+            new ModelWaehlen(dienste, fenster->kartei(), "/shoot/2026-03", fenster.get());
         picker->show();
         auto* liste = picker->findChild<QListWidget*>("liste");
         liste->setCurrentItem(liste->findItems(name, Qt::MatchExactly).front());
@@ -133,8 +134,8 @@ TEST_F(Austausch, VermerkenFragtBeiFehlenderEinwilligungEinmal) {
               "Bei Clara fehlt fuer Teilakt/Akt noch: Vertrag unterschrieben, Alter geprueft "
               "(18+).\n\nOrdner trotzdem vermerken?");
     EXPECT_EQ(dienste.meldungen.back().titel, "Vermerken");
-    EXPECT_EQ(fenster->sammlung().holen(3)->status, "Zugesagt");
-    EXPECT_TRUE(fenster->sammlung().holen(3)->verlauf.empty());
+    EXPECT_EQ(fenster->kartei().sammlung().holen(3)->status, "Zugesagt");
+    EXPECT_TRUE(fenster->kartei().sammlung().holen(3)->verlauf.empty());
     EXPECT_TRUE(picker->isVisible());
     picker->close();
 
@@ -142,14 +143,14 @@ TEST_F(Austausch, VermerkenFragtBeiFehlenderEinwilligungEinmal) {
     dienste.antworten = {true};
     vermerken("Clara");
     EXPECT_EQ(dienste.von("frage").size(), 2u);
-    EXPECT_EQ(fenster->sammlung().holen(3)->status, "Geshootet");
-    EXPECT_EQ(fenster->sammlung().holen(3)->shooting_ordner, "/shoot/2026-03");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(3)->status, "Geshootet");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(3)->shooting_ordner, "/shoot/2026-03");
     EXPECT_EQ(test::models_lesen(daten)[2].at("status"), "Geshootet");
 
     // Dora has her papers: no question.
     vermerken("Dora");
     EXPECT_EQ(dienste.von("frage").size(), 2u);
-    EXPECT_EQ(fenster->sammlung().holen(4)->shooting_ordner, "/shoot/2026-03");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(4)->shooting_ordner, "/shoot/2026-03");
 }
 
 TEST_F(Austausch, ExportAusDemTabJeNachDateityp) {
@@ -166,7 +167,7 @@ TEST_F(Austausch, ExportAusDemTabJeNachDateityp) {
               QStringList({"Kontakte - vCard 4.0 (*.vcf)", "Wiedervorlagen - iCalendar (*.ics)",
                            "Tabelle - CSV (*.csv)"}));
 
-    const auto& sammlung = fenster->sammlung();
+    const auto& sammlung = fenster->kartei().sammlung();
     const auto kopf = models_db::exportkopf(sammlung, "de");
     EXPECT_EQ(test::datei_lesen(ordner / "kontakte.vcf"),
               models_db::vcard_text(sammlung.eintraege(), kopf));

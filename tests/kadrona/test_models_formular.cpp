@@ -43,7 +43,7 @@ TEST_F(Formular, WiedervorlageKnoepfeAendernNurDasFeld) {
     zeile_waehlen(1);
     zeile_waehlen(0);
     EXPECT_EQ(feld("wiedervorlage")->text(), "01.03.2026");
-    EXPECT_EQ(fenster->sammlung().holen(1)->wiedervorlage, "2026-03-01");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(1)->wiedervorlage, "2026-03-01");
 }
 
 TEST_F(Formular, DatumWirdBeimSpeichernGelesenOderGeleert) {
@@ -181,7 +181,7 @@ TEST_F(Formular, ShootingOrdnerWaehlenUndOeffnen) {
     klick(knopf("btn_ordner_waehlen"));
     EXPECT_EQ(feld("shooting_ordner")->text(), vorhanden);
     EXPECT_EQ(dienste.meldungen.back().titel, "Shooting-Ordner waehlen");
-    EXPECT_EQ(fenster->sammlung().holen(1)->shooting_ordner, "");  // not committed
+    EXPECT_EQ(fenster->kartei().sammlung().holen(1)->shooting_ordner, "");  // not committed
 
     for (const QString& text : {QString(), vorhanden + "/gibt_es_nicht"}) {
         feld("shooting_ordner")->setText(text);
@@ -216,7 +216,7 @@ TEST_F(Formular, FehlgeschlagenesSpeichernMeldetUndVerliertNichts) {
     dienste.antworten = {true};
     klick(knopf("btn_loeschen"));
     EXPECT_EQ(dienste.von("fehler").size(), 4u);
-    EXPECT_EQ(fenster->sammlung().eintraege().size(), 2u);
+    EXPECT_EQ(fenster->kartei().sammlung().eintraege().size(), 2u);
     EXPECT_EQ(tree()->model()->rowCount(), 2);
     EXPECT_EQ(feld("name")->text(), "Anna getippt");
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), vorher);

@@ -56,7 +56,7 @@ TEST_F(Liste, StartOrdnetFaerbtZaehltUndZeigtDenDringendsten) {
     EXPECT_EQ(anzahl(), "5 von 5  -  2 faellig");
     EXPECT_EQ(gewaehlte_zeile(), 0);
     EXPECT_EQ(formular_name(), "Berta");
-    EXPECT_EQ(fenster->aktuelle_id(), 2);
+    EXPECT_EQ(models()->aktuelle_id(), 2);
 
     // A filter listing one entry that is not due still counts the due ones of the collection.
     filter()->setCurrentIndex(1);  // Idee
@@ -83,7 +83,7 @@ TEST_F(Liste, ZaehlzeileOhneFaellige) {
     }
     starten(std::vector<Json>{});
     EXPECT_EQ(gewaehlte_zeile(), -1);
-    EXPECT_FALSE(fenster->aktuelle_id());
+    EXPECT_FALSE(models()->aktuelle_id());
 }
 
 TEST_F(Liste, TastendruckVerwirftUngespeichertesUndVersteckterAktuellerGibtAbAnErsten) {
@@ -97,11 +97,11 @@ TEST_F(Liste, TastendruckVerwirftUngespeichertesUndVersteckterAktuellerGibtAbAnE
     EXPECT_EQ(spalte(0), QStringList({"Dora"}));
     EXPECT_EQ(gewaehlte_zeile(), 0);
     EXPECT_EQ(formular_name(), "Dora");
-    EXPECT_EQ(fenster->aktuelle_id(), 4);
+    EXPECT_EQ(models()->aktuelle_id(), 4);
 
     tippen("feld_suche", "");  // Dora stays current while listed
     EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Dora");
-    EXPECT_EQ(fenster->sammlung().holen(2)->name, "Berta");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(2)->name, "Berta");
 }
 
 TEST_F(Liste, SucheOhneTrefferLaesstFormularUndSpeichernWirkt) {
@@ -110,7 +110,7 @@ TEST_F(Liste, SucheOhneTrefferLaesstFormularUndSpeichernWirkt) {
     EXPECT_EQ(tree()->model()->rowCount(), 0);
     EXPECT_EQ(gewaehlte_zeile(), -1);
     EXPECT_EQ(formular_name(), "Berta");
-    EXPECT_EQ(fenster->aktuelle_id(), 2);
+    EXPECT_EQ(models()->aktuelle_id(), 2);
     EXPECT_EQ(anzahl(), "0 von 5  -  2 faellig");
 
     feld("ort")->setText("  Münster ");
@@ -137,14 +137,14 @@ TEST_F(Liste, NeuSetztSucheFilterUndFaelligZurueckUndZeigtDenNeuen) {
     EXPECT_EQ(filter()->currentIndex(), 0);
     EXPECT_FALSE(w<QCheckBox>("box_nur_faellig")->isChecked());
     EXPECT_EQ(tree()->model()->rowCount(), 6);
-    EXPECT_EQ(fenster->aktuelle_id(), 6);
+    EXPECT_EQ(models()->aktuelle_id(), 6);
     EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "(ohne Namen)");
     EXPECT_EQ(formular_name(), "");
     EXPECT_EQ(feld("erstkontakt")->text(), "10.03.2026");
     auto gespeicherte = test::models_lesen(daten);
     ASSERT_EQ(gespeicherte.size(), 6u);
     EXPECT_EQ(gespeicherte.back().at("erstkontakt"), "2026-03-10");
-    EXPECT_EQ(fenster->sammlung().holen(2)->name, "Berta");  // not committed
+    EXPECT_EQ(fenster->kartei().sammlung().holen(2)->name, "Berta");  // not committed
 }
 
 TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
@@ -163,7 +163,7 @@ TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
     klick(w<QPushButton>("btn_loeschen"));
     EXPECT_EQ(spalte(0), QStringList({"Dora", "Anna", "Erika", "Clara"}));
     EXPECT_EQ(test::models_lesen(daten).size(), 4u);
-    EXPECT_FALSE(fenster->sammlung().holen(2));
+    EXPECT_FALSE(fenster->kartei().sammlung().holen(2));
     int sicherungen = 0;
     for (const auto& d : std::filesystem::directory_iterator(daten / "sicherung")) {
         ++sicherungen;
@@ -172,7 +172,7 @@ TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
     EXPECT_EQ(sicherungen, 1);
     EXPECT_EQ(gewaehlte_zeile(), 0);
     EXPECT_EQ(formular_name(), "Dora");
-    EXPECT_EQ(fenster->aktuelle_id(), 4);
+    EXPECT_EQ(models()->aktuelle_id(), 4);
 }
 
 TEST_F(Liste, NachLoeschenDesEinzigenGelistetenWirktDasFormularAufNichts) {
@@ -180,7 +180,7 @@ TEST_F(Liste, NachLoeschenDesEinzigenGelistetenWirktDasFormularAufNichts) {
     tippen("feld_suche", "Dora");
     klick(w<QPushButton>("btn_loeschen"));
     EXPECT_EQ(gewaehlte_zeile(), -1);
-    EXPECT_FALSE(fenster->aktuelle_id());
+    EXPECT_FALSE(models()->aktuelle_id());
     EXPECT_EQ(formular_name(), "Dora");
 
     const std::string nach_loeschen = test::datei_lesen(daten / "models.json");
@@ -190,7 +190,7 @@ TEST_F(Liste, NachLoeschenDesEinzigenGelistetenWirktDasFormularAufNichts) {
     klick(w<QPushButton>("btn_eintragen"));
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), nach_loeschen);
     EXPECT_EQ(w<QLabel>("lbl_model_status")->text(), "");
-    EXPECT_EQ(fenster->sammlung().eintraege().size(), 4u);
+    EXPECT_EQ(fenster->kartei().sammlung().eintraege().size(), 4u);
 
     klick(w<QPushButton>("btn_anschreiben"));
     EXPECT_EQ(dienste.von("information"), std::vector<std::string>{"Erst ein Model auswaehlen."});
@@ -256,8 +256,8 @@ TEST_F(Liste, DoppelteIdsAusHandbearbeiteterDateiBleibenGetrennt) {
 TEST_F(Liste, ZeigeEintragAuchWennDieListeIhnNichtZeigt) {
     starten(fuenf());
     tippen("feld_suche", "zzz");
-    fenster->eintrag_zeigen(1);
-    EXPECT_EQ(fenster->aktuelle_id(), 1);
+    models()->eintrag_zeigen(1);
+    EXPECT_EQ(models()->aktuelle_id(), 1);
     EXPECT_EQ(formular_name(), "Anna");
     feld("ort")->setText("Bonn");
     klick(w<QPushButton>("btn_speichern"));
@@ -266,7 +266,7 @@ TEST_F(Liste, ZeigeEintragAuchWennDieListeIhnNichtZeigt) {
     EXPECT_EQ(gespeichert("Berta").at("status"), "Angeschrieben");
 
     tippen("feld_suche", "");
-    fenster->eintrag_zeigen(5);
+    models()->eintrag_zeigen(5);
     EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Erika");
     EXPECT_EQ(formular_name(), "Erika");
 }

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "culling/serien.h"
-#include "kadrona/hauptfenster.h"
+#include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"
 #include "texte/texte.h"
 
@@ -14,6 +14,16 @@ namespace kadrona {
 
 ErgebnisModell::ErgebnisModell(QObject* eltern) : QAbstractTableModel(eltern) {
     setObjectName("ergebnis_modell");
+    _sprache_anwenden();
+    beim_sprachwechsel(this, [this] { _sprache_anwenden(); });
+}
+
+void ErgebnisModell::_sprache_anwenden() {
+    ueberschriften_ = {QT("sp_marke"),   QT("sp_datei"), QT("sp_schaerfe"),
+                       QT("sp_gesicht"), QT("sp_serie"), QT("sp_befund")};
+    emit headerDataChanged(Qt::Horizontal, 0, SPALTEN - 1);
+    // The findings keep the language of their run; "in Ordnung" and the summary follow.
+    if (!bewertungen_.empty()) fuellen();
 }
 
 void ErgebnisModell::ergebnisse_setzen(std::vector<culling::Bewertung> bewertungen) {
@@ -87,16 +97,28 @@ void ErgebnisModell::fuellen() {
     std::vector<std::size_t> reihenfolge = culling::anzeige_reihenfolge(bewertungen_);
     for (std::size_t i : reihenfolge)
         neu.push_back(_zeile_bauen(bewertungen_[i], markiert(i), in_ordnung));
+    gelistet_ = true;
     if (neu.size() == zeilen_.size() && !neu.empty()) {
         zeilen_ = std::move(neu);
         reihenfolge_ = std::move(reihenfolge);
         emit dataChanged(index(0, 0), index(rowCount() - 1, SPALTEN - 1));
-        return;
+    } else {
+        beginResetModel();
+        zeilen_ = std::move(neu);
+        reihenfolge_ = std::move(reihenfolge);
+        endResetModel();
     }
-    beginResetModel();
-    zeilen_ = std::move(neu);
-    reihenfolge_ = std::move(reihenfolge);
-    endResetModel();
+    emit gefuellt();
+}
+
+QString ErgebnisModell::zusammenfassung() const {
+    if (!gelistet_) return {};
+    const auto gesamt = static_cast<long long>(bewertungen_.size());
+    const long long raus = anzahl_markiert();
+    const auto serien = static_cast<long long>(culling::serien_anzahl(bewertungen_));
+    // Without series the line reads as it always did.
+    if (serien == 0) return QT("a_ergebnis", {{"gesamt", gesamt}, {"raus", raus}});
+    return QT("a_ergebnis_serien", {{"gesamt", gesamt}, {"raus", raus}, {"serien", serien}});
 }
 
 void ErgebnisModell::leeren() {
@@ -106,11 +128,8 @@ void ErgebnisModell::leeren() {
     zeilen_.clear();
     reihenfolge_.clear();
     endResetModel();
-}
-
-void ErgebnisModell::ueberschriften_setzen(std::array<QString, SPALTEN> texte) {
-    ueberschriften_ = std::move(texte);
-    emit headerDataChanged(Qt::Horizontal, 0, SPALTEN - 1);
+    gelistet_ = false;
+    emit gefuellt();
 }
 
 int ErgebnisModell::rowCount(const QModelIndex& eltern) const {

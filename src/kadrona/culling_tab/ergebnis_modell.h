@@ -1,5 +1,5 @@
 // The results of the last check run and the user's marks, one row each; the table's rows are
-// rebuilt completely from them at every refill.
+// rebuilt completely from them at every refill, and again in the new language at a switch.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -31,7 +31,8 @@ class ErgebnisModell : public QAbstractTableModel {
     // the frames of a series together. When the number of rows stays the same the
     // view keeps its selection and scroll position (toggling down a long list with the space bar).
     void fuellen();
-    void ueberschriften_setzen(std::array<QString, SPALTEN> texte);
+    // The summary line: shots, marks and series; empty while nothing was listed since leeren.
+    QString zusammenfassung() const;
 
     const std::vector<culling::Bewertung>& bewertungen() const { return bewertungen_; }
     // Marks and the calls below count in results (indices into bewertungen()), not table rows.
@@ -53,7 +54,13 @@ class ErgebnisModell : public QAbstractTableModel {
     QVariant headerData(int abschnitt, Qt::Orientation richtung,
                         int rolle = Qt::DisplayRole) const override;
 
+  signals:
+    // The rows were rebuilt (fuellen) or removed (leeren); the summary may differ.
+    void gefuellt();
+
   private:
+    void _sprache_anwenden();
+
     enum class Tag { Keiner, Raus, Fehler };
     struct Zeile {
         std::array<QString, SPALTEN> zellen;
@@ -70,6 +77,7 @@ class ErgebnisModell : public QAbstractTableModel {
     // The result each row shows.
     std::vector<std::size_t> reihenfolge_;
     std::array<QString, SPALTEN> ueberschriften_;
+    bool gelistet_ = false;
 };
 
 }  // namespace kadrona

@@ -6,9 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kadrona/bestand.h"
 #include "kadrona/dienste.h"
-#include "kadrona/hauptfenster.h"
-#include "kadrona/models_tab/hilfen.h"
 #include "kadrona/texte_ui.h"
 #include "models_db/eintrag.h"
 #include "models_db/regeln.h"
@@ -16,8 +15,8 @@
 
 namespace kadrona {
 
-ModelWaehlen::ModelWaehlen(Kadrona& eltern, QString ordner)
-    : QWidget(&eltern, Qt::Window), eltern_(eltern), ordner_(std::move(ordner)) {
+ModelWaehlen::ModelWaehlen(Dienste& dienste, Kartei& kartei, QString ordner, QWidget* eltern)
+    : QWidget(eltern, Qt::Window), dienste_(dienste), kartei_(kartei), ordner_(std::move(ordner)) {
     setObjectName("model_waehlen");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QT("mw_titel"));
@@ -34,10 +33,10 @@ ModelWaehlen::ModelWaehlen(Kadrona& eltern, QString ordner)
     liste_->setObjectName("liste");
     liste_->setSelectionMode(QAbstractItemView::SingleSelection);
     std::vector<const models_db::Eintrag*> alle;
-    alle.reserve(eltern_.sammlung().eintraege().size());
-    for (const auto& eintrag : eltern_.sammlung().eintraege()) alle.push_back(&eintrag);
+    alle.reserve(kartei_.sammlung().eintraege().size());
+    for (const auto& eintrag : kartei_.sammlung().eintraege()) alle.push_back(&eintrag);
     for (const models_db::Eintrag* eintrag :
-         models_db::sortieren(std::move(alle), eltern_.dienste().heute_iso())) {
+         models_db::sortieren(std::move(alle), dienste_.heute_iso())) {
         ids_.push_back(eintrag->id);
         liste_->addItem(QString::fromStdString(models_db::anzeigename(*eintrag)));
     }
@@ -62,28 +61,23 @@ void ModelWaehlen::uebernehmen() {
     const int zeile = liste_->row(gewaehlt.front());
     if (zeile < 0 || static_cast<size_t>(zeile) >= ids_.size()) return;
     const long long id = ids_[static_cast<size_t>(zeile)];
-    const models_db::Eintrag* eintrag = eltern_.sammlung().holen(id);
+    const models_db::Eintrag* eintrag = kartei_.holen(id);
     if (!eintrag) return;  // deleted while the picker was open
 
     const std::string text = u8(ordner_);
     const std::string verlaufstext = T("log_shooting", {{"ordner", text}});
-    const std::string heute = eltern_.dienste().heute_iso();
+    const std::string heute = dienste_.heute_iso();
     // Asked about the entry as noting leaves it: "Zugesagt" becomes "Geshootet" here.
     models_db::Eintrag danach = *eintrag;
     models_db::shooting_vermerken(danach, text, verlaufstext, heute);
     if (const auto luecke = models_db::einwilligung_pruefen(danach);
-        luecke && !eltern_.dienste().frage(this, QT("a_vermerk_titel"),
-                                           QT("ew_frage", {{"name", models_db::anzeigename(danach)},
-                                                           {"was", einwilligung_was(luecke)}})))
+        luecke && !dienste_.frage(this, QT("a_vermerk_titel"),
+                                  QT("ew_frage", {{"name", models_db::anzeigename(danach)},
+                                                  {"was", einwilligung_was(luecke)}})))
         return;
-    const datei::Status s = eltern_.sammlung().shooting_vermerken(id, text, verlaufstext, heute);
-    eltern_.fremde_fassung_melden(this);
-    if (!s.ok()) {
-        // Not noted: memory stays as on disk, so a second try adds the history line once.
-        eltern_.speicherfehler(this, eltern_.models_pfad(), s);
-        return;
-    }
-    eltern_.eintrag_zeigen(id);
+    // Not noted: memory stays as on disk, so a second try adds the history line once.
+    if (!kartei_.shooting_vermerken(this, id, text, verlaufstext, heute)) return;
+    emit vermerkt(id);
     close();
 }
 

@@ -9,19 +9,25 @@ class QListWidget;
 
 namespace kadrona {
 
-class Kadrona;
+class Dienste;
+class Kartei;
 
 class ModelWaehlen : public QWidget {
     Q_OBJECT
   public:
-    // Not modal; lists the entries once, as they are now.
-    ModelWaehlen(Kadrona& eltern, QString ordner);
+    // A window of its own above eltern, not modal; lists the entries once, as they are now.
+    ModelWaehlen(Dienste& dienste, Kartei& kartei, QString ordner, QWidget* eltern);
 
     // Notes the folder on the selected entry, saves and closes; nothing without a selection.
     void uebernehmen();
 
+  signals:
+    // The folder was noted on this entry and saved.
+    void vermerkt(long long id);
+
   private:
-    Kadrona& eltern_;
+    Dienste& dienste_;
+    Kartei& kartei_;
     const QString ordner_;
     QListWidget* liste_ = nullptr;
     // The id of the entry on each line.

@@ -8,18 +8,22 @@
 #include "models_db/eintrag.h"
 
 class QComboBox;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 
 namespace kadrona {
 
-class Kadrona;
+class Dienste;
+class Kartei;
+class Vorlagenmappe;
 
 class AnschreibenFenster : public QWidget {
     Q_OBJECT
   public:
-    // Opens as a window of its own above the main window, which stays usable.
-    AnschreibenFenster(Kadrona& eltern, const models_db::Eintrag& eintrag);
+    // Opens as a window of its own above eltern, which stays usable.
+    AnschreibenFenster(Dienste& dienste, Kartei& kartei, Vorlagenmappe& vorlagen,
+                       const models_db::Eintrag& eintrag, QWidget* eltern);
 
     void text_bauen();
     void kopieren();
@@ -28,8 +32,18 @@ class AnschreibenFenster : public QWidget {
     // The selected template name; empty when there are no templates.
     std::string gewaehlte_vorlage() const;
 
+  signals:
+    // The copy was noted on the entry and saved.
+    void vermerkt(long long id);
+
   private:
-    Kadrona& eltern_;
+    QLayout* _bau_vorlagenwahl();
+    QLayout* _bau_bezug();
+    QLayout* _bau_knoepfe();
+
+    Dienste& dienste_;
+    Kartei& kartei_;
+    Vorlagenmappe& vorlagen_;
     // The entry as committed when the window opened; copying works on the stored one by id.
     models_db::Eintrag eintrag_;
     long long id_;

@@ -1,15 +1,14 @@
-// Exporting the collection to vCard, iCalendar or CSV, importing CSV and vCard files.
+#include "kadrona/models_tab/austausch.h"
+
 #include <QDir>
+#include <QWidget>
 #include <algorithm>
 #include <filesystem>
 
+#include "kadrona/bestand.h"
 #include "kadrona/dienste.h"
-#include "kadrona/hauptfenster.h"
-#include "kadrona/models_tab/hilfen.h"
-#include "kadrona/models_tab/models_tab.h"
 #include "kadrona/texte_ui.h"
 #include "models_db/austausch.h"
-#include "models_db/sammlung.h"
 #include "models_db/text.h"
 #include "texte/texte.h"
 
@@ -33,12 +32,16 @@ std::optional<Format> format_der_endung(const fs::path& datei) {
 
 }  // namespace
 
-void ModelsTab::exportieren() {
+Austausch::Austausch(Dienste& dienste, Kartei& kartei, QWidget* eltern)
+    : QObject(eltern), dienste_(dienste), kartei_(kartei), eltern_(eltern) {}
+
+void Austausch::exportieren() {
+    QWidget* fenster = eltern_->window();
     // The order of the file types in the chooser.
     static constexpr Format FORMATE[] = {Format::vcard, Format::ics, Format::csv};
     static constexpr const char* ENDUNGEN[] = {".vcf", ".ics", ".csv"};
-    const auto wahl = fenster_.dienste().datei_speichern(
-        &fenster_, QT("dlg_export"), {QT("filter_vcard"), QT("filter_ics"), QT("filter_csv")},
+    const auto wahl = dienste_.datei_speichern(
+        fenster, QT("dlg_export"), {QT("filter_vcard"), QT("filter_ics"), QT("filter_csv")},
         QDir::home().filePath("kadrona-models.vcf"));
     if (!wahl || wahl->pfad.isEmpty()) return;
     fs::path ziel = texte::pfad_aus(u8(wahl->pfad));
@@ -50,13 +53,13 @@ void ModelsTab::exportieren() {
         ziel += ENDUNGEN[filter];
     }
 
-    auto& sammlung = fenster_.sammlung();
+    const auto& sammlung = kartei_.sammlung();
     models_db::Exportbericht bericht;
     const datei::Status s = models_db::exportieren(
         sammlung, *format, ziel, models_db::exportkopf(sammlung, sprache()), bericht);
     if (!s.ok()) {
-        fenster_.dienste().fehler(&fenster_, QT("m_export_titel"),
-                                  QT("m_export_fehler", {{"grund", s.text()}}));
+        dienste_.fehler(fenster, QT("m_export_titel"),
+                        QT("m_export_fehler", {{"grund", s.text()}}));
         return;
     }
     const bool ics = format == Format::ics;
@@ -72,35 +75,34 @@ void ModelsTab::exportieren() {
         if (!bericht.vorher.empty())
             text += QT("m_export_vorher", {{"kopie", texte::pfad_text(bericht.vorher)}});
     }
-    fenster_.dienste().information(&fenster_, QT("m_export_titel"), text);
+    dienste_.information(fenster, QT("m_export_titel"), text);
 }
 
-void ModelsTab::importieren() {
-    const auto wahl = fenster_.dienste().datei_oeffnen(
-        &fenster_, QT("dlg_import"), {QT("filter_csv_ein"), QT("filter_vcard_ein")});
+void Austausch::importieren() {
+    QWidget* fenster = eltern_->window();
+    const auto wahl = dienste_.datei_oeffnen(fenster, QT("dlg_import"),
+                                             {QT("filter_csv_ein"), QT("filter_vcard_ein")});
     if (!wahl || wahl->pfad.isEmpty()) return;
     const fs::path quelle = texte::pfad_aus(u8(wahl->pfad));
     auto format = format_der_endung(quelle);
     if (!format || format == Format::ics) format = wahl->filter == 1 ? Format::vcard : Format::csv;
 
     models_db::Importbericht bericht;
-    const datei::Status s = models_db::importieren(fenster_.sammlung(), *format, quelle, bericht);
-    fenster_.fremde_fassung_melden(&fenster_);
+    const datei::Status s = kartei_.importieren(fenster, *format, quelle, bericht);
     if (!s.ok()) {
         // Memory and file are as before the import.
-        fenster_.dienste().fehler(&fenster_, QT("m_import_titel"),
-                                  QT("m_import_fehler", {{"grund", s.text()}}));
+        dienste_.fehler(fenster, QT("m_import_titel"),
+                        QT("m_import_fehler", {{"grund", s.text()}}));
         return;
     }
     if (bericht.unlesbar != models_db::Unlesbar::nein) {
-        fenster_.dienste().fehler(
-            &fenster_, QT("m_import_titel"),
-            QT("m_import_fehler",
-               {{"grund", texte::pfad_text(quelle) + ":\n" +
-                              models_db::unlesbar_text(bericht.unlesbar, sprache())}}));
+        dienste_.fehler(fenster, QT("m_import_titel"),
+                        QT("m_import_fehler",
+                           {{"grund", texte::pfad_text(quelle) + ":\n" +
+                                          models_db::unlesbar_text(bericht.unlesbar, sprache())}}));
         return;
     }
-    if (bericht.importiert > 0) eintrag_geaendert();
+    if (bericht.importiert > 0) emit importiert();
 
     QString text = QT("m_import_ok", {{"neu", static_cast<long long>(bericht.importiert)},
                                       {"doppelt", static_cast<long long>(bericht.doppelt)},
@@ -113,7 +115,7 @@ void ModelsTab::importieren() {
         }
         text += QT("m_import_probleme", {{"probleme", probleme}});
     }
-    fenster_.dienste().information(&fenster_, QT("m_import_titel"), text);
+    dienste_.information(fenster, QT("m_import_titel"), text);
 }
 
 }  // namespace kadrona

@@ -4,8 +4,7 @@
 #include <QColor>
 #include <QStyle>
 
-#include "kadrona/hauptfenster.h"
-#include "kadrona/models_tab/hilfen.h"
+#include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"
 #include "models_db/datum.h"
 #include "models_db/eintrag.h"

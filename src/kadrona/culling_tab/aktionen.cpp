@@ -1,0 +1,161 @@
+#include "kadrona/culling_tab/aktionen.h"
+
+#include <QWidget>
+
+#include "culling/problem.h"
+#include "culling/protokoll.h"
+#include "culling/ruecknahme.h"
+#include "culling/verschieben.h"
+#include "culling/xmp_markieren.h"
+#include "kadrona/bestand.h"
+#include "kadrona/culling_tab/einstellungen.h"
+#include "kadrona/culling_tab/ergebnis_modell.h"
+#include "kadrona/culling_tab/model_waehlen.h"
+#include "kadrona/dienste.h"
+#include "kadrona/texte_ui.h"
+#include "texte/texte.h"
+
+namespace kadrona {
+
+namespace {
+
+constexpr size_t MAX_PROBLEMZEILEN = 10;
+
+}  // namespace
+
+Aktionen::Aktionen(Dienste& dienste, Kartei& kartei, ErgebnisModell& ergebnisse,
+                   Einstellungen& einstellungen, QWidget* eltern)
+    : QObject(eltern),
+      dienste_(dienste),
+      kartei_(kartei),
+      ergebnisse_(ergebnisse),
+      einstellungen_(einstellungen),
+      eltern_(eltern) {
+    setObjectName("aktionen");
+}
+
+QWidget* Aktionen::_fenster() const { return eltern_->window(); }
+
+std::string Aktionen::_erste_problemzeilen(const std::vector<culling::Problem>& probleme) {
+    std::string text;
+    for (size_t i = 0; i < probleme.size() && i < MAX_PROBLEMZEILEN; ++i) {
+        if (i) text += '\n';
+        text += culling::problem_text(probleme[i], sprache());
+    }
+    return text;
+}
+
+void Aktionen::aussortieren() {
+    const auto& bewertungen = ergebnisse_.bewertungen();
+    if (bewertungen.empty()) return;
+    auto basis = einstellungen_.ordner_pruefen();
+    if (!basis) return;
+
+    const std::vector<size_t> gewaehlt = ergebnisse_.markierte();
+    if (gewaehlt.empty()) {
+        dienste_.information(_fenster(), QT("a_raus_titel"), QT("a_nichts_markiert"));
+        return;
+    }
+    long long dateien = 0;
+    for (size_t i : gewaehlt)
+        dateien += static_cast<long long>(bewertungen[i].aufnahme.alle_dateien().size());
+    const auto ziel = *basis / culling::ORDNER_AUSSORTIERT;
+    if (!dienste_.frage(_fenster(), QT("a_raus_titel"),
+                        QT("a_raus_frage", {{"aufnahmen", static_cast<long long>(gewaehlt.size())},
+                                            {"dateien", dateien},
+                                            {"ziel", texte::pfad_text(ziel)}})))
+        return;
+
+    const std::vector<culling::Bewertung> raus = ergebnisse_.als_raus_uebernehmen(gewaehlt);
+    const culling::VerschiebeErgebnis ergebnis = culling::verschieben(raus, *basis, true);
+    if (!ergebnis.status.ok()) {
+        // The engine keeps whatever it already moved in a log on disk, so undo still finds it.
+        dienste_.fehler(_fenster(), QT("m_fehler_titel"),
+                        QT("a_raus_fehler", {{"grund", ergebnis.status.text()}}));
+        return;
+    }
+    std::string text =
+        T("a_raus_ergebnis", {{"anzahl", static_cast<long long>(ergebnis.anzahl)},
+                              {"protokoll", texte::pfad_text(ergebnis.protokoll.filename())}});
+    if (!ergebnis.probleme.empty())
+        text += T("a_raus_probleme", {{"probleme", _erste_problemzeilen(ergebnis.probleme)}});
+    dienste_.information(_fenster(), QT("a_raus_titel"), QString::fromStdString(text));
+    emit verschoben();
+}
+
+void Aktionen::xmp_markieren() {
+    const auto& bewertungen = ergebnisse_.bewertungen();
+    if (bewertungen.empty()) return;
+    auto basis = einstellungen_.ordner_pruefen();
+    if (!basis) return;
+
+    std::vector<culling::Bewertung> raus;
+    for (size_t i : ergebnisse_.markierte()) {
+        raus.push_back(bewertungen[i]);
+        raus.back().aussortieren = true;
+    }
+    if (raus.empty()) {
+        dienste_.information(_fenster(), QT("a_xmp_titel"), QT("a_nichts_markiert"));
+        return;
+    }
+    if (!dienste_.frage(_fenster(), QT("a_xmp_titel"),
+                        QT("a_xmp_frage", {{"aufnahmen", static_cast<long long>(raus.size())},
+                                           {"beispiel", einstellungen_.xmp_beispiel()}})))
+        return;
+
+    const culling::XmpErgebnis ergebnis =
+        culling::xmp_markieren(raus, *basis, einstellungen_.xmp_stil());
+    if (!ergebnis.status.ok()) {
+        dienste_.fehler(_fenster(), QT("m_fehler_titel"),
+                        QT("a_xmp_fehler", {{"grund", ergebnis.status.text()}}));
+        return;
+    }
+    std::string text =
+        T("a_xmp_ergebnis", {{"aufnahmen", static_cast<long long>(ergebnis.aufnahmen)},
+                             {"geaendert", static_cast<long long>(ergebnis.geaendert)},
+                             {"angelegt", static_cast<long long>(ergebnis.angelegt)}});
+    if (!ergebnis.protokoll.empty())
+        text +=
+            T("a_xmp_protokoll", {{"protokoll", texte::pfad_text(ergebnis.protokoll.filename())}});
+    if (!ergebnis.probleme.empty())
+        text += T("a_xmp_probleme", {{"probleme", _erste_problemzeilen(ergebnis.probleme)}});
+    // Nothing moved: the list stays as it is, no new check.
+    dienste_.information(_fenster(), QT("a_xmp_titel"), QString::fromStdString(text));
+}
+
+void Aktionen::lauf_zuruecknehmen() {
+    auto basis = einstellungen_.ordner_pruefen();
+    if (!basis) return;
+    // The newest run of either kind: a move or a marking in XMP sidecars.
+    const std::vector<std::filesystem::path> protokolle = culling::alle_protokolle_finden(*basis);
+    if (protokolle.empty()) {
+        dienste_.information(_fenster(), QT("a_zur_titel"), QT("a_zur_kein"));
+        return;
+    }
+    if (!dienste_.frage(
+            _fenster(), QT("a_zur_titel"),
+            QT("a_zur_frage", {{"name", texte::pfad_text(protokolle.front().filename())}})))
+        return;
+    const culling::RuecknahmeErgebnis ergebnis =
+        culling::protokoll_zuruecknehmen(protokolle.front());
+    std::string text =
+        T(culling::ist_xmp_protokoll(protokolle.front()) ? "a_zur_xmp_ergebnis" : "a_zur_ergebnis",
+          {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
+    if (!ergebnis.probleme.empty())
+        text += T("a_zur_probleme", {{"probleme", _erste_problemzeilen(ergebnis.probleme)}});
+    dienste_.information(_fenster(), QT("a_zur_titel"), QString::fromStdString(text));
+}
+
+void Aktionen::ordner_vermerken() {
+    const QString ordner = einstellungen_.ordner_text();
+    if (ordner.isEmpty()) return;
+    if (kartei_.sammlung().eintraege().empty()) {
+        dienste_.information(_fenster(), QT("a_vermerk_titel"), QT("a_vermerk_keine"));
+        return;
+    }
+    auto* waehlen = new ModelWaehlen(dienste_, kartei_, ordner, _fenster());
+    connect(waehlen, &ModelWaehlen::vermerkt, this, &Aktionen::model_vermerkt);
+    waehlen->show();
+}
+
+}  // namespace kadrona

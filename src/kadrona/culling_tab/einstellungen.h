@@ -1,0 +1,72 @@
+// The settings of the culling tab: the folder to check, and what counts as a reject (the rules,
+// the strictness, series, how new XMP sidecars are named) with the face-detection line. They
+// live in the tab for the run of the program only.
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "culling/bewertung.h"
+#include "culling/xmp_markieren.h"
+
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QSlider;
+
+namespace kadrona {
+
+class Dienste;
+
+class Einstellungen : public QWidget {
+    Q_OBJECT
+  public:
+    // The face-detection line follows 200 ms later.
+    Einstellungen(Dienste& dienste, QWidget* eltern);
+
+    // The folder field's text without surrounding white space.
+    QString ordner_text() const;
+    // That folder; a warning box and no value when it names no existing folder. An empty field
+    // would name the working folder: never act on a folder nobody chose.
+    std::optional<std::filesystem::path> ordner_pruefen();
+    bool rekursiv() const;
+    // The rules as set, the strictness exactly (the slider only approximates it).
+    culling::Schwellen schwellen() const;
+    double strenge() const { return strenge_; }
+    void strenge_setzen(double wert);
+    // How sidecars that do not exist yet are named, and that choice as the user read it.
+    culling::XmpStil xmp_stil() const;
+    std::string xmp_beispiel() const;
+
+    // The folder chooser of the browse button.
+    void ordner_waehlen();
+
+  private:
+    QLayout* _bau_ordnerzeile();
+    QWidget* _bau_regeln();
+    void _bau_strenge(QBoxLayout* zeile, QWidget* rahmen);
+    void _bau_xmp_stil(QBoxLayout* zeile, QWidget* rahmen);
+    void _sprache_anwenden();
+    void _strenge_anzeigen();
+    void _erkennung_anzeigen();
+
+    Dienste& dienste_;
+    double strenge_ = culling::Schwellen{}.schaerfe_anteil;
+    QLineEdit* feld_ordner_ = nullptr;
+    QCheckBox* box_rekursiv_ = nullptr;
+    QCheckBox* box_schaerfe_ = nullptr;
+    QSlider* regler_strenge_ = nullptr;
+    QLabel* lbl_strenge_ = nullptr;
+    QCheckBox* box_augen_ = nullptr;
+    QCheckBox* box_belichtung_ = nullptr;
+    QCheckBox* box_serien_ = nullptr;
+    QComboBox* xmp_stil_ = nullptr;
+    QLabel* lbl_opencv_ = nullptr;
+};
+
+}  // namespace kadrona
