@@ -11,6 +11,8 @@
 #include <opencv2/core.hpp>
 
 #include "culling/befund.h"
+#include "culling/ergebnis.h"
+#include "culling/gesichtsnetz.h"
 
 namespace culling {
 
@@ -54,10 +56,31 @@ struct Messwerte {
     std::optional<double> schaerfe_augen;
     std::optional<std::int64_t> aufnahmezeit;  // when the shot was taken (aufnahmezeit.h)
     std::optional<std::uint64_t> bildhash;     // perceptual hash of the grey image (serien.h)
+    // Measured by the accurate check (messen_genau.h): the three sharpness values are band
+    // ratios times 100, the faces come from the neural detector.
+    bool genau = false;
+    std::vector<NetzGesicht> netzgesichter;  // accurate check: every face with its keypoints
+    bool augen_unklar = false;  // accurate check: the eyes were looked at and cannot be judged
 
     bool hat_fehler() const { return fehler != Messfehler::Keiner; }
-    // The value that is judged and shown: the face where one was measured, else the whole image.
-    double schaerfe() const { return schaerfe_gesicht.value_or(schaerfe_gesamt); }
+    // Where the judged value was measured: the standard check judges the face where one was
+    // measured, else the whole image; the accurate one the eyes before the face.
+    Ort schaerfe_ort() const {
+        if (genau && schaerfe_augen) return Ort::Augen;
+        return schaerfe_gesicht ? Ort::Gesicht : Ort::Bild;
+    }
+    // The value that is judged and shown.
+    double schaerfe() const {
+        switch (schaerfe_ort()) {
+            case Ort::Augen:
+                return *schaerfe_augen;
+            case Ort::Gesicht:
+                return *schaerfe_gesicht;
+            case Ort::Bild:
+                break;
+        }
+        return schaerfe_gesamt;
+    }
 };
 
 // Population variance of the 4-neighbour Laplacian over the interior of a one-channel image.
@@ -111,6 +134,10 @@ std::vector<cv::Rect> _gesichter_finden(const cv::Mat& grau);
 // Eyes in the upper part of the face; also empty when there is no eye classifier.
 std::vector<cv::Rect> _augen_finden(const cv::Mat& grau, const cv::Rect& gesicht);
 bool _augen_klassifikator_da();
+// This thread's eye cascade on a whole (small) picture with the given search; empty without an
+// eye classifier.
+std::vector<cv::Rect> _augen_suchen(const cv::Mat& bereich, double skalierung, int nachbarn,
+                                    cv::Size kleinste, cv::Size groesste);
 // The highest Laplacian variance among the eye boxes (as _augen_finden returns them, relative to
 // the face's top left corner); no value without a box inside the image. The sharpest eye
 // counts: with a shallow depth of field only the near eye is meant to be in focus.
@@ -119,6 +146,9 @@ std::optional<double> _augen_schaerfe(const cv::Mat& grau, const cv::Rect& gesic
 
 // Uses this thread's own classifiers.
 Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen);
+
+// The measurement failure for a file that could not be loaded.
+Messfehler _messfehler(const fs::path& pfad, Fehlerart art);
 
 // Loads the grey image and measures it. Never throws: failures end up in fehler.
 Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen = true) noexcept;

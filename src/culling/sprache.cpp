@@ -27,9 +27,11 @@ const texte::Tabelle& TEXTE() {
               "gebaut; "
               "bitte eine Fassung mit RAW-Unterstuetzung installieren"},
              {"c_gesicht", "Gesicht"},
+             {"c_augen", "Augen"},
              {"c_bild", "Bild"},
              {"c_unscharf", "unscharf ({wo}: {wert:.0f} < {grenze:.0f})"},
              {"c_augen_zu", "Augen vermutlich geschlossen"},
+             {"c_augen_unklar", "Augen: nicht beurteilbar"},
              {"c_lichter", "Lichter ausgefressen ({pct:.0%})"},
              {"c_tiefen", "Tiefen abgesoffen ({pct:.0%})"},
              {"c_viel_weiss", "viel Weiss ohne Zeichnung ({pct:.0%})"},
@@ -85,9 +87,11 @@ const texte::Tabelle& TEXTE() {
               "RAW files need the LibRaw library - this Kadrona build was made without it; please "
               "install a build with RAW support"},
              {"c_gesicht", "face"},
+             {"c_augen", "eyes"},
              {"c_bild", "image"},
              {"c_unscharf", "blurry ({wo}: {wert:.0f} < {grenze:.0f})"},
              {"c_augen_zu", "eyes probably closed"},
+             {"c_augen_unklar", "eyes: can't tell"},
              {"c_lichter", "highlights clipped ({pct:.0%})"},
              {"c_tiefen", "shadows crushed ({pct:.0%})"},
              {"c_viel_weiss", "a lot of white without detail ({pct:.0%})"},

@@ -1,0 +1,40 @@
+// Eyes open or closed, judged at the eye keypoints of the neural detector: each eye is cut out
+// upright (the eye line turned level) at a size fixed by the distance between the eyes, and the
+// eye cascade looks for an open eye in that small window only. The window follows the keypoints,
+// so a shifted copy of a frame gives the same window and the same verdict.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include "culling/gesichtsnetz.h"
+
+namespace culling {
+
+enum class Augenurteil : int { Offen = 0, Zu = 1, NichtBeurteilbar = 2 };
+
+// Eyes closer together than this (in pixels of the measuring image) are too small to judge.
+inline constexpr double AUGEN_MIN_ABSTAND = 24.0;
+// The nose must lie between the eyes: its position along the eye line, 0 at the right eye and
+// 1 at the left, within this margin of the ends. Beyond, the face is turned too far away.
+inline constexpr double AUGEN_NASE_RAND = 0.2;
+// The window around each eye, as a share of the distance between the eyes, and its size in
+// pixels after resampling.
+inline constexpr double AUGEN_FENSTER_ANTEIL = 0.9;
+inline constexpr int AUGEN_FENSTER_KANTE = 48;
+// The cascade's search inside the window: scale step, neighbours, smallest eye (share of the
+// window).
+inline constexpr double AUGEN_GENAU_SKALIERUNG = 1.05;
+inline constexpr int AUGEN_GENAU_NACHBARN = 3;
+inline constexpr double AUGEN_GENAU_MINDESTANTEIL = 0.4;
+
+// Whether the face is large and frontal enough for an eye verdict.
+bool augen_beurteilbar(const NetzGesicht& gesicht, cv::Size bild);
+
+// The upright window around one eye (AugeRechts or AugeLinks), AUGEN_FENSTER_KANTE square.
+cv::Mat augenfenster(const cv::Mat& grau, const NetzGesicht& gesicht, Gesichtspunkt auge);
+
+// Closed when the cascade finds no open eye in either window; NichtBeurteilbar for small or
+// turned faces and when this thread has no eye cascade.
+Augenurteil augen_beurteilen(const cv::Mat& grau, const NetzGesicht& gesicht);
+
+}  // namespace culling

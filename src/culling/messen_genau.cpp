@@ -1,0 +1,109 @@
+#include "culling/messen_genau.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+#include "culling/augen_genau.h"
+#include "culling/bandschaerfe.h"
+#include "culling/bild.h"
+#include "culling/serien.h"
+
+namespace culling {
+
+namespace {
+
+std::optional<double> mal_faktor(std::optional<double> wert) {
+    if (!wert) return std::nullopt;
+    return *wert * BAND_FAKTOR;
+}
+
+}  // namespace
+
+void _genau_messen(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte) {
+    werte.genau = true;
+    cv::Mat klein = grau;
+    const int seite = std::max(grau.cols, grau.rows);
+    if (seite > BILD_KANTE_GENAU) {
+        const double f = double(BILD_KANTE_GENAU) / seite;
+        cv::resize(grau, klein,
+                   cv::Size(std::max(1, int(std::lround(grau.cols * f))),
+                            std::max(1, int(std::lround(grau.rows * f)))),
+                   0, 0, cv::INTER_AREA);
+    }
+    werte.schaerfe_gesamt = mal_faktor(bandverhaeltnis(klein)).value_or(0.0);
+
+    werte.netzgesichter = gesichter_netz(grau);
+    werte.gesichter = int(werte.netzgesichter.size());
+    const int groesstes = _groesstes_netzgesicht(werte.netzgesichter);
+    if (groesstes < 0) return;
+    const NetzGesicht& gesicht = werte.netzgesichter[std::size_t(groesstes)];
+    const Ausschnitt a = ausschnitt_normiert(grau, gesicht.box, GESICHT_KANTE);
+    if (a.bild.empty() || a.innen.empty()) return;
+    werte.schaerfe_gesicht = mal_faktor(bandverhaeltnis(a.bild, a.innen));
+    if (!werte.schaerfe_gesicht) return;
+
+    const bool beurteilbar = augen_beurteilbar(gesicht, grau.size());
+    if (beurteilbar) {
+        const cv::Point2d r = a.nach_innen(gesicht.punkt(Gesichtspunkt::AugeRechts));
+        const cv::Point2d l = a.nach_innen(gesicht.punkt(Gesichtspunkt::AugeLinks));
+        const double halb = AUGEN_BAND_ANTEIL * std::hypot(l.x - r.x, l.y - r.y) / 2.0;
+        // The sharper eye counts: with a shallow depth of field only the near one is in focus.
+        for (const cv::Point2d& auge : {r, l}) {
+            const cv::Rect fenster(int(std::lround(auge.x - halb)), int(std::lround(auge.y - halb)),
+                                   int(std::lround(2 * halb)), int(std::lround(2 * halb)));
+            const std::optional<double> wert = mal_faktor(bandverhaeltnis(a.bild, fenster));
+            if (wert && (!werte.schaerfe_augen || *wert > *werte.schaerfe_augen))
+                werte.schaerfe_augen = wert;
+        }
+    }
+    if (augen_pruefen) {
+        const Augenurteil urteil = augen_beurteilen(grau, gesicht);
+        if (urteil == Augenurteil::NichtBeurteilbar)
+            werte.augen_unklar = true;
+        else
+            werte.augen_zu = urteil == Augenurteil::Zu;
+    }
+}
+
+Messwerte bild_messen_genau(const fs::path& pfad, bool augen_pruefen) noexcept {
+    Messwerte werte;
+    werte.genau = true;
+    try {
+        Ergebnis<Graubild> grau = _graustufen_mit_zeit(pfad);
+        if (!grau) {
+            werte.fehler = _messfehler(pfad, grau.fehler().art);
+            return werte;
+        }
+        const cv::Mat& bild = grau.wert().grau;
+        werte.aufnahmezeit = grau.wert().aufnahmezeit;
+        werte.bildhash = bildhash(bild);
+        const Belichtung anteile = belichtungsanteile(bild, HELL_AB, DUNKEL_BIS);
+        werte.ueberbelichtet = anteile.ueber;
+        werte.unterbelichtet = anteile.unter;
+        try {
+            _genau_messen(bild, augen_pruefen, werte);
+        } catch (...) {
+            // A detector failure costs only the face measurement; the image still counts.
+            werte.netzgesichter.clear();
+            werte.gesichter = 0;
+            werte.schaerfe_gesicht.reset();
+            werte.schaerfe_augen.reset();
+            werte.augen_zu.reset();
+            werte.augen_unklar = false;
+        }
+    } catch (...) {
+        werte = Messwerte{};
+        werte.genau = true;
+        werte.fehler = Messfehler::Beschaedigt;
+        try {
+            werte.fehler = _messfehler(pfad, Fehlerart::Beschaedigt);
+        } catch (...) {
+            // Out of memory even for the path: the plain kind must do.
+        }
+    }
+    return werte;
+}
+
+}  // namespace culling
