@@ -9,10 +9,10 @@
 // Each shoot is a folder of camera-size JPEGs (longer side 6000) with capture times in their EXIF
 // data: poses of two to four frames shot 0.4 s apart (so they form series), a pause between
 // poses. About 70 % of the frames are keepers and 30 % rejects:
-//   keep:   scharf (plain sharp), tiefe (shallow depth of field: the background blurred),
+//   keep:   scharf (plain sharp), tiefe (shallow depth of field: all but the main face blurred),
 //           iso (high-ISO noise), lowkey (exposure x0.4)
 //   reject: defokus (out of focus), bewegung (motion blur of 9 px), fehlfokus (missed focus: only
-//           the face blurred), rauschen_unscharf (blurred, then noise), augen_zu (the real photo
+//           the faces blurred), rauschen_unscharf (blurred, then noise), augen_zu (the real photo
 //           with closed eyes)
 // Degradations are sized in pixels of the measuring size (longer side 1600). Between the frames
 // of a pose the crop moves a little and the exposure changes; poses differ by crop and some are
@@ -56,7 +56,7 @@ using namespace culling;
 namespace {
 
 // Raise with every change to the recipe below: the set is then built again.
-constexpr int REZEPT = 1;
+constexpr int REZEPT = 2;
 constexpr int ARBEITSKANTE = 1600;  // degradations are sized at this scale
 constexpr int KAMERAKANTE = 6000;
 
@@ -72,9 +72,10 @@ struct Zufall {
 
 struct Quelle {
     std::string name;
-    cv::Mat bgr;            // upright, longer side ARBEITSKANTE
-    cv::Rect2f gesicht;     // largest face at that scale; empty without one
-    bool augen_zu = false;  // the real photo with closed eyes
+    cv::Mat bgr;                   // upright, longer side ARBEITSKANTE
+    cv::Rect2f gesicht;            // largest face at that scale; empty without one
+    std::vector<cv::Rect2f> alle;  // every face
+    bool augen_zu = false;         // the real photo with closed eyes
 };
 
 const char* const QUELLEN_GESICHT[] = {
@@ -122,10 +123,12 @@ enum class Art {
     RauschenUnscharf,
     AugenZu
 };
-const char* const ART_NAME[] = {"scharf",   "tiefe",     "iso",
-                                "lowkey",   "defokus",   "bewegung",
-                                "fehlfokus", "rauschen_unscharf", "augen_zu"};
-bool ist_gut(Art a) { return a == Art::Scharf || a == Art::Tiefe || a == Art::Iso || a == Art::Lowkey; }
+const char* const ART_NAME[] = {"scharf",  "tiefe",    "iso",       "lowkey",
+                                "defokus", "bewegung", "fehlfokus", "rauschen_unscharf",
+                                "augen_zu"};
+bool ist_gut(Art a) {
+    return a == Art::Scharf || a == Art::Tiefe || a == Art::Iso || a == Art::Lowkey;
+}
 
 struct Bild {
     std::string datei;  // relative to the set folder
@@ -179,8 +182,8 @@ cv::Mat falten(const cv::Mat& bild, const cv::Mat& kern) {
 cv::Mat kopfmaske(cv::Size groesse, const cv::Rect2f& gesicht) {
     cv::Mat maske = cv::Mat::zeros(groesse, CV_32F);
     const cv::Point2f mitte(gesicht.x + gesicht.width / 2, gesicht.y + gesicht.height * 0.42f);
-    cv::ellipse(maske, mitte, cv::Size2f(gesicht.width * 0.72f, gesicht.height * 0.85f) * 1.0f,
-                0, 0, 360, cv::Scalar(1.0), -1, cv::LINE_AA);
+    cv::ellipse(maske, mitte, cv::Size2f(gesicht.width * 0.72f, gesicht.height * 0.85f) * 1.0f, 0,
+                0, 360, cv::Scalar(1.0), -1, cv::LINE_AA);
     cv::GaussianBlur(maske, maske, cv::Size(0, 0), std::max(2.0, gesicht.width * 0.08));
     return maske;
 }
@@ -239,13 +242,22 @@ std::vector<unsigned char> exif_zeit(const std::string& datum_zeit, const std::s
     for (char c : datum_zeit.substr(0, 19)) t.push_back((unsigned char)c);
     t.push_back(0);
     const std::size_t laenge = t.size() + 8;
-    const unsigned char kopf[] = {0xFF, 0xE1, (unsigned char)(laenge >> 8),
-                                  (unsigned char)(laenge & 0xFF), 'E', 'x', 'i', 'f', 0, 0};
+    const unsigned char kopf[] = {0xFF,
+                                  0xE1,
+                                  (unsigned char)(laenge >> 8),
+                                  (unsigned char)(laenge & 0xFF),
+                                  'E',
+                                  'x',
+                                  'i',
+                                  'f',
+                                  0,
+                                  0};
     t.insert(t.begin(), std::begin(kopf), std::end(kopf));
     return t;
 }
 
-void jpeg_schreiben(const fs::path& ziel, const cv::Mat& bgr, const std::vector<unsigned char>& exif) {
+void jpeg_schreiben(const fs::path& ziel, const cv::Mat& bgr,
+                    const std::vector<unsigned char>& exif) {
     tjhandle tj = tjInitCompress();
     unsigned char* puffer = nullptr;
     unsigned long laenge = 0;
@@ -286,6 +298,7 @@ std::vector<Quelle> quellen_laden(const fs::path& testdaten, bool mit_gesicht) {
             const int i = _groesstes_netzgesicht(g);
             if (i < 0) return;
             q.gesicht = g[std::size_t(i)].box;
+            for (const NetzGesicht& f : g) q.alle.push_back(f.box);
         }
         quellen.push_back(std::move(q));
     };
@@ -332,8 +345,11 @@ cv::Mat verderben(const Quelle& q, Art art, Zufall& z, std::uint32_t saat) {
         case Art::Bewegung:
             return falten(b, linie(9.0, z.zwischen(0.0, 180.0)));
         case Art::Fehlfokus: {
+            // Focus behind the people: every face is soft, the background sharp.
             const cv::Mat weich = falten(b, scheibe(z.zwischen(3.0, 4.5)));
-            return mischen(weich, b, kopfmaske(b.size(), q.gesicht));
+            cv::Mat maske = cv::Mat::zeros(b.size(), CV_32F);
+            for (const cv::Rect2f& g : q.alle) maske = cv::max(maske, kopfmaske(b.size(), g));
+            return mischen(weich, b, maske);
         }
         case Art::RauschenUnscharf:
             return rauschen(falten(b, scheibe(z.zwischen(2.5, 3.5))), z.zwischen(5.0, 9.0), saat);
@@ -396,9 +412,8 @@ std::vector<Bild> set_bauen(const fs::path& ordner, int shootings) {
         for (int p = 0; p < posen; ++p) {
             const Quelle* q = &personen[std::size_t(s / 3 * 2 + s % 3) % personen.size()];
             if (gemischt) {
-                q = !ohne.empty() && p == 3
-                        ? &ohne[std::size_t(z.ganz(int(ohne.size())))]
-                        : &personen[std::size_t(z.ganz(int(personen.size())))];
+                q = !ohne.empty() && p == 3 ? &ohne[std::size_t(z.ganz(int(ohne.size())))]
+                                            : &personen[std::size_t(z.ganz(int(personen.size())))];
             }
             const bool spiegeln = z.zahl() < 0.3;
             const double rand[4] = {z.zwischen(0, 0.06), z.zwischen(0, 0.06), z.zwischen(0, 0.06),
@@ -409,8 +424,10 @@ std::vector<Bild> set_bauen(const fs::path& ordner, int shootings) {
                 const std::uint32_t saat = std::uint32_t(s * 1000 + nummer);
                 cv::Mat bild = verderben(*q, art, z, saat);
                 // The frame: crop of the pose, moved a little; exposure; mirror of the pose.
-                const double l = rand[0] + z.zwischen(-0.01, 0.01), o = rand[1] + z.zwischen(-0.01, 0.01);
-                const double r = rand[2] + z.zwischen(-0.01, 0.01), u = rand[3] + z.zwischen(-0.01, 0.01);
+                const double l = rand[0] + z.zwischen(-0.01, 0.01),
+                             o = rand[1] + z.zwischen(-0.01, 0.01);
+                const double r = rand[2] + z.zwischen(-0.01, 0.01),
+                             u = rand[3] + z.zwischen(-0.01, 0.01);
                 const cv::Rect feld =
                     cv::Rect(int(std::max(0.0, l) * bild.cols), int(std::max(0.0, o) * bild.rows),
                              int((1 - std::max(0.0, l) - std::max(0.0, r)) * bild.cols),
@@ -564,11 +581,16 @@ int main(int argc, char** argv) {
     std::string tsv;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--ordner") ordner = argv[i + 1];
-        else if (a == "--shootings") shootings = std::atoi(argv[i + 1]);
-        else if (a == "--tsv") tsv = argv[i + 1];
-        else if (a == "--strenge") strenge = std::atof(argv[i + 1]);
-        else if (a == "--threads") threads = std::atoi(argv[i + 1]);
+        if (a == "--ordner")
+            ordner = argv[i + 1];
+        else if (a == "--shootings")
+            shootings = std::atoi(argv[i + 1]);
+        else if (a == "--tsv")
+            tsv = argv[i + 1];
+        else if (a == "--strenge")
+            strenge = std::atof(argv[i + 1]);
+        else if (a == "--threads")
+            threads = std::atoi(argv[i + 1]);
         else {
             std::cerr << "unknown option " << a << "\n";
             return 2;
@@ -620,7 +642,8 @@ int main(int argc, char** argv) {
     std::snprintf(zeit_s, sizeof zeit_s, "%.1f s", standard.sekunden);
     std::snprintf(zeit_g, sizeof zeit_g, "%.1f s", genau.sekunden);
     zeile("measuring and judging, wall time", zeit_s, zeit_g);
-    std::printf("accurate check faster by %.2fx\n", genau.sekunden > 0 ? standard.sekunden / genau.sekunden : 0.0);
+    std::printf("accurate check faster by %.2fx\n",
+                genau.sekunden > 0 ? standard.sekunden / genau.sekunden : 0.0);
 
     if (!tsv.empty()) {
         std::ofstream aus(tsv);
@@ -630,10 +653,10 @@ int main(int argc, char** argv) {
             const Urteilsdaten& s = standard.je_datei.at(b.datei);
             const Urteilsdaten& g = genau.je_datei.at(b.datei);
             aus << b.datei << '\t' << b.shooting << '\t' << b.pose << '\t' << ART_NAME[int(b.art)]
-                << '\t' << b.quelle << '\t' << b.gesicht << '\t' << s.raus << '\t' << s.wert
-                << '\t' << int(s.wo) << '\t' << g.raus << '\t' << g.wert << '\t' << int(g.wo)
-                << '\t' << g.serie << '\t' << g.beste << '\t' << g.augen_zu_grund << '\t'
-                << g.augen_unklar << '\n';
+                << '\t' << b.quelle << '\t' << b.gesicht << '\t' << s.raus << '\t' << s.wert << '\t'
+                << int(s.wo) << '\t' << g.raus << '\t' << g.wert << '\t' << int(g.wo) << '\t'
+                << g.serie << '\t' << g.beste << '\t' << g.augen_zu_grund << '\t' << g.augen_unklar
+                << '\n';
         }
     }
     return 0;

@@ -10,15 +10,17 @@ namespace culling {
 
 namespace {
 
-double abstand(cv::Point2f a, cv::Point2f b) { return std::hypot(double(b.x - a.x), double(b.y - a.y)); }
+double abstand(cv::Point2f a, cv::Point2f b) {
+    return std::hypot(double(b.x - a.x), double(b.y - a.y));
+}
 
 }  // namespace
 
-bool augen_beurteilbar(const NetzGesicht& gesicht, cv::Size bild) {
+bool augen_beurteilbar(const NetzGesicht& gesicht, cv::Size bild, double min_abstand) {
     const cv::Point2f r = gesicht.punkt(Gesichtspunkt::AugeRechts);
     const cv::Point2f l = gesicht.punkt(Gesichtspunkt::AugeLinks);
     const double d = abstand(r, l);
-    if (!(d >= AUGEN_MIN_ABSTAND)) return false;
+    if (!(d >= min_abstand)) return false;
     const cv::Rect2f flaeche(0.0f, 0.0f, float(bild.width), float(bild.height));
     if (!flaeche.contains(r) || !flaeche.contains(l)) return false;
     // Where the nose lies along the eye line: half way for a frontal face.
@@ -40,10 +42,10 @@ cv::Mat augenfenster(const cv::Mat& grau, const NetzGesicht& gesicht, Gesichtspu
     if (s > 1.5) {
         // Shrink the surroundings first: a turn alone would sample a large eye without averaging.
         const double halb = 0.75 * seite + 2.0;
-        const cv::Rect feld = cv::Rect(int(std::floor(mitte.x - halb)),
-                                       int(std::floor(mitte.y - halb)),
-                                       int(std::ceil(2 * halb)), int(std::ceil(2 * halb))) &
-                              cv::Rect(0, 0, grau.cols, grau.rows);
+        const cv::Rect feld =
+            cv::Rect(int(std::floor(mitte.x - halb)), int(std::floor(mitte.y - halb)),
+                     int(std::ceil(2 * halb)), int(std::ceil(2 * halb))) &
+            cv::Rect(0, 0, grau.cols, grau.rows);
         if (feld.empty()) return {};
         const cv::Size klein(std::max(1, int(std::lround(feld.width / s))),
                              std::max(1, int(std::lround(feld.height / s))));

@@ -2,8 +2,8 @@
 // 1, 2 and 4 split the picture into two bands of fine detail; the energy of the finer band
 // (between sigma 1 and 2) is divided by that of the coarser one (between 2 and 4). Defocus and
 // shake take the finer band first, so the ratio falls; it has no unit, so it does not change
-// with contrast, exposure or the size of what is measured, and the blur of sigma 1 keeps most
-// sensor noise out of both bands.
+// with contrast or exposure. Sensor noise is estimated in the window and its share taken out of
+// both bands, so grain neither passes for detail nor hides a blur.
 #pragma once
 
 #include <optional>
@@ -21,8 +21,8 @@ inline constexpr int BAND_RAND = 12;
 std::optional<double> bandverhaeltnis(const cv::Mat& grau, const cv::Rect& fenster);
 std::optional<double> bandverhaeltnis(const cv::Mat& grau);
 
-// A region of a picture brought to a fixed size for measuring: bild holds the region resampled
-// so that its longer side is kante pixels, with BAND_RAND pixels of the picture around it where
+// A region of a picture brought to a size for measuring: bild holds the region resampled so
+// that its longer side is kante pixels, with BAND_RAND pixels of the picture around it where
 // the picture has them; innen is where the region lies in bild, skala the factor applied.
 struct Ausschnitt {
     cv::Mat bild;

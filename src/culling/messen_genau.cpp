@@ -23,29 +23,37 @@ std::optional<double> mal_faktor(std::optional<double> wert) {
 
 void _genau_messen(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte) {
     werte.genau = true;
-    cv::Mat klein = grau;
-    const int seite = std::max(grau.cols, grau.rows);
-    if (seite > BILD_KANTE_GENAU) {
-        const double f = double(BILD_KANTE_GENAU) / seite;
-        cv::resize(grau, klein,
-                   cv::Size(std::max(1, int(std::lround(grau.cols * f))),
-                            std::max(1, int(std::lround(grau.rows * f)))),
-                   0, 0, cv::INTER_AREA);
-    }
-    werte.schaerfe_gesamt = mal_faktor(bandverhaeltnis(klein)).value_or(0.0);
-
     werte.netzgesichter = gesichter_netz(grau);
     werte.gesichter = int(werte.netzgesichter.size());
     const int groesstes = _groesstes_netzgesicht(werte.netzgesichter);
-    if (groesstes < 0) return;
-    const NetzGesicht& gesicht = werte.netzgesichter[std::size_t(groesstes)];
-    const Ausschnitt a = ausschnitt_normiert(grau, gesicht.box, GESICHT_KANTE);
-    if (a.bild.empty() || a.innen.empty()) return;
-    werte.schaerfe_gesicht = mal_faktor(bandverhaeltnis(a.bild, a.innen));
-    if (!werte.schaerfe_gesicht) return;
+    // The whole picture only counts without a face; it is the costliest value, so it is
+    // measured only then.
+    if (groesstes < 0) {
+        werte.schaerfe_gesamt = mal_faktor(bandverhaeltnis(grau)).value_or(0.0);
+        return;
+    }
+    const double groesste = std::max(werte.netzgesichter[std::size_t(groesstes)].box.width,
+                                     werte.netzgesichter[std::size_t(groesstes)].box.height);
+    const NetzGesicht* gemessen = nullptr;
+    Ausschnitt a;
+    for (const NetzGesicht& kandidat : werte.netzgesichter) {
+        const double seite = std::max(kandidat.box.width, kandidat.box.height);
+        if (seite < GESICHT_GLEICH_GROSS * groesste) continue;
+        Ausschnitt ausschnitt = ausschnitt_normiert(
+            grau, kandidat.box, seite > GESICHT_KANTE ? GESICHT_KANTE : int(std::ceil(seite)));
+        if (ausschnitt.bild.empty() || ausschnitt.innen.empty()) continue;
+        const std::optional<double> wert =
+            mal_faktor(bandverhaeltnis(ausschnitt.bild, ausschnitt.innen));
+        if (wert && (!werte.schaerfe_gesicht || *wert > *werte.schaerfe_gesicht)) {
+            werte.schaerfe_gesicht = wert;
+            gemessen = &kandidat;
+            a = std::move(ausschnitt);
+        }
+    }
+    if (!gemessen) return;
+    const NetzGesicht& gesicht = *gemessen;
 
-    const bool beurteilbar = augen_beurteilbar(gesicht, grau.size());
-    if (beurteilbar) {
+    if (augen_beurteilbar(gesicht, grau.size(), AUGEN_MESS_ABSTAND)) {
         const cv::Point2d r = a.nach_innen(gesicht.punkt(Gesichtspunkt::AugeRechts));
         const cv::Point2d l = a.nach_innen(gesicht.punkt(Gesichtspunkt::AugeLinks));
         const double halb = AUGEN_BAND_ANTEIL * std::hypot(l.x - r.x, l.y - r.y) / 2.0;

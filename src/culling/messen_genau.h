@@ -14,13 +14,16 @@ namespace culling {
 
 namespace fs = std::filesystem;
 
-// The face box is resampled so that its longer side is this many pixels: a face measures the
-// same at any size in the frame.
-inline constexpr int GESICHT_KANTE = 192;
+// Faces are measured at the measuring size: shrinking a face to a fixed size hides exactly the
+// blur a photographer sees (on the labelled set, faces brought to 192 pixels separated sharp from
+// blurred far worse than faces as they are). Only faces larger than this are shrunk to it, which
+// bounds the cost.
+inline constexpr int GESICHT_KANTE = 768;
+// Faces at least this share of the largest one's size are all measured and the sharpest counts:
+// with two people side by side the focus may rightly lie on either.
+inline constexpr double GESICHT_GLEICH_GROSS = 0.8;
 // The window around each eye keypoint, as a share of the distance between the eyes.
 inline constexpr double AUGEN_BAND_ANTEIL = 0.6;
-// Pictures without a face are measured on a copy whose longer side is at most this.
-inline constexpr int BILD_KANTE_GENAU = 800;
 // Band ratios are shown times this, so that the values read like the standard check's numbers.
 inline constexpr double BAND_FAKTOR = 100.0;
 

@@ -1,5 +1,6 @@
 #include "culling/urteil_genau.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -24,11 +25,11 @@ Ort ort_von(Serienmass mass) {
 }  // namespace
 
 GenauGrenzen genau_grenzen(Ort wo, double strenge) {
-    const double f = strenge / GENAU_STRENGE;
+    const double f = std::max(strenge, 0.01) / GENAU_STRENGE;
     double boden = GENAU_BODEN_BILD;
     if (wo == Ort::Augen) boden = GENAU_BODEN_AUGEN;
     if (wo == Ort::Gesicht) boden = GENAU_BODEN_GESICHT;
-    return {boden * f, std::min(0.95, GENAU_ANTEIL * f)};
+    return {boden * std::sqrt(f), std::max(0.0, 1.0 - (1.0 - GENAU_ANTEIL) / f)};
 }
 
 void genau_urteilen(std::vector<Bewertung>& bewertungen, const Schwellen& schwellen,
@@ -85,10 +86,10 @@ void genau_urteilen(std::vector<Bewertung>& bewertungen, const Schwellen& schwel
                 // The best of a series is held to the floor alone.
                 const double grenze = beste ? g.boden : std::max(g.boden, g.anteil * vergleich);
                 if (wert < grenze)
-                    urteil.gruende.insert(urteil.gruende.begin(), Befund{.art = Befundart::Unscharf,
-                                                                          .wert = wert,
-                                                                          .grenze = grenze,
-                                                                          .wo = wo});
+                    urteil.gruende.insert(
+                        urteil.gruende.begin(),
+                        Befund{
+                            .art = Befundart::Unscharf, .wert = wert, .grenze = grenze, .wo = wo});
             }
             if (schwellen.augen_pruefen && b.werte.augen_unklar)
                 urteil.hinweise.push_back({.art = Befundart::AugenUnklar});

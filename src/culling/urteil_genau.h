@@ -13,11 +13,12 @@ namespace culling {
 // Chosen on the labelled set of bench/bench_genauigkeit at the default strictness: below the
 // floor a shot is blurry in any case ...
 inline constexpr double GENAU_BODEN_AUGEN = 30.0;
-inline constexpr double GENAU_BODEN_GESICHT = 30.0;
-inline constexpr double GENAU_BODEN_BILD = 30.0;
+inline constexpr double GENAU_BODEN_GESICHT = 25.0;
+inline constexpr double GENAU_BODEN_BILD = 25.0;
 // ... and below this share of its reference too.
-inline constexpr double GENAU_ANTEIL = 0.7;
-// The strictness at which the constants hold; the slider scales them by its value over this.
+inline constexpr double GENAU_ANTEIL = 0.75;
+// The strictness at which the constants hold. Another strictness s scales the floors by
+// sqrt(s / GENAU_STRENGE) and the allowed shortfall (1 - share) by GENAU_STRENGE / s.
 inline constexpr double GENAU_STRENGE = 0.45;
 
 struct GenauGrenzen {

@@ -32,7 +32,7 @@ cv::Mat testfoto(const std::string& name) {
     return grau ? grau.wert() : cv::Mat();
 }
 
-#define NETZ_ODER_WEITER()                                                                 \
+#define NETZ_ODER_WEITER()                                                                   \
     if (netz_status().zustand != Modellzustand::Da) GTEST_SKIP() << "face model not usable"; \
     if (fx::testdaten().empty()) GTEST_SKIP() << "real test photos not present"
 
@@ -235,9 +235,9 @@ TEST(AugenGenau, ShiftedCopiesOfAFrameGetTheSameVerdict) {
             const cv::Mat kopie = grau(feld).clone();
             const std::vector<NetzGesicht> gesichter = gesichter_netz(kopie);
             ASSERT_FALSE(gesichter.empty());
-            EXPECT_EQ(augen_beurteilen(kopie, gesichter[std::size_t(_groesstes_netzgesicht(
-                                                  gesichter))]),
-                      f.soll)
+            EXPECT_EQ(
+                augen_beurteilen(kopie, gesichter[std::size_t(_groesstes_netzgesicht(gesichter))]),
+                f.soll)
                 << "shifted by " << verschiebung;
         }
     }
@@ -251,8 +251,9 @@ TEST(AugenGenau, SmallOrTurnedFacesCannotBeJudged) {
     };
     const cv::Size bild(800, 600);
     EXPECT_TRUE(augen_beurteilbar(gesicht({300, 200}, {380, 200}, {340, 240}), bild));
-    EXPECT_FALSE(augen_beurteilbar(gesicht({300, 200}, {320, 200}, {310, 215}), bild))
-        << "eyes 20 px apart";
+    EXPECT_FALSE(augen_beurteilbar(gesicht({300, 200}, {350, 200}, {325, 230}), bild))
+        << "eyes 50 px apart";
+    EXPECT_TRUE(augen_beurteilbar(gesicht({300, 200}, {350, 200}, {325, 230}), bild, 40.0));
     EXPECT_FALSE(augen_beurteilbar(gesicht({300, 200}, {380, 200}, {305, 240}), bild))
         << "nose beside one eye: turned away";
     EXPECT_FALSE(augen_beurteilbar(gesicht({300, 200}, {380, 200}, {400, 240}), bild))
