@@ -359,6 +359,15 @@ TEST(UrteilGenau, StrictnessScalesFloorAndShare) {
     }
 }
 
+TEST(MessenGenau, StoredMeasurementsOfTheTwoChecksNeverServeEachOther) {
+    EXPECT_NE(messversion_genau(), messversion());
+    EXPECT_EQ(messversion_genau_text().rfind(messversion_text(), 0), 0u)
+        << "loading and libraries count for both";
+    if (netz_status().zustand == Modellzustand::Da) {
+        EXPECT_NE(messversion_genau_text().find(modell_sha256_erwartet()), std::string::npos);
+    }
+}
+
 TEST(MessenGenau, AFileThatCannotBeReadIsNotAssessable) {
     fx::TempOrdner tmp;
     const Messwerte w = bild_messen_genau(tmp / "fehlt.jpg");
