@@ -2,10 +2,13 @@
 // the real test portraits: precision, recall and the share rejected per kind of frame, for the
 // standard check and the accurate one, and the time each takes to measure.
 //
-//   bench_genauigkeit [--ordner DIR] [--shootings N] [--tsv FILE] [--strenge S] [--threads T]
+//   bench_genauigkeit [--ordner DIR] [--shootings N] [--saat N] [--tsv FILE] [--strenge S]
+//                     [--threads T]
 //
 // The set is built once into DIR (default /tmp/kadrona_genauigkeit, or KADRONA_GENAUIGKEIT_ORDNER)
-// and rebuilt when its recipe changed. It is deterministic: the same recipe gives the same files.
+// and rebuilt when its recipe changed. It is deterministic: the same recipe gives the same files;
+// another --saat gives another set of the same kinds (to check constants on frames they were not
+// chosen on).
 // Each shoot is a folder of camera-size JPEGs (longer side 6000) with capture times in their EXIF
 // data: poses of two to four frames shot 0.4 s apart (so they form series), a pause between
 // poses. About 70 % of the frames are keepers and 30 % rejects:
@@ -59,6 +62,7 @@ namespace {
 constexpr int REZEPT = 2;
 constexpr int ARBEITSKANTE = 1600;  // degradations are sized at this scale
 constexpr int KAMERAKANTE = 6000;
+constexpr std::uint32_t STANDARD_SAAT = 20240601;
 
 // Every random choice comes from this generator through zufall(): std::mt19937 is the same on
 // every platform, the standard distributions are not.
@@ -357,9 +361,9 @@ cv::Mat verderben(const Quelle& q, Art art, Zufall& z, std::uint32_t saat) {
     return b.clone();
 }
 
-std::string rezept_text(int shootings) {
+std::string rezept_text(int shootings, std::uint32_t saat) {
     return "rezept " + std::to_string(REZEPT) + " shootings " + std::to_string(shootings) +
-           " kamera " + std::to_string(KAMERAKANTE) + "\n";
+           " saat " + std::to_string(saat) + " kamera " + std::to_string(KAMERAKANTE) + "\n";
 }
 
 std::vector<Bild> wahrheit_lesen(const fs::path& ordner) {
@@ -381,13 +385,13 @@ std::vector<Bild> wahrheit_lesen(const fs::path& ordner) {
 }
 
 // Builds the set when the recipe file differs; returns the frames with their truth.
-std::vector<Bild> set_bauen(const fs::path& ordner, int shootings) {
+std::vector<Bild> set_bauen(const fs::path& ordner, int shootings, std::uint32_t saat) {
     const fs::path rezept = ordner / "rezept.txt";
     {
         std::ifstream ein(rezept);
         std::stringstream da;
         da << ein.rdbuf();
-        if (da.str() == rezept_text(shootings)) return wahrheit_lesen(ordner);
+        if (da.str() == rezept_text(shootings, saat)) return wahrheit_lesen(ordner);
     }
     const fs::path testdaten = KADRONA_TESTDATEN;
     std::vector<Quelle> personen = quellen_laden(testdaten, true);
@@ -397,7 +401,7 @@ std::vector<Bild> set_bauen(const fs::path& ordner, int shootings) {
     fs::create_directories(ordner);
     fs::remove(rezept);
     std::vector<Bild> bilder;
-    Zufall z(20240601);
+    Zufall z(saat);
     for (int s = 0; s < shootings; ++s) {
         char name[16];
         std::snprintf(name, sizeof name, "s%02d", s + 1);
@@ -421,8 +425,9 @@ std::vector<Bild> set_bauen(const fs::path& ordner, int shootings) {
             const int frames = 2 + z.ganz(3);
             for (int f = 0; f < frames; ++f) {
                 const Art art = art_waehlen(z, *q);
-                const std::uint32_t saat = std::uint32_t(s * 1000 + nummer);
-                cv::Mat bild = verderben(*q, art, z, saat);
+                const std::uint32_t rausch_saat =
+                    (saat - STANDARD_SAAT) * 100'000u + std::uint32_t(s * 1000 + nummer);
+                cv::Mat bild = verderben(*q, art, z, rausch_saat);
                 // The frame: crop of the pose, moved a little; exposure; mirror of the pose.
                 const double l = rand[0] + z.zwischen(-0.01, 0.01),
                              o = rand[1] + z.zwischen(-0.01, 0.01);
@@ -467,7 +472,7 @@ std::vector<Bild> set_bauen(const fs::path& ordner, int shootings) {
         aus << b.datei << '\t' << b.shooting << '\t' << b.pose << '\t' << ART_NAME[int(b.art)]
             << '\t' << b.quelle << '\t' << (b.gesicht ? 1 : 0) << '\n';
     aus.close();
-    std::ofstream(rezept) << rezept_text(shootings);
+    std::ofstream(rezept) << rezept_text(shootings, saat);
     return bilder;
 }
 
@@ -577,6 +582,7 @@ int main(int argc, char** argv) {
                           ? fs::path(std::getenv("KADRONA_GENAUIGKEIT_ORDNER"))
                           : fs::path("/tmp/kadrona_genauigkeit");
     int shootings = 24, threads = 0;
+    std::uint32_t saat = STANDARD_SAAT;
     double strenge = Schwellen{}.schaerfe_anteil;
     std::string tsv;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -601,7 +607,7 @@ int main(int argc, char** argv) {
         std::cerr << "the face model is not usable; the accurate check cannot be measured\n";
         return 1;
     }
-    const std::vector<Bild> bilder = set_bauen(ordner, shootings);
+    const std::vector<Bild> bilder = set_bauen(ordner, shootings, saat);
     Schwellen schwellen;
     schwellen.schaerfe_anteil = strenge;
     const Lauf standard = pruefen(ordner, bilder, false, schwellen, threads);

@@ -13,7 +13,9 @@
 #endif
 
 #include "culling/sha256.h"
+#include "culling/sprache.h"
 #include "datei/datei.h"
+#include "texte/texte.h"
 
 #ifndef KADRONA_MODELL_SHA256
 #define KADRONA_MODELL_SHA256 ""
@@ -235,6 +237,30 @@ const NetzStatus& netz_status() {
     std::lock_guard<std::mutex> halten(sperre);
     if (!status) status = _netz_status_ermitteln(modell_ordner());
     return *status;
+}
+
+std::string _genau_grund(const NetzStatus& status) {
+    const std::string pfad =
+        status.datei.empty() ? std::string(MODELL_DATEI) : texte::pfad_text(status.datei);
+    switch (status.zustand) {
+        case Modellzustand::Da:
+            return "";
+        case Modellzustand::Fehlt:
+            return T("c_modell_fehlt", {{"datei", std::string(MODELL_DATEI)}});
+        case Modellzustand::Veraendert:
+            return T("c_modell_veraendert", {{"pfad", pfad}});
+        case Modellzustand::LaedtNicht:
+            return T("c_modell_laedt_nicht", {{"pfad", pfad}});
+        case Modellzustand::OhneErkennung:
+            return T("c_modell_ohne_erkennung");
+    }
+    return "";
+}
+
+std::pair<bool, std::string> genau_meldung() {
+    const NetzStatus& status = netz_status();
+    // Only the state is cached; the reason follows a language switch.
+    return {status.zustand == Modellzustand::Da, _genau_grund(status)};
 }
 
 std::vector<NetzGesicht> gesichter_netz([[maybe_unused]] const cv::Mat& bild) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -99,6 +100,11 @@ std::vector<fs::path> modell_ordner();
 NetzStatus _netz_status_ermitteln(const std::vector<fs::path>& ordner);
 // The process-wide status (computed once, under a lock, from modell_ordner()).
 const NetzStatus& netz_status();
+
+// Why the accurate check cannot work, in the current language; "" when it can.
+std::string _genau_grund(const NetzStatus& status);
+// (the accurate check works, the reason when not): for the self-test and the culling tab.
+std::pair<bool, std::string> genau_meldung();
 
 // All faces in the picture in picture pixels, strongest first, with this thread's own net
 // (a net keeps state while it runs, so threads never share one). Empty without a usable model.

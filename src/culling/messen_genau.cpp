@@ -44,8 +44,13 @@ void _genau_messen(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte) {
         Ausschnitt ausschnitt = ausschnitt_normiert(
             grau, kandidat.box, seite > GESICHT_KANTE ? GESICHT_KANTE : int(std::ceil(seite)));
         if (ausschnitt.bild.empty() || ausschnitt.innen.empty()) continue;
-        const std::optional<double> wert =
-            mal_faktor(bandverhaeltnis(ausschnitt.bild, ausschnitt.innen));
+        // The box's corners hold hair and background, blurred on purpose with a shallow depth
+        // of field: the face is judged on the box's middle.
+        const cv::Rect& box = ausschnitt.innen;
+        const int rx = int(std::lround(box.width * GESICHT_RAND)),
+                  ry = int(std::lround(box.height * GESICHT_RAND));
+        const cv::Rect mitte(box.x + rx, box.y + ry, box.width - 2 * rx, box.height - 2 * ry);
+        const std::optional<double> wert = mal_faktor(bandverhaeltnis(ausschnitt.bild, mitte));
         if (wert && (!werte.schaerfe_gesicht || *wert > *werte.schaerfe_gesicht)) {
             werte.schaerfe_gesicht = wert;
             gemessen = &kandidat;
@@ -68,8 +73,11 @@ void _genau_messen(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte) {
                 werte.schaerfe_augen = wert;
         }
     }
+    // Eyes are judged on the largest face, as the standard check does: a second face's lowered
+    // gaze must not make the main one's shot a reject.
     if (augen_pruefen) {
-        const Augenurteil urteil = augen_beurteilen(grau, gesicht);
+        const Augenurteil urteil =
+            augen_beurteilen(grau, werte.netzgesichter[std::size_t(groesstes)]);
         if (urteil == Augenurteil::NichtBeurteilbar)
             werte.augen_unklar = true;
         else
@@ -80,14 +88,14 @@ void _genau_messen(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte) {
 std::string messversion_genau_text() {
     auto zahl = [](double wert) { return texte::fest(wert, 4); };
     std::string t = messversion_text();
-    t += "; genau " + std::string(netz_status().zustand == Modellzustand::Da
-                                      ? netz_status().sha256
-                                      : "ohne modell");
+    t += "; genau " + std::string(netz_status().zustand == Modellzustand::Da ? netz_status().sha256
+                                                                             : "ohne modell");
     t += "; netz " + std::to_string(NETZ_KANTE) + "/" + zahl(NETZ_MINDESTWERT) + "/" +
          zahl(NETZ_UEBERLAPPUNG);
     t += "; band " + zahl(BAND_SIGMA_FEIN) + "/" + zahl(BAND_SIGMA_MITTE) + "/" +
          zahl(BAND_SIGMA_GROB) + "/" + std::to_string(BAND_RAND) + "/" + zahl(BAND_FAKTOR);
-    t += "; gesicht " + std::to_string(GESICHT_KANTE) + "/" + zahl(GESICHT_GLEICH_GROSS);
+    t += "; gesicht " + std::to_string(GESICHT_KANTE) + "/" + zahl(GESICHT_GLEICH_GROSS) + "/" +
+         zahl(GESICHT_RAND);
     t += "; augen " + zahl(AUGEN_BAND_ANTEIL) + "/" + zahl(AUGEN_MESS_ABSTAND) + "/" +
          zahl(AUGEN_MIN_ABSTAND) + "/" + zahl(AUGEN_NASE_RAND) + "/" + zahl(AUGEN_FENSTER_ANTEIL) +
          "/" + std::to_string(AUGEN_FENSTER_KANTE) + "/" + zahl(AUGEN_GENAU_SKALIERUNG) + "/" +

@@ -22,8 +22,11 @@ namespace fs = std::filesystem;
 // bounds the cost.
 inline constexpr int GESICHT_KANTE = 768;
 // Faces at least this share of the largest one's size are all measured and the sharpest counts:
-// with two people side by side the focus may rightly lie on either.
-inline constexpr double GESICHT_GLEICH_GROSS = 0.8;
+// which of two nearly equal faces side by side is "the largest" is chance, and the focus may
+// rightly lie on either. Clearly smaller faces are background people and do not count.
+inline constexpr double GESICHT_GLEICH_GROSS = 0.9;
+// Share of the face box's width and height left out at each side.
+inline constexpr double GESICHT_RAND = 0.15;
 // The window around each eye keypoint, as a share of the distance between the eyes.
 inline constexpr double AUGEN_BAND_ANTEIL = 0.6;
 // Band ratios are shown times this, so that the values read like the standard check's numbers.

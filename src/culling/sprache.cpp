@@ -26,6 +26,14 @@ const texte::Tabelle& TEXTE() {
               "RAW-Dateien brauchen die Bibliothek LibRaw - diese Kadrona-Fassung wurde ohne sie "
               "gebaut; "
               "bitte eine Fassung mit RAW-Unterstuetzung installieren"},
+             {"c_modell_fehlt", "Modell {datei} nicht gefunden - es gibt nur die Standardpruefung"},
+             {"c_modell_veraendert",
+              "Modell {pfad} ist veraendert (Pruefsumme falsch) - es gibt nur die "
+              "Standardpruefung"},
+             {"c_modell_laedt_nicht",
+              "Modell {pfad} laesst sich nicht laden - es gibt nur die Standardpruefung"},
+             {"c_modell_ohne_erkennung",
+              "ohne Gesichtserkennung gebaut - es gibt nur die Standardpruefung"},
              {"c_gesicht", "Gesicht"},
              {"c_augen", "Augen"},
              {"c_bild", "Bild"},
@@ -86,6 +94,13 @@ const texte::Tabelle& TEXTE() {
              {"c_raw_bibliothek",
               "RAW files need the LibRaw library - this Kadrona build was made without it; please "
               "install a build with RAW support"},
+             {"c_modell_fehlt", "model {datei} not found - only the standard check works"},
+             {"c_modell_veraendert",
+              "model {pfad} has been altered (wrong checksum) - only the standard check works"},
+             {"c_modell_laedt_nicht",
+              "model {pfad} cannot be loaded - only the standard check works"},
+             {"c_modell_ohne_erkennung",
+              "built without face detection - only the standard check works"},
              {"c_gesicht", "face"},
              {"c_augen", "eyes"},
              {"c_bild", "image"},

@@ -59,6 +59,14 @@ void genau_urteilen(std::vector<Bewertung>& bewertungen, const Schwellen& schwel
         if (!serie.beste) continue;
         const std::optional<double> bester = serienwert(werte[*serie.beste], serie.mass);
         if (!bester) continue;
+        // The whole picture is measured only where no face was found: a series judged by it
+        // while some of its frames show a face has nothing to compare those by.
+        const bool vergleichbar =
+            std::all_of(serie.aufnahmen.begin(), serie.aufnahmen.end(), [&](std::size_t i) {
+                return werte[i].hat_fehler() || serie.mass != Serienmass::Bild ||
+                       werte[i].schaerfe_ort() == Ort::Bild;
+            });
+        if (!vergleichbar) continue;
         for (std::size_t i : serie.aufnahmen)
             bezug[i] = {true, i == *serie.beste, serie.mass, *bester};
     }

@@ -14,6 +14,7 @@
 #include "culling/gesichtsnetz.h"
 #include "culling/messen_genau.h"
 #include "culling/sha256.h"
+#include "culling/sprache.h"
 #include "culling/urteil_genau.h"
 #include "fixtures.h"
 
@@ -141,6 +142,29 @@ TEST(Netz, BoxesAndEyesOnTestPortraitsAsCheckedByEye) {
         EXPECT_LT(cv::norm(gesichter[0].punkt(Gesichtspunkt::AugeLinks) - f.auge_links),
                   0.1f * abstand);
     }
+}
+
+TEST(Modell, EveryStateHasAClearReason) {
+    struct SpracheZurueck {
+        ~SpracheZurueck() { set_sprache("de"); }
+    } zurueck;
+    NetzStatus s;
+    s.datei = "/opt/k/modelle/m.onnx";
+    s.zustand = Modellzustand::Veraendert;
+    set_sprache("de");
+    EXPECT_EQ(_genau_grund(s),
+              "Modell /opt/k/modelle/m.onnx ist veraendert (Pruefsumme falsch) - es gibt nur die "
+              "Standardpruefung");
+    set_sprache("en");
+    EXPECT_EQ(_genau_grund(s),
+              "model /opt/k/modelle/m.onnx has been altered (wrong checksum) - only the standard "
+              "check works");
+    s.zustand = Modellzustand::Fehlt;
+    EXPECT_NE(_genau_grund(s).find(MODELL_DATEI), std::string::npos);
+    s.zustand = Modellzustand::LaedtNicht;
+    EXPECT_NE(_genau_grund(s).find("cannot be loaded"), std::string::npos);
+    s.zustand = Modellzustand::Da;
+    EXPECT_EQ(_genau_grund(s), "");
 }
 
 TEST(Modell, MissingOrAlteredFileIsNotLoadedAndTheFirstFolderWithOneDecides) {
