@@ -597,6 +597,8 @@ int main(int argc, char** argv) {
             strenge = std::atof(argv[i + 1]);
         else if (a == "--threads")
             threads = std::atoi(argv[i + 1]);
+        else if (a == "--saat")
+            saat = std::uint32_t(std::strtoul(argv[i + 1], nullptr, 10));
         else {
             std::cerr << "unknown option " << a << "\n";
             return 2;

@@ -371,6 +371,26 @@ TEST(UrteilGenau, EyesThatCannotBeJudgedNeverReject) {
     EXPECT_EQ(befund_text(liste[1].hinweise[0], "en"), "eyes: can't tell");
 }
 
+TEST(UrteilGenau, TheRealClosedEyePhotoIsRejectedForItsEyesAndSharpPortraitsAreKept) {
+    NETZ_ODER_WEITER();
+    std::vector<Bewertung> liste;
+    for (const char* datei : {"max_emotion_angry_eyes-closed.jpg", "facerec_obama.jpg",
+                              "max_emotion_neutral.jpg", "kodak_kodim04.png"}) {
+        Bewertung b;
+        b.werte = bild_messen_genau(fx::testdaten() / "portraits" / datei);
+        ASSERT_FALSE(b.werte.hat_fehler()) << datei;
+        liste.push_back(b);
+    }
+    genau_urteilen(liste, Schwellen{});
+    ASSERT_TRUE(liste[0].aussortieren);
+    ASSERT_EQ(liste[0].gruende.size(), 1u);
+    EXPECT_EQ(liste[0].gruende[0].art, Befundart::AugenZu);
+    for (std::size_t i = 1; i < liste.size(); ++i) {
+        EXPECT_FALSE(liste[i].aussortieren) << i;
+        EXPECT_EQ(liste[i].werte.schaerfe_ort(), Ort::Augen) << i;
+    }
+}
+
 TEST(UrteilGenau, StrictnessScalesFloorAndShare) {
     for (Ort wo : {Ort::Augen, Ort::Gesicht, Ort::Bild}) {
         const GenauGrenzen locker = genau_grenzen(wo, 0.15), mitte = genau_grenzen(wo, 0.45),
