@@ -570,6 +570,7 @@ Kennzahlen auswerten(const std::vector<Bild>& bilder, const Lauf& lauf) {
 }
 
 std::string prozent(int teil, int ganz) {
+    if (ganz == 0) return "    -";
     char t[32];
     std::snprintf(t, sizeof t, "%5.1f %%", ganz ? 100.0 * teil / ganz : 0.0);
     return t;
