@@ -28,11 +28,15 @@ std::string befund_text(const Befund& b, std::string_view sprache) {
     switch (b.art) {
         case Befundart::Unscharf:
             return text_in(sprache, "c_unscharf",
-                           {{"wo", text_in(sprache, b.wo == Ort::Gesicht ? "c_gesicht" : "c_bild")},
+                           {{"wo", text_in(sprache, b.wo == Ort::Augen     ? "c_augen"
+                                                    : b.wo == Ort::Gesicht ? "c_gesicht"
+                                                                           : "c_bild")},
                             {"wert", b.wert},
                             {"grenze", b.grenze}});
         case Befundart::AugenZu:
             return text_in(sprache, "c_augen_zu");
+        case Befundart::AugenUnklar:
+            return text_in(sprache, "c_augen_unklar");
         case Befundart::Lichter:
             return text_in(sprache, "c_lichter", {{"pct", b.anteil}});
         case Befundart::Tiefen:

@@ -21,6 +21,7 @@ enum class Befundart : int {
     // wert below grenze, a share of the best frame of its series, both by the series' measure
     // (wo: the eyes, the face or the whole image)
     SerieUnschaerfer = 8,
+    AugenUnklar = 9,  // the accurate check looked for eyes and cannot judge them: never a reason
 };
 
 enum class Ort : int { Bild = 0, Gesicht = 1, Augen = 2 };

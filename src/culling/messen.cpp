@@ -93,13 +93,13 @@ Kaskaden& kaskaden() {
 }
 #endif
 
-Messfehler messfehler(const fs::path& pfad, Messfehler art) {
+}  // namespace
+
+Messfehler _messfehler(const fs::path& pfad, Messfehler art) {
     // Whatever went wrong with a RAW file, what the user can act on is its preview.
     if (ist_raw(pfad) && art != Messfehler::RawBibliothek) return Messfehler::RawVorschau;
     return art;
 }
-
-}  // namespace
 
 double laplace_varianz(const cv::Mat& grau) {
     if (grau.dims != 2 || grau.rows < 3 || grau.cols < 3 || grau.channels() != 1) return 0.0;
@@ -236,6 +236,20 @@ bool _augen_klassifikator_da() {
 #endif
 }
 
+std::vector<cv::Rect> _augen_suchen([[maybe_unused]] const cv::Mat& bereich,
+                                    [[maybe_unused]] double skalierung,
+                                    [[maybe_unused]] int nachbarn,
+                                    [[maybe_unused]] cv::Size kleinste,
+                                    [[maybe_unused]] cv::Size groesste) {
+    std::vector<cv::Rect> augen;
+#ifdef KADRONA_MIT_ERKENNUNG
+    Kaskaden& paar = kaskaden();
+    if (paar.auge && !bereich.empty())
+        paar.auge->detectMultiScale(bereich, augen, skalierung, nachbarn, 0, kleinste, groesste);
+#endif
+    return augen;
+}
+
 std::vector<cv::Rect> _augen_finden([[maybe_unused]] const cv::Mat& grau,
                                     [[maybe_unused]] const cv::Rect& gesicht) {
     std::vector<cv::Rect> augen;
@@ -290,7 +304,7 @@ Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen) noexcept {
     try {
         Ergebnis<Graubild> grau = _graustufen_mit_zeit(pfad);
         if (!grau) {
-            werte.fehler = messfehler(pfad, grau.fehler().art);
+            werte.fehler = _messfehler(pfad, grau.fehler().art);
             return werte;
         }
         const cv::Mat& bild = grau.wert().grau;
@@ -313,7 +327,7 @@ Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen) noexcept {
         werte = Messwerte{};
         werte.fehler = Messfehler::Beschaedigt;
         try {
-            werte.fehler = messfehler(pfad, Messfehler::Beschaedigt);
+            werte.fehler = _messfehler(pfad, Messfehler::Beschaedigt);
         } catch (...) {
             // Out of memory even for the path: the plain kind must do.
         }

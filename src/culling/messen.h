@@ -10,7 +10,9 @@
 
 #include <opencv2/core.hpp>
 
+#include "culling/befund.h"
 #include "culling/ergebnis.h"
+#include "culling/gesichtsnetz.h"
 
 namespace culling {
 
@@ -58,10 +60,31 @@ struct Messwerte {
     std::optional<double> schaerfe_augen;
     std::optional<std::int64_t> aufnahmezeit;  // when the shot was taken (aufnahmezeit.h)
     std::optional<std::uint64_t> bildhash;     // perceptual hash of the grey image (serien.h)
+    // Measured by the accurate check (messen_genau.h): the three sharpness values are band
+    // ratios times 100, the faces come from the neural detector.
+    bool genau = false;
+    std::vector<NetzGesicht> netzgesichter;  // accurate check: every face with its keypoints
+    bool augen_unklar = false;  // accurate check: the eyes were looked at and cannot be judged
 
     bool hat_fehler() const { return fehler != Messfehler::Keiner; }
-    // The value that is judged and shown: the face where one was measured, else the whole image.
-    double schaerfe() const { return schaerfe_gesicht.value_or(schaerfe_gesamt); }
+    // Where the judged value was measured: the standard check judges the face where one was
+    // measured, else the whole image; the accurate one the eyes before the face.
+    Ort schaerfe_ort() const {
+        if (genau && schaerfe_augen) return Ort::Augen;
+        return schaerfe_gesicht ? Ort::Gesicht : Ort::Bild;
+    }
+    // The value that is judged and shown.
+    double schaerfe() const {
+        switch (schaerfe_ort()) {
+            case Ort::Augen:
+                return *schaerfe_augen;
+            case Ort::Gesicht:
+                return *schaerfe_gesicht;
+            case Ort::Bild:
+                break;
+        }
+        return schaerfe_gesamt;
+    }
 };
 
 // Population variance of the 4-neighbour Laplacian over the interior of a one-channel image.

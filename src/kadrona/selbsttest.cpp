@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "culling/gesichtsnetz.h"
 #include "culling/messen.h"
 #include "kadrona/anzeige.h"
 
@@ -24,9 +25,16 @@ std::string selbsttest_bericht(const std::filesystem::path& programmordner,
     return bericht;
 }
 
+std::string selbsttest_genau_zeile(bool da, const std::string& grund) {
+    return "  Gesichtserkennung (genau): " + (da ? std::string("aktiv") : "AUS - " + grund);
+}
+
 int selbsttest(int argc, char** argv) {
     auto [da, grund] = culling::erkennung_meldung();
-    const std::string bericht = selbsttest_bericht(programmordner(), datenordner(), da, grund);
+    const auto [genau_da, genau_grund] = culling::genau_meldung();
+    // Without the model only the accurate check is missing: the exit code stays the standard's.
+    const std::string bericht = selbsttest_bericht(programmordner(), datenordner(), da, grund) + "\n" +
+                                selbsttest_genau_zeile(genau_da, genau_grund);
     std::cout << bericht << std::endl;
     {
         // A read-only program folder only costs the file; the report is printed all the same.

@@ -177,6 +177,9 @@ TEST(Selbsttest, BerichtMitAusgerichtetenDoppelpunkten) {
               "  Gesichtserkennung: AUS - OpenCV ist nicht installiert");
     EXPECT_NE(selbsttest_bericht("/p", "/d", true, "").find("Gesichtserkennung: aktiv"),
               std::string::npos);
+    EXPECT_EQ(selbsttest_genau_zeile(true, ""), "  Gesichtserkennung (genau): aktiv");
+    EXPECT_EQ(selbsttest_genau_zeile(false, "Modell x nicht gefunden"),
+              "  Gesichtserkennung (genau): AUS - Modell x nicht gefunden");
 }
 
 TEST(Selbsttest, LaeuftOhneFensterAufDeutschUndMeldetDieErkennung) {
@@ -191,7 +194,7 @@ TEST(Selbsttest, LaeuftOhneFensterAufDeutschUndMeldetDieErkennung) {
     ASSERT_TRUE(programm.waitForFinished(60000));
     const QStringList zeilen =
         QString::fromUtf8(programm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(zeilen.size(), 4) << zeilen.join('|').toStdString();
+    ASSERT_EQ(zeilen.size(), 5) << zeilen.join('|').toStdString();
     EXPECT_EQ(zeilen[0], "Ovrenta Kadrona 1.0");
     EXPECT_TRUE(zeilen[1].startsWith("  Programmordner   : "));
     EXPECT_TRUE(zeilen[2].startsWith("  Datenordner      : "));
@@ -199,6 +202,8 @@ TEST(Selbsttest, LaeuftOhneFensterAufDeutschUndMeldetDieErkennung) {
     EXPECT_TRUE(aktiv || zeilen[3].startsWith("  Gesichtserkennung: AUS - OpenCV "))
         << zeilen[3].toStdString();
     EXPECT_EQ(programm.exitCode(), aktiv ? 0 : 1);
+    // The model is found in the source tree.
+    EXPECT_EQ(zeilen[4], "  Gesichtserkennung (genau): aktiv");
 }
 
 TEST_F(Fenster, QtsEigeneTexteFolgenDerSprache) {

@@ -32,6 +32,10 @@ std::vector<cv::Rect> _gesichter_finden(const cv::Mat& grau);
 // Eyes in the upper part of the face; also empty when there is no eye classifier.
 std::vector<cv::Rect> _augen_finden(const cv::Mat& grau, const cv::Rect& gesicht);
 bool _augen_klassifikator_da();
+// This thread's eye cascade on a whole (small) picture with the given search; empty without an
+// eye classifier.
+std::vector<cv::Rect> _augen_suchen(const cv::Mat& bereich, double skalierung, int nachbarn,
+                                    cv::Size kleinste, cv::Size groesste);
 // The highest Laplacian variance among the eye boxes (as _augen_finden returns them, relative to
 // the face's top left corner); no value without a box inside the image. The sharpest eye
 // counts: with a shallow depth of field only the near eye is meant to be in focus.
@@ -40,5 +44,8 @@ std::optional<double> _augen_schaerfe(const cv::Mat& grau, const cv::Rect& gesic
 
 // Uses this thread's own classifiers.
 Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen);
+
+// The measurement failure for a file that could not be loaded: a RAW file's is its preview's.
+Messfehler _messfehler(const fs::path& pfad, Messfehler art);
 
 }  // namespace culling

@@ -1,0 +1,151 @@
+#include "culling/messen_genau.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+#include "culling/augen_genau.h"
+#include "culling/bandschaerfe.h"
+#include "culling/bild.h"
+#include "messen_intern.h"
+#include "culling/serien.h"
+#include "culling/speicher.h"
+#include "texte/texte.h"
+
+namespace culling {
+
+namespace {
+
+std::optional<double> mal_faktor(std::optional<double> wert) {
+    if (!wert) return std::nullopt;
+    return *wert * BAND_FAKTOR;
+}
+
+}  // namespace
+
+void _genau_messen(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte) {
+    werte.genau = true;
+    werte.netzgesichter = gesichter_netz(grau);
+    werte.gesichter = int(werte.netzgesichter.size());
+    const int groesstes = _groesstes_netzgesicht(werte.netzgesichter);
+    // The whole picture only counts without a face; it is the costliest value, so it is
+    // measured only then.
+    if (groesstes < 0) {
+        werte.schaerfe_gesamt = mal_faktor(bandverhaeltnis(grau)).value_or(0.0);
+        return;
+    }
+    const double groesste = std::max(werte.netzgesichter[std::size_t(groesstes)].box.width,
+                                     werte.netzgesichter[std::size_t(groesstes)].box.height);
+    const NetzGesicht* gemessen = nullptr;
+    Ausschnitt a;
+    for (const NetzGesicht& kandidat : werte.netzgesichter) {
+        const double seite = std::max(kandidat.box.width, kandidat.box.height);
+        if (seite < GESICHT_GLEICH_GROSS * groesste) continue;
+        Ausschnitt ausschnitt = ausschnitt_normiert(
+            grau, kandidat.box, seite > GESICHT_KANTE ? GESICHT_KANTE : int(std::ceil(seite)));
+        if (ausschnitt.bild.empty() || ausschnitt.innen.empty()) continue;
+        // The box's corners hold hair and background, blurred on purpose with a shallow depth
+        // of field: the face is judged on the box's middle.
+        const cv::Rect& box = ausschnitt.innen;
+        const int rx = int(std::lround(box.width * GESICHT_RAND)),
+                  ry = int(std::lround(box.height * GESICHT_RAND));
+        const cv::Rect mitte(box.x + rx, box.y + ry, box.width - 2 * rx, box.height - 2 * ry);
+        const std::optional<double> wert = mal_faktor(bandverhaeltnis(ausschnitt.bild, mitte));
+        if (wert && (!werte.schaerfe_gesicht || *wert > *werte.schaerfe_gesicht)) {
+            werte.schaerfe_gesicht = wert;
+            gemessen = &kandidat;
+            a = std::move(ausschnitt);
+        }
+    }
+    if (!gemessen) return;
+    const NetzGesicht& gesicht = *gemessen;
+
+    if (augen_beurteilbar(gesicht, grau.size(), AUGEN_MESS_ABSTAND)) {
+        const cv::Point2d r = a.nach_innen(gesicht.punkt(Gesichtspunkt::AugeRechts));
+        const cv::Point2d l = a.nach_innen(gesicht.punkt(Gesichtspunkt::AugeLinks));
+        const double halb = AUGEN_BAND_ANTEIL * std::hypot(l.x - r.x, l.y - r.y) / 2.0;
+        // The sharper eye counts: with a shallow depth of field only the near one is in focus.
+        for (const cv::Point2d& auge : {r, l}) {
+            const cv::Rect fenster(int(std::lround(auge.x - halb)), int(std::lround(auge.y - halb)),
+                                   int(std::lround(2 * halb)), int(std::lround(2 * halb)));
+            const std::optional<double> wert = mal_faktor(bandverhaeltnis(a.bild, fenster));
+            if (wert && (!werte.schaerfe_augen || *wert > *werte.schaerfe_augen))
+                werte.schaerfe_augen = wert;
+        }
+    }
+    // Eyes are judged on the largest face, as the standard check does: a second face's lowered
+    // gaze must not make the main one's shot a reject.
+    if (augen_pruefen) {
+        const Augenurteil urteil =
+            augen_beurteilen(grau, werte.netzgesichter[std::size_t(groesstes)]);
+        if (urteil == Augenurteil::NichtBeurteilbar)
+            werte.augen_unklar = true;
+        else
+            werte.augen_zu = urteil == Augenurteil::Zu;
+    }
+}
+
+std::string messversion_genau_text() {
+    auto zahl = [](double wert) { return texte::fest(wert, 4); };
+    std::string t = messversion_text();
+    t += "; genau " + std::string(netz_status().zustand == Modellzustand::Da ? netz_status().sha256
+                                                                             : "ohne modell");
+    t += "; netz " + std::to_string(NETZ_KANTE) + "/" + zahl(NETZ_MINDESTWERT) + "/" +
+         zahl(NETZ_UEBERLAPPUNG);
+    t += "; band " + zahl(BAND_SIGMA_FEIN) + "/" + zahl(BAND_SIGMA_MITTE) + "/" +
+         zahl(BAND_SIGMA_GROB) + "/" + std::to_string(BAND_RAND) + "/" + zahl(BAND_FAKTOR);
+    t += "; gesicht " + std::to_string(GESICHT_KANTE) + "/" + zahl(GESICHT_GLEICH_GROSS) + "/" +
+         zahl(GESICHT_RAND);
+    t += "; augen " + zahl(AUGEN_BAND_ANTEIL) + "/" + zahl(AUGEN_MESS_ABSTAND) + "/" +
+         zahl(AUGEN_MIN_ABSTAND) + "/" + zahl(AUGEN_NASE_RAND) + "/" + zahl(AUGEN_FENSTER_ANTEIL) +
+         "/" + std::to_string(AUGEN_FENSTER_KANTE) + "/" + zahl(AUGEN_GENAU_SKALIERUNG) + "/" +
+         std::to_string(AUGEN_GENAU_NACHBARN) + "/" + zahl(AUGEN_GENAU_MINDESTANTEIL);
+    return t;
+}
+
+std::uint64_t messversion_genau() {
+    static const std::uint64_t version = streuwert(messversion_genau_text());
+    return version;
+}
+
+Messwerte bild_messen_genau(const fs::path& pfad, bool augen_pruefen) noexcept {
+    Messwerte werte;
+    werte.genau = true;
+    try {
+        Ergebnis<Graubild> grau = _graustufen_mit_zeit(pfad);
+        if (!grau) {
+            werte.fehler = _messfehler(pfad, grau.fehler().art);
+            return werte;
+        }
+        const cv::Mat& bild = grau.wert().grau;
+        werte.aufnahmezeit = grau.wert().aufnahmezeit;
+        werte.bildhash = bildhash(bild);
+        const Belichtung anteile = belichtungsanteile(bild, HELL_AB, DUNKEL_BIS);
+        werte.ueberbelichtet = anteile.ueber;
+        werte.unterbelichtet = anteile.unter;
+        try {
+            _genau_messen(bild, augen_pruefen, werte);
+        } catch (...) {
+            // A detector failure costs only the face measurement; the image still counts.
+            werte.netzgesichter.clear();
+            werte.gesichter = 0;
+            werte.schaerfe_gesicht.reset();
+            werte.schaerfe_augen.reset();
+            werte.augen_zu.reset();
+            werte.augen_unklar = false;
+        }
+    } catch (...) {
+        werte = Messwerte{};
+        werte.genau = true;
+        werte.fehler = Messfehler::Beschaedigt;
+        try {
+            werte.fehler = _messfehler(pfad, Messfehler::Beschaedigt);
+        } catch (...) {
+            // Out of memory even for the path: the plain kind must do.
+        }
+    }
+    return werte;
+}
+
+}  // namespace culling
