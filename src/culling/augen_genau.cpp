@@ -4,8 +4,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "messen_intern.h"
 #include "culling/messen.h"
+#include "messen_intern.h"
 
 namespace culling {
 

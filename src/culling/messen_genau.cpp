@@ -5,12 +5,13 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "bild_intern.h"
 #include "culling/augen_genau.h"
 #include "culling/bandschaerfe.h"
 #include "culling/bild.h"
-#include "messen_intern.h"
 #include "culling/serien.h"
 #include "culling/speicher.h"
+#include "messen_intern.h"
 #include "texte/texte.h"
 
 namespace culling {

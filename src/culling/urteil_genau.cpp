@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "culling/serien.h"
+#include "culling/urteil.h"
 
 namespace culling {
 

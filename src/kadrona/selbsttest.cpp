@@ -33,8 +33,8 @@ int selbsttest(int argc, char** argv) {
     auto [da, grund] = culling::erkennung_meldung();
     const auto [genau_da, genau_grund] = culling::genau_meldung();
     // Without the model only the accurate check is missing: the exit code stays the standard's.
-    const std::string bericht = selbsttest_bericht(programmordner(), datenordner(), da, grund) + "\n" +
-                                selbsttest_genau_zeile(genau_da, genau_grund);
+    const std::string bericht = selbsttest_bericht(programmordner(), datenordner(), da, grund) +
+                                "\n" + selbsttest_genau_zeile(genau_da, genau_grund);
     std::cout << bericht << std::endl;
     {
         // A read-only program folder only costs the file; the report is printed all the same.

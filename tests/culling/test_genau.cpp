@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include "bild_intern.h"
 #include "culling/augen_genau.h"
 #include "culling/bandschaerfe.h"
 #include "culling/bild.h"
 #include "culling/gesichtsnetz.h"
 #include "culling/messen_genau.h"
+#include "culling/messversion.h"
 #include "culling/sha256.h"
 #include "culling/sprache.h"
 #include "culling/urteil_genau.h"
