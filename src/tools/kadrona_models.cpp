@@ -18,27 +18,21 @@
 #include "models_db/sammlung.h"
 #include "plattform/programm.h"
 #include "texte/texte.h"
+#include "tools/gemeinsam.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int OK = 0, FEHLER = 1, FALSCHER_AUFRUF = 2;
-
-std::string sprache = "de";
+using werkzeug::FALSCHER_AUFRUF;
+using werkzeug::FEHLER;
+using werkzeug::OK;
+using werkzeug::sicher;
 
 const texte::Tabelle& tool_texte() {
     static const texte::Tabelle tabelle{
         {"de",
          {
-             {"aufruf",
-              "Aufruf: kadrona-models [--daten ORDNER] [--en] liste [--suche TEXT] [--status S] "
-              "[--nur-faellig] [--stichtag JJJJ-MM-TT] [--json]\n"
-              "  oder: kadrona-models [--daten ORDNER] [--en] export --vcard DATEI | --ics DATEI "
-              "| --csv DATEI\n"
-              "  oder: kadrona-models [--daten ORDNER] [--en] import --csv DATEI | --vcard DATEI"},
-             {"unbekannt", "Unbekannte Option: {opt}"},
-             {"wert_fehlt", "Die Option {opt} braucht einen Wert"},
              {"kein_befehl", "Kein Befehl angegeben (liste, export oder import)"},
              {"unbekannter_befehl", "Unbekannter Befehl: {wert} (liste, export oder import)"},
              {"zu_viel", "Ueberzaehliges Argument: {wert}"},
@@ -64,21 +58,12 @@ const texte::Tabelle& tool_texte() {
              {"unveraendert", "{datei} enthaelt genau diesen Export schon - nicht neu geschrieben"},
              {"vorher", "Die vorige Fassung von {datei} liegt jetzt in {kopie}"},
              {"importiert", "{neu} importiert, {doppelt} schon vorhanden, {fehler} fehlerhaft"},
-             {"fehler", "Fehler: {text}"},
              {"fremd",
               "Hinweis: {datei} wurde waehrenddessen von einem anderen Programm geaendert; "
               "diese Fassung liegt in {kopie}"},
          }},
         {"en",
          {
-             {"aufruf",
-              "Usage: kadrona-models [--daten FOLDER] [--en] liste [--suche TEXT] [--status S] "
-              "[--nur-faellig] [--stichtag YYYY-MM-DD] [--json]\n"
-              "  or:  kadrona-models [--daten FOLDER] [--en] export --vcard FILE | --ics FILE | "
-              "--csv FILE\n"
-              "  or:  kadrona-models [--daten FOLDER] [--en] import --csv FILE | --vcard FILE"},
-             {"unbekannt", "Unknown option: {opt}"},
-             {"wert_fehlt", "The option {opt} needs a value"},
              {"kein_befehl", "No command given (liste, export or import)"},
              {"unbekannter_befehl", "Unknown command: {wert} (liste, export or import)"},
              {"zu_viel", "Extra argument: {wert}"},
@@ -105,7 +90,6 @@ const texte::Tabelle& tool_texte() {
              {"unveraendert", "{datei} already holds exactly this export - not written again"},
              {"vorher", "The previous version of {datei} is now in {kopie}"},
              {"importiert", "{neu} imported, {doppelt} already present, {fehler} faulty"},
-             {"fehler", "Error: {text}"},
              {"fremd",
               "Note: {datei} was changed by another program meanwhile; that version is in "
               "{kopie}"},
@@ -115,48 +99,118 @@ const texte::Tabelle& tool_texte() {
 }
 
 std::string TT(std::string_view schluessel, const texte::Werte& werte = {}) {
-    const std::string text = texte::nachschlagen(tool_texte(), sprache, schluessel);
-    return werte.empty() ? text : texte::formatieren(text, werte);
+    return werkzeug::text(tool_texte(), schluessel, werte);
 }
 
-// Names and notes may hold any character: control characters and broken UTF-8 are shown
-// escaped, so an entry can neither forge an output line nor send sequences to the terminal.
-std::string sicher(std::string_view text) {
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string aus;
-    aus.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t laenge = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-        const std::string_view zeichen = text.substr(i, laenge);
-        // C1 controls (U+0080..U+009F) act on terminals like escape sequences.
-        const bool c1 =
-            c == 0xc2 && zeichen.size() == 2 && static_cast<unsigned char>(zeichen[1]) < 0xa0;
-        const bool steuer = c < 0x20 || c == 0x7f;
-        if (steuer || c1 ||
-            (c >= 0x80 && (zeichen.size() != laenge || laenge == 1 || !datei::ist_utf8(zeichen)))) {
-            if (c == '\n') {
-                aus += "\\n";
-            } else if (c == '\t') {
-                aus += "\\t";
-            } else if (c == '\r') {
-                aus += "\\r";
-            } else {
-                aus += "\\x";
-                aus += HEX[c >> 4];
-                aus += HEX[c & 15];
-            }
-            ++i;
-            continue;
-        }
-        aus += zeichen;
-        i += laenge;
-    }
-    return aus;
+constexpr werkzeug::Option OPTIONEN[] = {
+    {.name = "--daten",
+     .wert = {"ORDNER", "FOLDER"},
+     .hilfe = {"der Datenordner mit models.json (Vorgabe: der des Programms)",
+               "the data folder holding models.json (default: the program's)"}},
+    {.name = "--suche",
+     .wert = {"TEXT", "TEXT"},
+     .hilfe = {"liste: nur Eintraege, deren Name, Portal, Ort, Notizen,\n"
+               "Profiladresse, Bereiche oder Verlauf den Text enthalten, gross oder klein",
+               "liste: only entries whose name, portal, place, notes, profile\n"
+               "address, areas or history hold the text, in any case"}},
+    {.name = "--status",
+     .wert = {"S", "S"},
+     .hilfe = {"liste: nur Eintraege mit diesem Status, als Schluessel oder Bezeichnung\n"
+               "in einer der Sprachen; die Schluessel:\n{status}",
+               "liste: only entries with this status, as the key or a label in either\n"
+               "language; the keys:\n{status}"}},
+    {.name = "--nur-faellig",
+     .hilfe = {"liste: nur faellige Wiedervorlagen (heute oder frueher,\n"
+               "nicht abgeschlossen)",
+               "liste: only entries whose follow-up is due (today or earlier,\n"
+               "not finished)"}},
+    {.name = "--stichtag",
+     .wert = {"JJJJ-MM-TT", "YYYY-MM-DD"},
+     .hilfe = {"liste: der Tag, der fuer --nur-faellig als heute gilt",
+               "liste: the day that counts as today for --nur-faellig"}},
+    {.name = "--json",
+     .hilfe = {"liste: die Eintraege als JSON-Liste, mit den Schluesseln der\n"
+               "Sammlungsdatei",
+               "liste: the entries as a JSON array, with the keys of the\n"
+               "collection file"}},
+    {.name = "--vcard",
+     .wert = {"DATEI", "FILE"},
+     .hilfe = {"export, import: ein vCard-Adressbuch (import: Version 3.0 oder 4.0)",
+               "export, import: a vCard address book (import: version 3.0 or 4.0)"}},
+    {.name = "--ics",
+     .wert = {"DATEI", "FILE"},
+     .hilfe = {"export: die Wiedervorlagen als iCalendar-Datei",
+               "export: the follow-up dates as an iCalendar file"}},
+    {.name = "--csv",
+     .wert = {"DATEI", "FILE"},
+     .hilfe = {"export, import: eine CSV-Datei fuer Tabellenprogramme",
+               "export, import: a CSV file for spreadsheets"}},
+};
+
+constexpr werkzeug::Exitcode EXITCODES[] = {
+    {OK, {"fertig", "done"}},
+    {FEHLER,
+     {"eine Datei liess sich nicht lesen oder schreiben, die Sammlungsdatei ist nicht\n"
+      "lesbar, oder ein Import fand unlesbare Zeilen oder Karten (die anderen sind\n"
+      "importiert)",
+      "a file could not be read or written, the collection file cannot be read, or an\n"
+      "import found rows or cards it could not read (the others were imported)"}},
+    {FALSCHER_AUFRUF,
+     {"falscher Aufruf: kein oder unbekannter Befehl, unbekannte Option, fehlender oder\n"
+      "ungueltiger Wert, ein Datenordner, den es nicht gibt; nichts getan",
+      "wrong call: no or unknown command, unknown option, missing or invalid value, a\n"
+      "data folder that does not exist; nothing done"}},
+};
+
+std::string status_liste() {
+    std::string liste;
+    for (const auto& s : models_db::STATUS_LISTE) liste += (liste.empty() ? "" : ", ") + s;
+    return liste;
+}
+
+const werkzeug::Beschreibung& beschreibung() {
+    static const werkzeug::Beschreibung b{
+        .name = "kadrona-models",
+        .aufruf =
+            {"Aufruf: kadrona-models [--daten ORDNER] [--en] liste [--suche TEXT] [--status S] "
+             "[--nur-faellig] [--stichtag JJJJ-MM-TT] [--json]\n"
+             "  oder: kadrona-models [--daten ORDNER] [--en] export --vcard DATEI | --ics DATEI "
+             "| --csv DATEI\n"
+             "  oder: kadrona-models [--daten ORDNER] [--en] import --csv DATEI | --vcard DATEI",
+             "Usage: kadrona-models [--daten FOLDER] [--en] liste [--suche TEXT] [--status S] "
+             "[--nur-faellig] [--stichtag YYYY-MM-DD] [--json]\n"
+             "  or:  kadrona-models [--daten FOLDER] [--en] export --vcard FILE | --ics FILE | "
+             "--csv FILE\n"
+             "  or:  kadrona-models [--daten FOLDER] [--en] import --csv FILE | --vcard FILE"},
+        .zweck =
+            {"Die Model-Eintraege des Models-Tabs, ohne Fenster:\n"
+             "  liste   zeigt sie wie die Liste: Name, Status, Wiedervorlage, faellige zuerst\n"
+             "  export  schreibt alle in eine vCard-, iCalendar- oder CSV-Datei\n"
+             "  import  nimmt die Zeilen einer CSV- oder die Karten einer vCard-Datei als\n"
+             "          neue Eintraege auf; schon vorhandene werden uebersprungen",
+             "The model entries of the Models tab, without a window:\n"
+             "  liste   prints them as the list shows them: name, status, follow-up, due first\n"
+             "  export  writes all of them to a vCard, iCalendar or CSV file\n"
+             "  import  adds the rows of a CSV file or the cards of a vCard file as new\n"
+             "          entries; those already present are skipped"},
+        .optionen = OPTIONEN,
+        .exitcodes = EXITCODES,
+        .beispiele = {"kadrona-models liste --nur-faellig\n"
+                      "kadrona-models liste --suche akt --json\n"
+                      "kadrona-models export --vcard ~/kontakte.vcf\n"
+                      "kadrona-models import --csv ~/alte-liste.csv",
+                      "kadrona-models --en liste --nur-faellig\n"
+                      "kadrona-models --en liste --suche akt --json\n"
+                      "kadrona-models --en export --ics ~/follow-ups.ics\n"
+                      "kadrona-models --en import --csv ~/old-list.csv"},
+        .platzhalter = {{"status", status_liste()}},
+    };
+    return b;
 }
 
 std::string pfad(const fs::path& p) { return sicher(texte::pfad_text(p)); }
+
+using werkzeug::Aufruffehler;
 
 enum class Befehl { keiner, liste, exportieren, importieren };
 
@@ -174,95 +228,62 @@ struct Optionen {
     std::vector<std::string> format_optionen;
 };
 
-// The options, or the reason why the call is wrong.
-std::optional<std::string> lesen(const std::vector<std::string>& argumente, Optionen& o) {
-    for (std::size_t i = 0; i < argumente.size(); ++i) {
-        std::string arg = argumente[i];
-        std::optional<std::string> wert;
-        if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
-            wert = arg.substr(arg.find('=') + 1);
-            arg = arg.substr(0, arg.find('='));
-        }
-        std::optional<std::string> fehler;
-        auto wert_holen = [&]() -> std::optional<std::string> {
-            if (wert) return wert;
-            if (i + 1 >= argumente.size()) {
-                fehler = TT("wert_fehlt", {{"opt", arg}});
-                return std::nullopt;
-            }
-            return argumente[++i];
-        };
-        auto schalter = [&] {
-            if (wert) fehler = TT("unbekannt", {{"opt", argumente[i]}});
-        };
-        if (arg == "--en" || arg == "--de") {
-            schalter();
-        } else if (arg == "--nur-faellig") {
-            schalter();
+// The options; a wrong call throws its reason.
+Optionen lesen(const std::vector<std::string>& argumente) {
+    Optionen o;
+    for (const auto& [arg, wert] : werkzeug::zerlegen(argumente, OPTIONEN)) {
+        if (arg == "--nur-faellig") {
             o.nur_faellig = true;
             o.nur_liste.push_back(arg);
         } else if (arg == "--json") {
-            schalter();
             o.json = true;
             o.nur_liste.push_back(arg);
         } else if (arg == "--daten") {
-            if (auto w = wert_holen()) o.daten = texte::pfad_aus(*w);
+            o.daten = texte::pfad_aus(wert);
         } else if (arg == "--suche") {
-            if (auto w = wert_holen()) o.suche = *w;
+            o.suche = wert;
             o.nur_liste.push_back(arg);
         } else if (arg == "--status") {
-            if (auto w = wert_holen()) {
-                const auto schluessel = models_db::status_schluessel(*w);
-                std::string liste;
-                for (const auto& s : models_db::STATUS_LISTE)
-                    liste += (liste.empty() ? "" : ", ") + s;
-                if (!schluessel)
-                    fehler = TT("status", {{"wert", sicher(*w)}, {"liste", liste}});
-                else
-                    o.status = *schluessel;
-            }
+            const auto schluessel = models_db::status_schluessel(wert);
+            if (!schluessel)
+                throw Aufruffehler{
+                    TT("status", {{"wert", sicher(wert)}, {"liste", status_liste()}})};
+            o.status = *schluessel;
             o.nur_liste.push_back(arg);
         } else if (arg == "--stichtag") {
-            if (auto w = wert_holen()) {
-                const auto tag = models_db::iso_lesen(*w);
-                if (!tag)
-                    fehler = TT("stichtag", {{"wert", sicher(*w)}});
-                else
-                    o.stichtag = models_db::iso_text(*tag);
-            }
+            const auto tag = models_db::iso_lesen(wert);
+            if (!tag) throw Aufruffehler{TT("stichtag", {{"wert", sicher(wert)}})};
+            o.stichtag = models_db::iso_text(*tag);
             o.nur_liste.push_back(arg);
         } else if (arg == "--vcard" || arg == "--ics" || arg == "--csv") {
             const auto format = arg == "--vcard" ? models_db::Format::vcard
                                 : arg == "--ics" ? models_db::Format::ics
                                                  : models_db::Format::csv;
-            if (auto w = wert_holen()) o.formate.emplace_back(format, texte::pfad_aus(*w));
+            o.formate.emplace_back(format, texte::pfad_aus(wert));
             o.format_optionen.push_back(arg);
-        } else if (arg.starts_with("-") && arg != "-") {
-            fehler = TT("unbekannt", {{"opt", sicher(argumente[i])}});
-        } else if (o.befehl == Befehl::keiner) {
-            if (arg == "liste")
-                o.befehl = Befehl::liste;
-            else if (arg == "export")
-                o.befehl = Befehl::exportieren;
-            else if (arg == "import")
-                o.befehl = Befehl::importieren;
-            else
-                fehler = TT("unbekannter_befehl", {{"wert", sicher(arg)}});
+        } else if (o.befehl != Befehl::keiner) {
+            throw Aufruffehler{TT("zu_viel", {{"wert", sicher(wert)}})};
+        } else if (wert == "liste") {
+            o.befehl = Befehl::liste;
+        } else if (wert == "export") {
+            o.befehl = Befehl::exportieren;
+        } else if (wert == "import") {
+            o.befehl = Befehl::importieren;
         } else {
-            fehler = TT("zu_viel", {{"wert", sicher(argumente[i])}});
+            throw Aufruffehler{TT("unbekannter_befehl", {{"wert", sicher(wert)}})};
         }
-        if (fehler) return fehler;
     }
-    if (o.befehl == Befehl::keiner) return TT("kein_befehl");
+    if (o.befehl == Befehl::keiner) throw Aufruffehler{TT("kein_befehl")};
     if (o.befehl != Befehl::liste && !o.nur_liste.empty())
-        return TT("nur_liste", {{"opt", o.nur_liste.front()}});
-    if (o.befehl == Befehl::exportieren && o.formate.size() != 1) return TT("format_export");
+        throw Aufruffehler{TT("nur_liste", {{"opt", o.nur_liste.front()}})};
+    if (o.befehl == Befehl::exportieren && o.formate.size() != 1)
+        throw Aufruffehler{TT("format_export")};
     if (o.befehl == Befehl::importieren &&
         (o.formate.size() != 1 || o.formate.front().first == models_db::Format::ics))
-        return TT("format_import");
+        throw Aufruffehler{TT("format_import")};
     if (o.befehl == Befehl::liste && !o.formate.empty())
-        return TT("nur_austausch", {{"opt", o.format_optionen.front()}});
-    return std::nullopt;
+        throw Aufruffehler{TT("nur_austausch", {{"opt", o.format_optionen.front()}})};
+    return o;
 }
 
 // Loads the collection as the window does; false when it could not be taken over (reported).
@@ -296,8 +317,9 @@ int liste(const Optionen& o, const models_db::Sammlung& sammlung) {
     using models_db::feld;
     for (const models_db::Eintrag* e : treffer)
         std::cout << sicher(models_db::anzeigename(*e)) << "\t"
-                  << sicher(models_db::anzeige(feld("status"), *e, sprache)) << "\t"
-                  << sicher(models_db::anzeige(feld("wiedervorlage"), *e, sprache)) << "\n";
+                  << sicher(models_db::anzeige(feld("status"), *e, werkzeug::sprache())) << "\t"
+                  << sicher(models_db::anzeige(feld("wiedervorlage"), *e, werkzeug::sprache()))
+                  << "\n";
     return OK;
 }
 
@@ -305,7 +327,7 @@ int exportieren(const Optionen& o, const models_db::Sammlung& sammlung) {
     const auto& [format, ziel] = o.formate.front();
     models_db::Exportbericht bericht;
     const datei::Status s = models_db::exportieren(
-        sammlung, format, ziel, models_db::exportkopf(sammlung, sprache), bericht);
+        sammlung, format, ziel, models_db::exportkopf(sammlung, werkzeug::sprache()), bericht);
     if (!s.ok()) {
         std::cerr << TT("fehler", {{"text", sicher(s.text())}}) << "\n";
         return FEHLER;
@@ -335,8 +357,8 @@ int importieren(const Optionen& o, models_db::Sammlung& sammlung) {
         return FEHLER;
     }
     if (bericht.unlesbar != models_db::Unlesbar::nein) {
-        std::cerr << pfad(quelle) << ": " << models_db::unlesbar_text(bericht.unlesbar, sprache)
-                  << "\n";
+        std::cerr << pfad(quelle) << ": "
+                  << models_db::unlesbar_text(bericht.unlesbar, werkzeug::sprache()) << "\n";
         return FEHLER;
     }
     std::cout << TT("importiert", {{"neu", static_cast<long long>(bericht.importiert)},
@@ -344,7 +366,7 @@ int importieren(const Optionen& o, models_db::Sammlung& sammlung) {
                                    {"fehler", static_cast<long long>(bericht.fehlerhaft)}})
               << "\n";
     for (const auto& m : bericht.meldungen)
-        std::cout << "  " << sicher(models_db::meldung_text(m, sprache)) << "\n";
+        std::cout << "  " << sicher(models_db::meldung_text(m, werkzeug::sprache())) << "\n";
     for (const auto& kopie : sammlung.fremd_beiseite())
         std::cerr << TT("fremd", {{"datei", pfad(sammlung.pfad())}, {"kopie", pfad(kopie)}})
                   << "\n";
@@ -354,19 +376,13 @@ int importieren(const Optionen& o, models_db::Sammlung& sammlung) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> argumente(argv + 1, argv + argc);
-    for (const auto& a : argumente)
-        if (a == "--en") sprache = "en";
-    for (const auto& a : argumente) {
-        if (a == "--help" || a == "-h") {
-            std::cout << TT("aufruf") << "\n";
-            return OK;
-        }
-    }
+    const std::vector<std::string> argumente(argv + 1, argv + argc);
+    if (const int ende = werkzeug::vorab(beschreibung(), argumente); ende >= 0) return ende;
     Optionen o;
-    if (auto fehler = lesen(argumente, o)) {
-        std::cerr << *fehler << "\n" << TT("aufruf") << "\n";
-        return FALSCHER_AUFRUF;
+    try {
+        o = lesen(argumente);
+    } catch (const Aufruffehler& f) {
+        return werkzeug::aufruffehler_melden(beschreibung(), f.text);
     }
     std::error_code ec;
     if (o.daten && !fs::is_directory(*o.daten, ec)) {
@@ -389,7 +405,7 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& e) {
         // Out of memory and the like: one line, no crash.
-        std::cerr << TT("fehler", {{"text", sicher(e.what())}}) << "\n";
+        return werkzeug::fehler_melden(e.what());
     }
     return FEHLER;
 }

@@ -38,13 +38,18 @@
 #include "datei/text.h"
 #include "plattform/programm.h"
 #include "texte/texte.h"
+#include "tools/gemeinsam.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int OK = 0, PROBLEME = 1, FALSCHER_AUFRUF = 2, UNTERBROCHEN = 130;
+using werkzeug::FALSCHER_AUFRUF;
+using werkzeug::OK;
+using werkzeug::sicher;
+using werkzeug::UNTERBROCHEN;
+constexpr int PROBLEME = werkzeug::FEHLER;
 
 std::atomic<bool> unterbrochen{false};
 void bei_signal(int) { unterbrochen.store(true); }
@@ -53,26 +58,6 @@ const texte::Tabelle& tool_texte() {
     static const texte::Tabelle tabelle{
         {"de",
          {
-             {"aufruf",
-              "Aufruf: kadrona-pruefen ORDNER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
-              "[--ohne-augen]\n"
-              "                        [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
-              "                        [--aussortieren | --zuruecknehmen] [--daten ORDNER | "
-              "--ohne-speicher]"},
-             {"aufruf_xmp",
-              "                        [--xmp [--xmp-stil adobe|voll]]\n"
-              "  --aussortieren   verschiebt die Ausschuss-Aufnahmen nach ORDNER/aussortiert\n"
-              "  --xmp            verschiebt nichts, sondern markiert den Ausschuss in den "
-              "XMP-Begleitdateien\n"
-              "                   (Bewertung -1, abgelehnt); andere Eintraege bleiben erhalten\n"
-              "  --xmp-stil S     Name neuer Begleitdateien: adobe = IMG_0001.xmp (Vorgabe), "
-              "voll = IMG_0001.CR3.xmp\n"
-              "  --zuruecknehmen  nimmt den neuesten Lauf zurueck, Verschieben wie XMP\n"
-              "  --daten ORDNER   Datenordner mit dem Messwerte-Speicher (Vorgabe: der des "
-              "Programms)\n"
-              "  --ohne-speicher  misst jede Aufnahme neu und bewahrt keine Messwerte auf"},
-             {"unbekannt", "Unbekannte Option: {opt}"},
-             {"wert_fehlt", "Die Option {opt} braucht einen Wert"},
              {"strenge", "--strenge erwartet eine Zahl von {min} bis {max}, nicht \"{wert}\""},
              {"threads", "--threads erwartet eine ganze Zahl von 1 bis {max}, nicht \"{wert}\""},
              {"kein_ordner", "Kein Ordner angegeben"},
@@ -100,30 +85,9 @@ const texte::Tabelle& tool_texte() {
              {"verschoben", "{n} Dateien nach {ordner} verschoben, Protokoll {protokoll}"},
              {"kein_protokoll", "Kein Protokoll in {ordner} - nichts zurueckzunehmen"},
              {"zurueck", "{n} Dateien zurueckgelegt (Protokoll {protokoll})"},
-             {"fehler", "Fehler: {text}"},
          }},
         {"en",
          {
-             {"aufruf",
-              "Usage: kadrona-pruefen FOLDER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
-              "[--ohne-augen]\n"
-              "                       [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
-              "                       [--aussortieren | --zuruecknehmen] [--daten FOLDER | "
-              "--ohne-speicher]"},
-             {"aufruf_xmp",
-              "                       [--xmp [--xmp-stil adobe|voll]]\n"
-              "  --aussortieren   moves the rejects to FOLDER/aussortiert\n"
-              "  --xmp            moves nothing but marks the rejects in their XMP sidecars "
-              "(rating -1,\n"
-              "                   rejected); every other entry is kept\n"
-              "  --xmp-stil S     name of new sidecars: adobe = IMG_0001.xmp (default), voll = "
-              "IMG_0001.CR3.xmp\n"
-              "  --zuruecknehmen  undoes the newest run, a move or an XMP marking\n"
-              "  --daten FOLDER   data folder holding the measurement store (default: the "
-              "program's)\n"
-              "  --ohne-speicher  measures every shot anew and keeps no measurements"},
-             {"unbekannt", "Unknown option: {opt}"},
-             {"wert_fehlt", "The option {opt} needs a value"},
              {"strenge", "--strenge expects a number from {min} to {max}, not \"{wert}\""},
              {"threads", "--threads expects a whole number from 1 to {max}, not \"{wert}\""},
              {"kein_ordner", "No folder given"},
@@ -150,15 +114,123 @@ const texte::Tabelle& tool_texte() {
              {"verschoben", "{n} files moved to {ordner}, log {protokoll}"},
              {"kein_protokoll", "No log in {ordner} - nothing to undo"},
              {"zurueck", "{n} files put back (log {protokoll})"},
-             {"fehler", "Error: {text}"},
          }},
     };
     return tabelle;
 }
 
 std::string TT(std::string_view schluessel, const texte::Werte& werte = {}) {
-    const std::string text = texte::nachschlagen(tool_texte(), culling::sprache(), schluessel);
-    return werte.empty() ? text : texte::formatieren(text, werte);
+    return werkzeug::text(tool_texte(), schluessel, werte);
+}
+
+constexpr werkzeug::Option OPTIONEN[] = {
+    {.name = "--rekursiv", .hilfe = {"nimmt die Unterordner mit", "includes the subfolders"}},
+    {.name = "--strenge",
+     .wert = {"ZAHL", "NUMBER"},
+     .hilfe = {"wie streng Unschaerfe beurteilt wird, {min} bis {max} (Vorgabe {vorgabe}):\n"
+               "unscharf ist, was unter diesem Anteil der Median-Schaerfe des Ordners liegt",
+               "how strictly blur is judged, {min} to {max} (default {vorgabe}): a shot is\n"
+               "blurry when its sharpness is below this share of the folder's median"}},
+    {.name = "--ohne-schaerfe",
+     .hilfe = {"beurteilt die Schaerfe nicht", "does not judge sharpness"}},
+    {.name = "--ohne-augen",
+     .hilfe = {"beurteilt geschlossene Augen nicht", "does not judge closed eyes"}},
+    {.name = "--belichtung",
+     .hilfe = {"beurteilt auch falsch belichtete Aufnahmen", "also judges badly exposed shots"}},
+    {.name = "--serien",
+     .hilfe = {"beurteilt jedes Bild einer Serie auch gegen das beste der Serie",
+               "also judges each frame of a series against the best frame of it"}},
+    {.name = "--threads",
+     .wert = {"N", "N"},
+     .hilfe = {"misst mit N Threads (1 bis {threads_max}; Vorgabe: die Haelfte der\n"
+               "Prozessorkerne, mindestens 1, hoechstens 8)",
+               "measures on N threads (1 to {threads_max}; default: half the processor cores,\n"
+               "at least 1, at most 8)"}},
+    {.name = "--json",
+     .hilfe = {"gibt das Ergebnis als ein JSON-Objekt statt als Zeilen aus",
+               "prints the result as one JSON object instead of lines"}},
+    {.name = "--aussortieren",
+     .hilfe = {"verschiebt die Ausschuss-Aufnahmen nach ORDNER/aussortiert",
+               "moves the rejects to FOLDER/aussortiert"}},
+    {.name = "--xmp",
+     .hilfe = {"verschiebt nichts, sondern markiert den Ausschuss in den XMP-Begleitdateien\n"
+               "(Bewertung -1, abgelehnt); andere Eintraege bleiben erhalten",
+               "moves nothing but marks the rejects in their XMP sidecars (rating -1,\n"
+               "rejected); every other entry is kept"}},
+    {.name = "--xmp-stil",
+     .wert = {"S", "S"},
+     .hilfe = {"Name neuer Begleitdateien: adobe = IMG_0001.xmp (Vorgabe),\n"
+               "voll = IMG_0001.CR3.xmp",
+               "name of new sidecars: adobe = IMG_0001.xmp (default),\n"
+               "voll = IMG_0001.CR3.xmp"}},
+    {.name = "--zuruecknehmen",
+     .hilfe = {"nimmt den neuesten Lauf zurueck, Verschieben wie XMP",
+               "undoes the newest run, a move or an XMP marking"}},
+    {.name = "--daten",
+     .wert = {"ORDNER", "FOLDER"},
+     .hilfe = {"Datenordner mit dem Messwerte-Speicher (Vorgabe: der des Programms)",
+               "data folder holding the measurement store (default: the program's)"}},
+    {.name = "--ohne-speicher",
+     .hilfe = {"misst jede Aufnahme neu und bewahrt keine Messwerte auf",
+               "measures every shot anew and keeps no measurements"}},
+};
+
+constexpr werkzeug::Exitcode EXITCODES[] = {
+    {OK,
+     {"die Pruefung lief (und ein verlangtes Verschieben, Markieren oder Zuruecknehmen\n"
+      "ohne Probleme)",
+      "the check ran (and a requested move, marking or undo had no problems)"}},
+    {PROBLEME,
+     {"Dateien liessen sich nicht verschieben, markieren oder zuruecklegen, oder es gab\n"
+      "nichts zurueckzunehmen",
+      "some files could not be moved, marked or put back, or there was nothing to undo"}},
+    {FALSCHER_AUFRUF,
+     {"falscher Aufruf: unbekannte Option, fehlender oder ungueltiger Wert, kein Ordner;\n"
+      "nichts getan",
+      "wrong call: unknown option, missing or invalid value, no folder; nothing done"}},
+    {UNTERBROCHEN,
+     {"mit Strg+C abgebrochen; nichts verschoben", "interrupted with Ctrl+C; nothing was moved"}},
+};
+
+const werkzeug::Beschreibung& beschreibung() {
+    static const werkzeug::Beschreibung b{
+        .name = "kadrona-pruefen",
+        .aufruf =
+            {"Aufruf: kadrona-pruefen ORDNER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
+             "[--ohne-augen]\n"
+             "                        [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
+             "                        [--aussortieren | --zuruecknehmen] [--daten ORDNER | "
+             "--ohne-speicher]\n"
+             "                        [--xmp [--xmp-stil adobe|voll]]",
+             "Usage: kadrona-pruefen FOLDER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
+             "[--ohne-augen]\n"
+             "                       [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
+             "                       [--aussortieren | --zuruecknehmen] [--daten FOLDER | "
+             "--ohne-speicher]\n"
+             "                       [--xmp [--xmp-stil adobe|voll]]"},
+        .zweck =
+            {"Prueft einen Ordner mit Fotos wie der Aussortieren-Tab: je Aufnahme eine Zeile\n"
+             "mit Datei, Urteil, Schaerfe und Gruenden, dazu eine Summe. Verschoben oder\n"
+             "markiert wird nur auf Wunsch, geloescht nie.",
+             "Checks a folder of photos as the culling tab does: one line per shot with file,\n"
+             "verdict, sharpness and reasons, then a summary. Shots are moved or marked only\n"
+             "when asked, never deleted."},
+        .optionen = OPTIONEN,
+        .exitcodes = EXITCODES,
+        .beispiele = {"kadrona-pruefen ~/Bilder/Shooting-Anna\n"
+                      "kadrona-pruefen ~/Bilder/Shooting-Anna --strenge 0.35 --aussortieren\n"
+                      "kadrona-pruefen ~/Bilder/Shooting-Anna --zuruecknehmen\n"
+                      "kadrona-pruefen ~/Bilder/Shooting-Anna --xmp --json > befund.json",
+                      "kadrona-pruefen ~/Pictures/Shoot-Anna --en\n"
+                      "kadrona-pruefen ~/Pictures/Shoot-Anna --en --strenge 0.35 --aussortieren\n"
+                      "kadrona-pruefen ~/Pictures/Shoot-Anna --en --zuruecknehmen\n"
+                      "kadrona-pruefen ~/Pictures/Shoot-Anna --en --xmp --json > findings.json"},
+        .platzhalter = {{"min", culling::STRENGE_MIN},
+                        {"max", culling::STRENGE_MAX},
+                        {"vorgabe", culling::Schwellen{}.schaerfe_anteil},
+                        {"threads_max", (long long)culling::THREADS_MAX}},
+    };
+    return b;
 }
 
 struct Optionen {
@@ -171,9 +243,7 @@ struct Optionen {
     culling::Pruefeinstellungen einstellungen;
 };
 
-struct Aufruffehler {
-    std::string text;
-};
+using werkzeug::Aufruffehler;
 
 std::optional<double> als_zahl(const std::string& text) {
     double wert = 0;
@@ -192,82 +262,50 @@ std::optional<int> als_ganzzahl(const std::string& text) {
 Optionen lesen(const std::vector<std::string>& argumente) {
     Optionen o;
     std::optional<fs::path> ordner;
-    for (std::size_t i = 0; i < argumente.size(); ++i) {
-        std::string arg = argumente[i];
-        std::optional<std::string> wert;
-        if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
-            wert = arg.substr(arg.find('=') + 1);
-            arg = arg.substr(0, arg.find('='));
-        }
-        auto wert_holen = [&]() -> std::string {
-            if (wert) return *wert;
-            if (i + 1 >= argumente.size()) throw Aufruffehler{TT("wert_fehlt", {{"opt", arg}})};
-            return argumente[++i];
-        };
-        auto ohne_wert = [&] {
-            if (wert) throw Aufruffehler{TT("unbekannt", {{"opt", argumente[i]}})};
-        };
+    for (const auto& [arg, wert] : werkzeug::zerlegen(argumente, OPTIONEN)) {
         culling::Schwellen& schwellen = o.einstellungen.schwellen;
-        if (arg == "--rekursiv") {
-            ohne_wert();
+        if (arg.empty()) {
+            if (ordner) throw Aufruffehler{TT("zwei_ordner", {{"wert", sicher(wert)}})};
+            ordner = fs::path(wert);
+        } else if (arg == "--rekursiv") {
             o.einstellungen.rekursiv = true;
         } else if (arg == "--json") {
-            ohne_wert();
             o.json = true;
-        } else if (arg == "--en" || arg == "--de") {
-            ohne_wert();
         } else if (arg == "--ohne-schaerfe") {
-            ohne_wert();
             schwellen.schaerfe_pruefen = false;
         } else if (arg == "--ohne-augen") {
-            ohne_wert();
             schwellen.augen_pruefen = false;
         } else if (arg == "--belichtung") {
-            ohne_wert();
             schwellen.belichtung_pruefen = true;
         } else if (arg == "--serien") {
-            ohne_wert();
             schwellen.serien_vergleichen = true;
         } else if (arg == "--aussortieren") {
-            ohne_wert();
             o.aussortieren = true;
         } else if (arg == "--zuruecknehmen") {
-            ohne_wert();
             o.zuruecknehmen = true;
         } else if (arg == "--xmp") {
-            ohne_wert();
             o.xmp = true;
         } else if (arg == "--xmp-stil") {
-            const std::string text = wert_holen();
-            o.xmp_stil = culling::xmp_stil_aus(text);
-            if (!o.xmp_stil) throw Aufruffehler{TT("xmp_stil", {{"wert", text}})};
+            o.xmp_stil = culling::xmp_stil_aus(wert);
+            if (!o.xmp_stil) throw Aufruffehler{TT("xmp_stil", {{"wert", sicher(wert)}})};
         } else if (arg == "--ohne-speicher") {
-            ohne_wert();
             o.ohne_speicher = true;
         } else if (arg == "--daten") {
-            const std::string text = wert_holen();
-            if (text.empty()) throw Aufruffehler{TT("wert_fehlt", {{"opt", arg}})};
-            o.daten = texte::pfad_aus(text);
+            if (wert.empty()) throw Aufruffehler{TT("wert_fehlt", {{"opt", arg}})};
+            o.daten = texte::pfad_aus(wert);
         } else if (arg == "--strenge") {
-            const std::string text = wert_holen();
-            const auto zahl = als_zahl(text);
+            const auto zahl = als_zahl(wert);
             if (!zahl || !culling::strenge_gueltig(*zahl))
                 throw Aufruffehler{TT("strenge", {{"min", culling::STRENGE_MIN},
                                                   {"max", culling::STRENGE_MAX},
-                                                  {"wert", text}})};
+                                                  {"wert", sicher(wert)}})};
             schwellen.schaerfe_anteil = *zahl;
         } else if (arg == "--threads") {
-            const std::string text = wert_holen();
-            const auto zahl = als_ganzzahl(text);
+            const auto zahl = als_ganzzahl(wert);
             if (!zahl || *zahl < 1 || *zahl > culling::THREADS_MAX)
-                throw Aufruffehler{
-                    TT("threads", {{"max", (long long)culling::THREADS_MAX}, {"wert", text}})};
+                throw Aufruffehler{TT(
+                    "threads", {{"max", (long long)culling::THREADS_MAX}, {"wert", sicher(wert)}})};
             o.einstellungen.threads = *zahl;
-        } else if (arg.starts_with("-") && arg != "-") {
-            throw Aufruffehler{TT("unbekannt", {{"opt", argumente[i]}})};
-        } else {
-            if (ordner) throw Aufruffehler{TT("zwei_ordner", {{"wert", argumente[i]}})};
-            ordner = fs::path(argumente[i]);
         }
     }
     if (!ordner) throw Aufruffehler{TT("kein_ordner")};
@@ -277,50 +315,6 @@ Optionen lesen(const std::vector<std::string>& argumente) {
     if (o.daten && o.ohne_speicher) throw Aufruffehler{TT("daten_ohne")};
     o.ordner = *ordner;
     return o;
-}
-
-// File names may hold any byte: control characters and broken UTF-8 are shown escaped, so a
-// name can neither forge an output line nor send sequences to the terminal.
-std::string sicher(std::string_view text) {
-    std::string aus;
-    aus.reserve(text.size());
-    auto hex = [&](unsigned char c) {
-        static constexpr char ziffern[] = "0123456789abcdef";
-        aus += "\\x";
-        aus += ziffern[c >> 4];
-        aus += ziffern[c & 15];
-    };
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            if (c == '\n')
-                aus += "\\n";
-            else if (c == '\t')
-                aus += "\\t";
-            else if (c == '\r')
-                aus += "\\r";
-            else if (c < 0x20 || c == 0x7f)
-                hex(c);
-            else
-                aus += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        const std::size_t laenge = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-        const std::string_view zeichen = text.substr(i, laenge);
-        // C1 controls (U+0080..U+009F) act on terminals like ESC sequences.
-        const bool c1 = laenge == 2 && c == 0xc2 && zeichen.size() == 2 &&
-                        static_cast<unsigned char>(zeichen[1]) < 0xa0;
-        if (laenge == 1 || zeichen.size() != laenge || c1 || !datei::ist_utf8(zeichen)) {
-            hex(c);
-            ++i;
-            continue;
-        }
-        aus += zeichen;
-        i += laenge;
-    }
-    return aus;
 }
 
 std::string verbinden(const culling::Bewertung& b) {
@@ -535,21 +529,14 @@ int pruefen(const Optionen& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> argumente(argv + 1, argv + argc);
-    for (const auto& a : argumente)
-        if (a == "--en") culling::set_sprache("en");
-    for (const auto& a : argumente) {
-        if (a == "--help" || a == "-h") {
-            std::cout << TT("aufruf") << "\n" << TT("aufruf_xmp") << "\n";
-            return OK;
-        }
-    }
+    const std::vector<std::string> argumente(argv + 1, argv + argc);
+    if (const int ende = werkzeug::vorab(beschreibung(), argumente); ende >= 0) return ende;
+    culling::set_sprache(werkzeug::sprache());
     Optionen o;
     try {
         o = lesen(argumente);
     } catch (const Aufruffehler& f) {
-        std::cerr << f.text << "\n" << TT("aufruf") << "\n";
-        return FALSCHER_AUFRUF;
+        return werkzeug::aufruffehler_melden(beschreibung(), f.text);
     }
     std::error_code fehler;
     if (!fs::is_directory(o.ordner, fehler)) {
@@ -560,7 +547,6 @@ int main(int argc, char** argv) {
     try {
         return o.zuruecknehmen ? zuruecknehmen(o) : pruefen(o);
     } catch (const std::exception& e) {
-        std::cerr << TT("fehler", {{"text", sicher(e.what())}}) << "\n";
-        return PROBLEME;
+        return werkzeug::fehler_melden(e.what());
     }
 }

@@ -1,0 +1,172 @@
+// Both tools and the program as a user meets them on the command line: the language they speak,
+// their help and version, and how they report a wrong call.
+#include <gtest/gtest.h>
+
+#ifdef __linux__
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ausfuehren.h"
+#include "temp_ordner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Lauf {
+    int code = -1;
+    std::string aus, fehler;
+};
+
+// Runs the program with exactly these language variables (the others unset) and no display.
+Lauf ausfuehren(const std::string& programm, const std::vector<std::string>& umgebung,
+                const std::vector<std::string>& argumente) {
+    testhilfe::TempOrdner tmp;
+    std::vector<std::string> aufruf;
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG", "DISPLAY",
+                             "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        aufruf.insert(aufruf.end(), {"-u", name});
+    aufruf.insert(aufruf.end(), umgebung.begin(), umgebung.end());
+    aufruf.push_back(programm);
+    aufruf.insert(aufruf.end(), argumente.begin(), argumente.end());
+    const auto a = testhilfe::ausfuehren("env", aufruf, (tmp / "stderr").string());
+    return {a.code, a.ausgabe, testhilfe::lesen(tmp / "stderr")};
+}
+
+struct Werkzeug {
+    const char* name;
+    const char* programm;
+    const char* quelle;
+};
+const Werkzeug WERKZEUGE[] = {
+    {"kadrona-pruefen", KADRONA_PRUEFEN, "kadrona_pruefen.cpp"},
+    {"kadrona-models", KADRONA_MODELS, "kadrona_models.cpp"},
+};
+
+TEST(Aufrufe, LanguageFromTheEnvironmentUnlessAFlagSaysOtherwise) {
+    struct Fall {
+        std::vector<std::string> umgebung, argumente;
+        const char* erwartet;
+    };
+    const Fall faelle[] = {
+        {{}, {}, "de"},
+        {{"LANG=C.UTF-8"}, {}, "de"},
+        {{"LANG=de_AT.UTF-8"}, {}, "de"},
+        {{"LANG=en_US.UTF-8"}, {}, "en"},
+        {{"LANG=fr_FR.UTF-8"}, {}, "en"},
+        {{"LC_MESSAGES=en_GB.UTF-8", "LANG=de_DE.UTF-8"}, {}, "en"},
+        {{"LC_ALL=de_DE.UTF-8", "LC_MESSAGES=en_GB.UTF-8", "LANG=en_US.UTF-8"}, {}, "de"},
+        {{"LC_ALL=C", "LANG=en_US.UTF-8"}, {}, "en"},
+        {{"LC_ALL=en_US.UTF-8"}, {"--de"}, "de"},
+        {{"LANG=de_DE.UTF-8"}, {"--en"}, "en"},
+        {{"LANG=de_DE.UTF-8"}, {"--de", "--en"}, "en"},
+    };
+    for (const auto& w : WERKZEUGE) {
+        for (const auto& f : faelle) {
+            std::vector<std::string> argumente = f.argumente;
+            argumente.push_back("--help");
+            const Lauf l = ausfuehren(w.programm, f.umgebung, argumente);
+            SCOPED_TRACE(std::string(w.name) + " " + (f.umgebung.empty() ? "" : f.umgebung[0]));
+            EXPECT_EQ(l.code, 0);
+            EXPECT_TRUE(l.aus.starts_with(f.erwartet == std::string("de") ? "Aufruf: " : "Usage: "))
+                << l.aus.substr(0, 40);
+        }
+    }
+}
+
+// Every option written in a tool's source that its parser accepts is explained by its help,
+// which also names the exit codes and gives examples, in both languages.
+TEST(Aufrufe, HelpExplainsEveryAcceptedOption) {
+    const std::regex option_muster(R"("(--?[a-zA-Z][a-z0-9-]*)\")");
+    for (const auto& w : WERKZEUGE) {
+        SCOPED_TRACE(w.name);
+        std::ifstream ein(fs::path(KADRONA_TOOL_QUELLEN) / w.quelle);
+        const std::string quelle{std::istreambuf_iterator<char>(ein), {}};
+        std::set<std::string> akzeptiert;
+        for (std::sregex_iterator it(quelle.begin(), quelle.end(), option_muster), ende; it != ende;
+             ++it) {
+            const std::string option = (*it)[1];
+            const Lauf l = ausfuehren(w.programm, {}, {"--en", option});
+            if (l.fehler.find("Unknown option") == std::string::npos) akzeptiert.insert(option);
+        }
+        for (const char* gemeinsam : {"--en", "--de", "--help", "-h", "--version"})
+            akzeptiert.insert(gemeinsam);
+        EXPECT_GT(akzeptiert.size(), 8u);
+        for (const char* sprache : {"--de", "--en"}) {
+            const Lauf hilfe = ausfuehren(w.programm, {}, {sprache, "--help"});
+            EXPECT_EQ(hilfe.code, 0);
+            EXPECT_EQ(hilfe.fehler, "");
+            for (const auto& option : akzeptiert) {
+                const std::regex benannt("(^|[ \\[,])" + option + "[ =,\\]\\n]");
+                EXPECT_TRUE(std::regex_search(hilfe.aus, benannt)) << sprache << " " << option;
+            }
+            const bool en = sprache == std::string("--en");
+            const std::string exit = en ? "\nExit status:\n" : "\nExit-Codes:\n";
+            ASSERT_NE(hilfe.aus.find(exit), std::string::npos) << hilfe.aus;
+            const std::string codes = hilfe.aus.substr(hilfe.aus.find(exit));
+            for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 "})
+                EXPECT_NE(codes.find(code), std::string::npos) << code;
+            EXPECT_NE(hilfe.aus.find(std::string(en ? "\nExamples:\n  " : "\nBeispiele:\n  ") +
+                                     w.name + " "),
+                      std::string::npos);
+        }
+        const Lauf version = ausfuehren(w.programm, {}, {"--version"});
+        EXPECT_EQ(version.code, 0);
+        EXPECT_EQ(version.aus, std::string(w.name) + " (Ovrenta Kadrona) 1.0\n");
+    }
+}
+
+TEST(Aufrufe, BothToolsReportAWrongCallTheSameWay) {
+    struct Fall {
+        std::vector<std::string> argumente;
+        const char* grund;
+    };
+    const Fall faelle[] = {
+        {{"--farbe"}, "Unknown option: --farbe"},
+        {{"--farbe\x1b[2J"}, "Unknown option: --farbe\\x1b[2J"},
+        {{"--json=ja"}, "Unknown option: --json=ja"},
+        {{"--daten"}, "The option --daten needs a value"},
+    };
+    for (const auto& w : WERKZEUGE) {
+        for (const auto& f : faelle) {
+            SCOPED_TRACE(std::string(w.name) + " " + f.grund);
+            std::vector<std::string> argumente{"--en"};
+            argumente.insert(argumente.end(), f.argumente.begin(), f.argumente.end());
+            const Lauf l = ausfuehren(w.programm, {}, argumente);
+            EXPECT_EQ(l.code, 2);
+            EXPECT_EQ(l.aus, "");
+            // The reason, then the usage; nothing else.
+            EXPECT_TRUE(l.fehler.starts_with(std::string(f.grund) + "\nUsage: " + w.name + " "))
+                << l.fehler;
+            EXPECT_EQ(l.fehler.find("\nUsage: ", 1), l.fehler.find('\n'));
+            EXPECT_EQ(l.fehler.find('\x1b'), std::string::npos);
+        }
+    }
+}
+
+#ifdef KADRONA_PROGRAMM
+TEST(Aufrufe, ProgramAnswersHelpAndVersionWithoutAWindow) {
+    for (const char* hilfe : {"--help", "-h"}) {
+        const Lauf l = ausfuehren(KADRONA_PROGRAMM, {"LANG=en_US.UTF-8"}, {hilfe});
+        EXPECT_EQ(l.code, 0) << l.aus << l.fehler;
+        EXPECT_TRUE(l.aus.starts_with("Usage: kadrona")) << l.aus;
+        for (const char* option : {"--de", "--en", "--selbsttest", "--help", "-h", "--version"})
+            EXPECT_NE(l.aus.find(option), std::string::npos) << option;
+        EXPECT_NE(l.aus.find("\nExit status:\n  0 "), std::string::npos) << l.aus;
+    }
+    EXPECT_TRUE(ausfuehren(KADRONA_PROGRAMM, {"LANG=en_US.UTF-8"}, {"--de", "--help"})
+                    .aus.starts_with("Aufruf: kadrona"));
+    const Lauf version = ausfuehren(KADRONA_PROGRAMM, {}, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.aus, "kadrona (Ovrenta Kadrona) 1.0\n");
+}
+#endif
+
+}  // namespace
+
+#endif

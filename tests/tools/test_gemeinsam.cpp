@@ -1,0 +1,158 @@
+// The tools' shared scaffolding: escaping for the terminal, the option parser, the help text and
+// the choice of language.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/gemeinsam.h"
+
+namespace werkzeug {
+namespace {
+
+TEST(Sicher, EscapesWhatCouldForgeALineOrReachTheTerminal) {
+    struct Fall {
+        std::string ein, aus;
+    };
+    const Fall faelle[] = {
+        {"Anna Müller ✓ 📷", "Anna Müller ✓ 📷"},
+        {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+        {"rot\x1b[31m", "rot\\x1b[31m"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"del\x7f", "del\\x7f"},
+        // C1 controls act like ESC; U+00A0 right after them is an ordinary character.
+        {"c1\xc2\x9b"
+         "2J",
+         "c1\\xc2\\x9b2J"},
+        {"nbsp\xc2\xa0.", "nbsp\xc2\xa0."},
+        // Broken UTF-8: a lone continuation byte, a cut-off sequence, an overlong form, a lead
+        // byte no sequence starts with.
+        {"a\x80z", "a\\x80z"},
+        {"ende\xc3", "ende\\xc3"},
+        {"\xe2\x82z", "\\xe2\\x82z"},
+        {"\xc0\xaf", "\\xc0\\xaf"},
+        {"\xf8\x88\x80\x80", "\\xf8\\x88\\x80\\x80"},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(sicher(f.ein), f.aus) << f.aus;
+}
+
+constexpr Option OPTIONEN[] = {
+    {.name = "--json", .hilfe = {"als JSON", "as JSON"}},
+    {.name = "--strenge",
+     .wert = {"ZAHL", "NUMBER"},
+     .hilfe = {"wie streng, {min} bis {max}\nzweite Zeile",
+               "how strict, {min} to {max}\nsecond line"}},
+    {.name = "--daten", .wert = {"ORDNER", "FOLDER"}, .hilfe = {"Datenordner", "data folder"}},
+    {.name = "--laut", .hilfe = {"laut", "loud"}},
+    {.name = "--leise"},
+};
+
+TEST(Zerlegen, OptionsValuesAndWords) {
+    set_sprache("de");
+    struct Fall {
+        std::vector<std::string> argumente;
+        std::vector<std::pair<std::string, std::string>> erwartet;
+    };
+    const Fall faelle[] = {
+        {{"ordner", "--json", "--strenge", "0.3"},
+         {{"", "ordner"}, {"--json", ""}, {"--strenge", "0.3"}}},
+        {{"--strenge=0.3=x"}, {{"--strenge", "0.3=x"}}},
+        {{"--daten="}, {{"--daten", ""}}},
+        // A value is taken as it stands, even when it looks like an option.
+        {{"--daten", "--json"}, {{"--daten", "--json"}}},
+        {{"-", "--leise"}, {{"", "-"}, {"--leise", ""}}},
+        // The shared options are for vorab(), not for the tool.
+        {{"--en", "--de", "--help", "-h", "--version", "x"}, {{"", "x"}}},
+    };
+    for (const auto& f : faelle) {
+        std::vector<std::pair<std::string, std::string>> ergebnis;
+        for (const auto& a : zerlegen(f.argumente, OPTIONEN))
+            ergebnis.emplace_back(a.option, a.wert);
+        EXPECT_EQ(ergebnis, f.erwartet) << f.argumente.front();
+    }
+}
+
+TEST(Zerlegen, WrongCallsNameTheArgumentEscaped) {
+    struct Fall {
+        std::vector<std::string> argumente;
+        std::string sprache, grund;
+    };
+    const Fall faelle[] = {
+        {{"--farbe"}, "de", "Unbekannte Option: --farbe"},
+        {{"-x"}, "en", "Unknown option: -x"},
+        {{"--JSON"}, "de", "Unbekannte Option: --JSON"},
+        {{"--json=ja"}, "de", "Unbekannte Option: --json=ja"},
+        {{"--en=1"}, "en", "Unknown option: --en=1"},
+        {{"--farbe\x1b[2J"}, "en", "Unknown option: --farbe\\x1b[2J"},
+        {{"ordner", "--strenge"}, "de", "Die Option --strenge braucht einen Wert"},
+        {{"--daten"}, "en", "The option --daten needs a value"},
+    };
+    for (const auto& f : faelle) {
+        set_sprache(f.sprache);
+        try {
+            zerlegen(f.argumente, OPTIONEN);
+            ADD_FAILURE() << "accepted: " << f.grund;
+        } catch (const Aufruffehler& fehler) {
+            EXPECT_EQ(fehler.text, f.grund);
+        }
+    }
+}
+
+TEST(Hilfe, NamesEveryOptionTheExitCodesAndExamplesInBothLanguages) {
+    constexpr Exitcode EXITCODES[] = {{0, {"fertig", "done"}}, {130, {"abgebrochen", "cancelled"}}};
+    const Beschreibung werkzeug{
+        .name = "probe",
+        .aufruf = {"Aufruf: probe ORDNER", "Usage: probe FOLDER"},
+        .zweck = {"Prueft.", "Checks."},
+        .optionen = OPTIONEN,
+        .exitcodes = EXITCODES,
+        .beispiele = {"probe ~/Bilder --json", "probe ~/Pictures --en"},
+        .platzhalter = {{"min", 0.15}, {"max", 0.8}},
+    };
+    set_sprache("en");
+    const std::string en = hilfe(werkzeug);
+    EXPECT_TRUE(en.starts_with("Usage: probe FOLDER\n\nChecks.\n\nOptions:\n")) << en;
+    // The texts start in one column, further lines of a text too; a switch without a text of its
+    // own shares the row before it.
+    EXPECT_NE(en.find("\n  --json            as JSON\n"
+                      "  --strenge NUMBER  how strict, 0.15 to 0.8\n"
+                      "                    second line\n"
+                      "  --daten FOLDER    data folder\n"
+                      "  --laut, --leise   loud\n"),
+              std::string::npos)
+        << en;
+    for (const char* gemeinsam : {"  --en, --de ", "  -h, --help ", "  --version "})
+        EXPECT_NE(en.find(gemeinsam), std::string::npos) << gemeinsam;
+    EXPECT_NE(en.find("\n\nExit status:\n  0    done\n  130  cancelled\n"), std::string::npos)
+        << en;
+    EXPECT_TRUE(en.ends_with("\n\nExamples:\n  probe ~/Pictures --en\n")) << en;
+
+    set_sprache("de");
+    const std::string de = hilfe(werkzeug);
+    EXPECT_TRUE(de.starts_with("Aufruf: probe ORDNER\n\nPrueft.\n\nOptionen:\n")) << de;
+    EXPECT_NE(de.find("  --strenge ZAHL   wie streng, 0.15 bis 0.8\n"), std::string::npos) << de;
+    EXPECT_NE(de.find("\n\nExit-Codes:\n  0    fertig\n"), std::string::npos) << de;
+    EXPECT_NE(de.find("\n\nBeispiele:\n  probe ~/Bilder --json\n"), std::string::npos) << de;
+    EXPECT_EQ(version(werkzeug), "probe (Ovrenta Kadrona) 1.0");
+}
+
+TEST(Sprache, FlagsWinOverTheEnvironmentAndEnWinsOverDe) {
+    struct Fall {
+        std::vector<std::string> argumente;
+        std::string umgebung, erwartet;
+    };
+    const Fall faelle[] = {
+        {{}, "de", "de"},
+        {{}, "en", "en"},
+        {{"--de"}, "en", "de"},
+        {{"x", "--en"}, "de", "en"},
+        {{"--de", "--en"}, "de", "en"},
+        {{"--en", "--de"}, "de", "en"},
+        {{"--EN", "-en", "--en=1"}, "de", "de"},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(sprache_waehlen(f.argumente, f.umgebung), f.erwartet) << f.umgebung;
+}
+
+}  // namespace
+}  // namespace werkzeug
