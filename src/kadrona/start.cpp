@@ -23,12 +23,65 @@ Startoptionen optionen_lesen(const std::vector<std::string>& argumente) {
         return std::find(argumente.begin(), argumente.end(), option) != argumente.end();
     };
     Startoptionen optionen;
+    optionen.hilfe = hat("--help") || hat("-h");
+    optionen.version = hat("--version");
     optionen.selbsttest = hat("--selbsttest");
     if (hat("--en"))
         optionen.sprache = "en";
     else if (hat("--de"))
         optionen.sprache = "de";
     return optionen;
+}
+
+std::string hilfe_text(const std::string& sprache) {
+    if (sprache == "en")
+        return "Usage: kadrona [--de | --en]\n"
+               "  or:  kadrona --selbsttest\n"
+               "\n"
+               "Opens the window of Ovrenta Kadrona: the Models tab (contacts to models) and the\n"
+               "Aussortieren tab (culling the photos of a shoot).\n"
+               "\n"
+               "Options:\n"
+               "  --en, --de    language of the interface; without either, from LANGUAGE, LC_ALL,\n"
+               "                LC_MESSAGES, LANG (German for a German locale, English for any\n"
+               "                other; German when none is set); --en wins over --de\n"
+               "  --selbsttest  checks the program folder, the data folder and face detection,\n"
+               "                shows the report and exits without opening the window\n"
+               "  -h, --help    prints this help and exits\n"
+               "  --version     prints the version and exits\n"
+               "\n"
+               "Exit status:\n"
+               "  0  the window was closed; for --selbsttest: face detection works\n"
+               "  1  no window could be opened (the reason is printed); for --selbsttest:\n"
+               "     face detection is off\n"
+               "\n"
+               "Examples:\n"
+               "  kadrona --en\n"
+               "  kadrona --selbsttest\n";
+    return "Aufruf: kadrona [--de | --en]\n"
+           "  oder: kadrona --selbsttest\n"
+           "\n"
+           "Oeffnet das Fenster von Ovrenta Kadrona: den Models-Tab (Kontakte zu Models) und\n"
+           "den Aussortieren-Tab (die Fotos eines Shootings aussortieren).\n"
+           "\n"
+           "Optionen:\n"
+           "  --en, --de    Sprache der Oberflaeche; ohne beide nach LANGUAGE, LC_ALL,\n"
+           "                LC_MESSAGES, LANG (Deutsch fuer ein deutsches Gebietsschema, sonst\n"
+           "                Englisch; Deutsch, wenn keine gesetzt ist); --en gilt vor --de\n"
+           "  --selbsttest  prueft Programmordner, Datenordner und Gesichtserkennung, zeigt\n"
+           "                den Bericht und endet, ohne das Fenster zu oeffnen\n"
+           "  -h, --help    zeigt diese Hilfe und endet\n"
+           "  --version     zeigt die Version und endet\n"
+           "\n"
+           "Exit-Codes:\n"
+           "  0  das Fenster wurde geschlossen; bei --selbsttest: die Gesichtserkennung\n"
+           "     arbeitet\n"
+           "  1  kein Fenster liess sich oeffnen (der Grund wird ausgegeben); bei\n"
+           "     --selbsttest: die Gesichtserkennung ist aus\n"
+           "\n"
+           "Beispiele:\n"
+           "  kadrona --en\n"
+           "  kadrona --selbsttest\n";
 }
 
 namespace {
@@ -54,9 +107,20 @@ void nachrichten(QtMsgType art, const QMessageLogContext&, const QString& text) 
 int programm(int argc, char** argv) {
     std::vector<std::string> argumente(argv + (argc > 0 ? 1 : 0), argv + argc);
     Startoptionen optionen = optionen_lesen(argumente);
+    const std::string sprache =
+        optionen.sprache.empty() ? ::plattform::os_sprache() : optionen.sprache;
+    // Both answer on the terminal and open no window.
+    if (optionen.hilfe) {
+        std::cout << hilfe_text(sprache);
+        return 0;
+    }
+    if (optionen.version) {
+        std::cout << "kadrona (" << PRODUKT << ") " << VERSION << std::endl;
+        return 0;
+    }
     if (optionen.selbsttest) return selbsttest(argc, argv);
 
-    set_sprache(optionen.sprache.empty() ? ::plattform::os_sprache() : optionen.sprache);
+    set_sprache(sprache);
 
     std::string fehler;
     if (!gui_startbar(&fehler)) {
