@@ -40,11 +40,11 @@ const texte::Tabelle& gemeinsame_texte() {
 
 constexpr Option GEMEINSAME_OPTIONEN[] = {
     {.name = "--en",
-     .hilfe = {"Sprache der Ausgabe; ohne beide nach LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
-               "(Deutsch fuer ein deutsches Gebietsschema, sonst Englisch; Deutsch, wenn\n"
+     .hilfe = {"Sprache der Ausgabe; ohne beide nach LANGUAGE, LC_ALL, LC_MESSAGES, LANG "
+               "(Deutsch fuer ein deutsches Gebietsschema, sonst Englisch; Deutsch, wenn "
                "keine gesetzt ist); --en gilt vor --de",
-               "language of the output; without either, from LANGUAGE, LC_ALL, LC_MESSAGES,\n"
-               "LANG (German for a German locale, English for any other; German when none\n"
+               "language of the output; without either, from LANGUAGE, LC_ALL, LC_MESSAGES, "
+               "LANG (German for a German locale, English for any other; German when none "
                "is set); --en wins over --de"}},
     {.name = "--de"},
     {.name = "--help",
@@ -70,19 +70,32 @@ std::string spalte(const Option& option, std::string_view sprache) {
     return links;
 }
 
-// Rows of "  left  text", the texts in one column; a text's further lines start there too.
+constexpr std::size_t ZEILENBREITE = 80;
+
+// Rows of "  left  text", the texts in one column, wrapped at spaces to fit ZEILENBREITE (a
+// "\n" in a text breaks it too); further lines start in that column.
 void tabelle_schreiben(std::string& aus,
                        const std::vector<std::pair<std::string, std::string>>& zeilen) {
     std::size_t breite = 0;
     for (const auto& [links, _] : zeilen) breite = std::max(breite, links.size());
     const std::string einzug(2 + breite + 2, ' ');
+    const std::size_t platz = std::max<std::size_t>(ZEILENBREITE - einzug.size(), 30);
     for (const auto& [links, rechts] : zeilen) {
         aus += "  " + links + std::string(breite - links.size() + 2, ' ');
-        std::size_t anfang = 0;
-        for (std::size_t ende; (ende = rechts.find('\n', anfang)) != std::string::npos;
-             anfang = ende + 1)
-            ((aus += rechts.substr(anfang, ende - anfang)) += '\n') += einzug;
-        (aus += rechts.substr(anfang)) += '\n';
+        std::string_view rest = rechts;
+        while (rest.size() > platz || rest.find('\n') != rest.npos) {
+            std::size_t bruch = rest.find('\n');
+            if (bruch > platz) {
+                // At the last space that fits, else after the overlong word.
+                const std::size_t raum = rest.rfind(' ', platz);
+                bruch =
+                    raum != rest.npos && raum > 0 ? raum : std::min(bruch, rest.find(' ', platz));
+            }
+            if (bruch == rest.npos) break;
+            ((aus += rest.substr(0, bruch)) += '\n') += einzug;
+            rest.remove_prefix(bruch + 1);
+        }
+        (aus += rest) += '\n';
     }
 }
 

@@ -109,29 +109,29 @@ constexpr werkzeug::Option OPTIONEN[] = {
                "the data folder holding models.json (default: the program's)"}},
     {.name = "--suche",
      .wert = {"TEXT", "TEXT"},
-     .hilfe = {"liste: nur Eintraege, deren Name, Portal, Ort, Notizen,\n"
+     .hilfe = {"liste: nur Eintraege, deren Name, Portal, Ort, Notizen, "
                "Profiladresse, Bereiche oder Verlauf den Text enthalten, gross oder klein",
-               "liste: only entries whose name, portal, place, notes, profile\n"
+               "liste: only entries whose name, portal, place, notes, profile "
                "address, areas or history hold the text, in any case"}},
     {.name = "--status",
      .wert = {"S", "S"},
-     .hilfe = {"liste: nur Eintraege mit diesem Status, als Schluessel oder Bezeichnung\n"
+     .hilfe = {"liste: nur Eintraege mit diesem Status, als Schluessel oder Bezeichnung "
                "in einer der Sprachen; die Schluessel:\n{status}",
-               "liste: only entries with this status, as the key or a label in either\n"
+               "liste: only entries with this status, as the key or a label in either "
                "language; the keys:\n{status}"}},
     {.name = "--nur-faellig",
-     .hilfe = {"liste: nur faellige Wiedervorlagen (heute oder frueher,\n"
+     .hilfe = {"liste: nur faellige Wiedervorlagen (heute oder frueher, "
                "nicht abgeschlossen)",
-               "liste: only entries whose follow-up is due (today or earlier,\n"
+               "liste: only entries whose follow-up is due (today or earlier, "
                "not finished)"}},
     {.name = "--stichtag",
      .wert = {"JJJJ-MM-TT", "YYYY-MM-DD"},
      .hilfe = {"liste: der Tag, der fuer --nur-faellig als heute gilt",
                "liste: the day that counts as today for --nur-faellig"}},
     {.name = "--json",
-     .hilfe = {"liste: die Eintraege als JSON-Liste, mit den Schluesseln der\n"
+     .hilfe = {"liste: die Eintraege als JSON-Liste, mit den Schluesseln der "
                "Sammlungsdatei",
-               "liste: the entries as a JSON array, with the keys of the\n"
+               "liste: the entries as a JSON array, with the keys of the "
                "collection file"}},
     {.name = "--vcard",
      .wert = {"DATEI", "FILE"},
@@ -150,15 +150,15 @@ constexpr werkzeug::Option OPTIONEN[] = {
 constexpr werkzeug::Exitcode EXITCODES[] = {
     {OK, {"fertig", "done"}},
     {FEHLER,
-     {"eine Datei liess sich nicht lesen oder schreiben, die Sammlungsdatei ist nicht\n"
-      "lesbar, oder ein Import fand unlesbare Zeilen oder Karten (die anderen sind\n"
+     {"eine Datei liess sich nicht lesen oder schreiben, die Sammlungsdatei ist nicht "
+      "lesbar, oder ein Import fand unlesbare Zeilen oder Karten (die anderen sind "
       "importiert)",
-      "a file could not be read or written, the collection file cannot be read, or an\n"
+      "a file could not be read or written, the collection file cannot be read, or an "
       "import found rows or cards it could not read (the others were imported)"}},
     {FALSCHER_AUFRUF,
-     {"falscher Aufruf: kein oder unbekannter Befehl, unbekannte Option, fehlender oder\n"
+     {"falscher Aufruf: kein oder unbekannter Befehl, unbekannte Option, fehlender oder "
       "ungueltiger Wert, ein Datenordner, den es nicht gibt; nichts getan",
-      "wrong call: no or unknown command, unknown option, missing or invalid value, a\n"
+      "wrong call: no or unknown command, unknown option, missing or invalid value, a "
       "data folder that does not exist; nothing done"}},
 };
 

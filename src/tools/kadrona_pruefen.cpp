@@ -127,9 +127,9 @@ constexpr werkzeug::Option OPTIONEN[] = {
     {.name = "--rekursiv", .hilfe = {"nimmt die Unterordner mit", "includes the subfolders"}},
     {.name = "--strenge",
      .wert = {"ZAHL", "NUMBER"},
-     .hilfe = {"wie streng Unschaerfe beurteilt wird, {min} bis {max} (Vorgabe {vorgabe}):\n"
+     .hilfe = {"wie streng Unschaerfe beurteilt wird, {min} bis {max} (Vorgabe {vorgabe}): "
                "unscharf ist, was unter diesem Anteil der Median-Schaerfe des Ordners liegt",
-               "how strictly blur is judged, {min} to {max} (default {vorgabe}): a shot is\n"
+               "how strictly blur is judged, {min} to {max} (default {vorgabe}): a shot is "
                "blurry when its sharpness is below this share of the folder's median"}},
     {.name = "--ohne-schaerfe",
      .hilfe = {"beurteilt die Schaerfe nicht", "does not judge sharpness"}},
@@ -142,9 +142,9 @@ constexpr werkzeug::Option OPTIONEN[] = {
                "also judges each frame of a series against the best frame of it"}},
     {.name = "--threads",
      .wert = {"N", "N"},
-     .hilfe = {"misst mit N Threads (1 bis {threads_max}; Vorgabe: die Haelfte der\n"
+     .hilfe = {"misst mit N Threads (1 bis {threads_max}; Vorgabe: die Haelfte der "
                "Prozessorkerne, mindestens 1, hoechstens 8)",
-               "measures on N threads (1 to {threads_max}; default: half the processor cores,\n"
+               "measures on N threads (1 to {threads_max}; default: half the processor cores, "
                "at least 1, at most 8)"}},
     {.name = "--json",
      .hilfe = {"gibt das Ergebnis als ein JSON-Objekt statt als Zeilen aus",
@@ -153,15 +153,15 @@ constexpr werkzeug::Option OPTIONEN[] = {
      .hilfe = {"verschiebt die Ausschuss-Aufnahmen nach ORDNER/aussortiert",
                "moves the rejects to FOLDER/aussortiert"}},
     {.name = "--xmp",
-     .hilfe = {"verschiebt nichts, sondern markiert den Ausschuss in den XMP-Begleitdateien\n"
+     .hilfe = {"verschiebt nichts, sondern markiert den Ausschuss in den XMP-Begleitdateien "
                "(Bewertung -1, abgelehnt); andere Eintraege bleiben erhalten",
-               "moves nothing but marks the rejects in their XMP sidecars (rating -1,\n"
+               "moves nothing but marks the rejects in their XMP sidecars (rating -1, "
                "rejected); every other entry is kept"}},
     {.name = "--xmp-stil",
      .wert = {"S", "S"},
-     .hilfe = {"Name neuer Begleitdateien: adobe = IMG_0001.xmp (Vorgabe),\n"
+     .hilfe = {"Name neuer Begleitdateien: adobe = IMG_0001.xmp (Vorgabe), "
                "voll = IMG_0001.CR3.xmp",
-               "name of new sidecars: adobe = IMG_0001.xmp (default),\n"
+               "name of new sidecars: adobe = IMG_0001.xmp (default), "
                "voll = IMG_0001.CR3.xmp"}},
     {.name = "--zuruecknehmen",
      .hilfe = {"nimmt den neuesten Lauf zurueck, Verschieben wie XMP",
@@ -177,15 +177,15 @@ constexpr werkzeug::Option OPTIONEN[] = {
 
 constexpr werkzeug::Exitcode EXITCODES[] = {
     {OK,
-     {"die Pruefung lief (und ein verlangtes Verschieben, Markieren oder Zuruecknehmen\n"
+     {"die Pruefung lief (und ein verlangtes Verschieben, Markieren oder Zuruecknehmen "
       "ohne Probleme)",
       "the check ran (and a requested move, marking or undo had no problems)"}},
     {PROBLEME,
-     {"Dateien liessen sich nicht verschieben, markieren oder zuruecklegen, oder es gab\n"
+     {"Dateien liessen sich nicht verschieben, markieren oder zuruecklegen, oder es gab "
       "nichts zurueckzunehmen",
       "some files could not be moved, marked or put back, or there was nothing to undo"}},
     {FALSCHER_AUFRUF,
-     {"falscher Aufruf: unbekannte Option, fehlender oder ungueltiger Wert, kein Ordner;\n"
+     {"falscher Aufruf: unbekannte Option, fehlender oder ungueltiger Wert, kein Ordner; "
       "nichts getan",
       "wrong call: unknown option, missing or invalid value, no folder; nothing done"}},
     {UNTERBROCHEN,

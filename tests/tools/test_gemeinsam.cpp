@@ -2,6 +2,7 @@
 // the choice of language.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,10 @@ constexpr Option OPTIONEN[] = {
      .hilfe = {"wie streng, {min} bis {max}\nzweite Zeile",
                "how strict, {min} to {max}\nsecond line"}},
     {.name = "--daten", .wert = {"ORDNER", "FOLDER"}, .hilfe = {"Datenordner", "data folder"}},
-    {.name = "--laut", .hilfe = {"laut", "loud"}},
+    {.name = "--laut",
+     .hilfe = {"laut",
+               "loud: a text longer than a terminal line is wrapped at its spaces, and each of "
+               "its further lines starts in the column of the texts"}},
     {.name = "--leise"},
 };
 
@@ -114,13 +118,18 @@ TEST(Hilfe, NamesEveryOptionTheExitCodesAndExamplesInBothLanguages) {
     EXPECT_TRUE(en.starts_with("Usage: probe FOLDER\n\nChecks.\n\nOptions:\n")) << en;
     // The texts start in one column, further lines of a text too; a switch without a text of its
     // own shares the row before it.
-    EXPECT_NE(en.find("\n  --json            as JSON\n"
-                      "  --strenge NUMBER  how strict, 0.15 to 0.8\n"
-                      "                    second line\n"
-                      "  --daten FOLDER    data folder\n"
-                      "  --laut, --leise   loud\n"),
-              std::string::npos)
+    EXPECT_NE(
+        en.find("\n  --json            as JSON\n"
+                "  --strenge NUMBER  how strict, 0.15 to 0.8\n"
+                "                    second line\n"
+                "  --daten FOLDER    data folder\n"
+                "  --laut, --leise   loud: a text longer than a terminal line is wrapped at its\n"
+                "                    spaces, and each of its further lines starts in the column\n"
+                "                    of the texts\n"),
+        std::string::npos)
         << en;
+    std::istringstream zeilen(en);
+    for (std::string zeile; std::getline(zeilen, zeile);) EXPECT_LE(zeile.size(), 80u) << zeile;
     for (const char* gemeinsam : {"  --en, --de ", "  -h, --help ", "  --version "})
         EXPECT_NE(en.find(gemeinsam), std::string::npos) << gemeinsam;
     EXPECT_NE(en.find("\n\nExit status:\n  0    done\n  130  cancelled\n"), std::string::npos)
