@@ -4,11 +4,12 @@
 
 #ifdef __linux__
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ausfuehren.h"
@@ -43,6 +44,35 @@ struct Werkzeug {
     const char* programm;
     const char* quelle;
 };
+// The option literals of a source text: "-h", "--strenge", never "-" alone or "--".
+std::set<std::string> optionen_in(const std::string& quelle) {
+    std::set<std::string> gefunden;
+    for (std::size_t i = quelle.find("\"-"); i != std::string::npos;
+         i = quelle.find("\"-", i + 1)) {
+        const std::size_t ende = quelle.find('"', i + 1);
+        const std::string wort = quelle.substr(i + 1, ende - i - 1);
+        const std::size_t anfang = wort.starts_with("--") ? 2 : 1;
+        const bool option =
+            ende != std::string::npos && wort.size() > anfang &&
+            std::isalpha(static_cast<unsigned char>(wort[anfang])) &&
+            wort.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") == std::string::npos;
+        if (option) gefunden.insert(wort);
+    }
+    return gefunden;
+}
+
+// The text names the option as a whole word ("--xmp" is not named by "--xmp-stil").
+bool benennt(const std::string& text, const std::string& option) {
+    for (std::size_t i = text.find(option); i != std::string::npos; i = text.find(option, i + 1)) {
+        const char vor = i == 0 ? ' ' : text[i - 1];
+        const char nach = i + option.size() < text.size() ? text[i + option.size()] : '\n';
+        if (std::string_view(" [,\n").find(vor) != std::string_view::npos &&
+            std::string_view(" =,]\n").find(nach) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
 const Werkzeug WERKZEUGE[] = {
     {"kadrona-pruefen", KADRONA_PRUEFEN, "kadrona_pruefen.cpp"},
     {"kadrona-models", KADRONA_MODELS, "kadrona_models.cpp"},
@@ -82,15 +112,12 @@ TEST(Aufrufe, LanguageFromTheEnvironmentUnlessAFlagSaysOtherwise) {
 // Every option written in a tool's source that its parser accepts is explained by its help,
 // which also names the exit codes and gives examples, in both languages.
 TEST(Aufrufe, HelpExplainsEveryAcceptedOption) {
-    const std::regex option_muster(R"("(--?[a-zA-Z][a-z0-9-]*)\")");
     for (const auto& w : WERKZEUGE) {
         SCOPED_TRACE(w.name);
         std::ifstream ein(fs::path(KADRONA_TOOL_QUELLEN) / w.quelle);
         const std::string quelle{std::istreambuf_iterator<char>(ein), {}};
         std::set<std::string> akzeptiert;
-        for (std::sregex_iterator it(quelle.begin(), quelle.end(), option_muster), ende; it != ende;
-             ++it) {
-            const std::string option = (*it)[1];
+        for (const auto& option : optionen_in(quelle)) {
             const Lauf l = ausfuehren(w.programm, {}, {"--en", option});
             if (l.fehler.find("Unknown option") == std::string::npos) akzeptiert.insert(option);
         }
@@ -101,10 +128,8 @@ TEST(Aufrufe, HelpExplainsEveryAcceptedOption) {
             const Lauf hilfe = ausfuehren(w.programm, {}, {sprache, "--help"});
             EXPECT_EQ(hilfe.code, 0);
             EXPECT_EQ(hilfe.fehler, "");
-            for (const auto& option : akzeptiert) {
-                const std::regex benannt("(^|[ \\[,])" + option + "[ =,\\]\\n]");
-                EXPECT_TRUE(std::regex_search(hilfe.aus, benannt)) << sprache << " " << option;
-            }
+            for (const auto& option : akzeptiert)
+                EXPECT_TRUE(benennt(hilfe.aus, option)) << sprache << " " << option;
             const bool en = sprache == std::string("--en");
             const std::string exit = en ? "\nExit status:\n" : "\nExit-Codes:\n";
             ASSERT_NE(hilfe.aus.find(exit), std::string::npos) << hilfe.aus;
