@@ -26,6 +26,7 @@
 #endif
 
 #include "culling/aufnahmezeit.h"
+#include "culling/gesichtsnetz.h"
 #include "culling/messen.h"
 #include "culling/problem.h"
 #include "culling/protokoll.h"
@@ -56,11 +57,15 @@ const texte::Tabelle& tool_texte() {
              {"aufruf",
               "Aufruf: kadrona-pruefen ORDNER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
               "[--ohne-augen]\n"
-              "                        [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
+              "                        [--belichtung] [--serien] [--genau] [--threads N] [--en] "
+              "[--json]\n"
               "                        [--aussortieren | --zuruecknehmen] [--daten ORDNER | "
               "--ohne-speicher]"},
              {"aufruf_xmp",
               "                        [--xmp [--xmp-stil adobe|voll]]\n"
+              "  --genau          genaue Pruefung: neuronale Gesichtserkennung, Schaerfe an Augen "
+              "und Gesicht,\n"
+              "                   die Dunkelheit und Rauschen nicht taeuschen\n"
               "  --aussortieren   verschiebt die Ausschuss-Aufnahmen nach ORDNER/aussortiert\n"
               "  --xmp            verschiebt nichts, sondern markiert den Ausschuss in den "
               "XMP-Begleitdateien\n"
@@ -95,6 +100,7 @@ const texte::Tabelle& tool_texte() {
               "{n} Aufnahmen, {aus} zum Aussortieren, {nb} nicht bewertbar, Median-Schaerfe "
               "{median:.0f}"},
              {"erkennung_aus", "Gesichtserkennung aus: {grund}"},
+             {"genau_aus", "Die genaue Pruefung geht nicht: {grund}"},
              {"abgebrochen", "Abgebrochen - es wurde nichts verschoben"},
              {"abgebrochen_xmp", "Abgebrochen - es wurde nichts markiert"},
              {"verschoben", "{n} Dateien nach {ordner} verschoben, Protokoll {protokoll}"},
@@ -107,11 +113,15 @@ const texte::Tabelle& tool_texte() {
              {"aufruf",
               "Usage: kadrona-pruefen FOLDER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
               "[--ohne-augen]\n"
-              "                       [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
+              "                       [--belichtung] [--serien] [--genau] [--threads N] [--en] "
+              "[--json]\n"
               "                       [--aussortieren | --zuruecknehmen] [--daten FOLDER | "
               "--ohne-speicher]"},
              {"aufruf_xmp",
               "                       [--xmp [--xmp-stil adobe|voll]]\n"
+              "  --genau          accurate check: neural face detection, sharpness at the eyes and "
+              "face that\n"
+              "                   darkness and noise cannot fool\n"
               "  --aussortieren   moves the rejects to FOLDER/aussortiert\n"
               "  --xmp            moves nothing but marks the rejects in their XMP sidecars "
               "(rating -1,\n"
@@ -145,6 +155,7 @@ const texte::Tabelle& tool_texte() {
              {"summe",
               "{n} shots, {aus} to sort out, {nb} not assessable, median sharpness {median:.0f}"},
              {"erkennung_aus", "Face detection off: {grund}"},
+             {"genau_aus", "The accurate check is not available: {grund}"},
              {"abgebrochen", "Cancelled - nothing was moved"},
              {"abgebrochen_xmp", "Cancelled - nothing was marked"},
              {"verschoben", "{n} files moved to {ordner}, log {protokoll}"},
@@ -228,6 +239,9 @@ Optionen lesen(const std::vector<std::string>& argumente) {
         } else if (arg == "--serien") {
             ohne_wert();
             schwellen.serien_vergleichen = true;
+        } else if (arg == "--genau") {
+            ohne_wert();
+            o.einstellungen.modus = culling::Messmodus::Genau;
         } else if (arg == "--aussortieren") {
             ohne_wert();
             o.aussortieren = true;
@@ -439,6 +453,11 @@ int xmp_markieren(const Optionen& o, const std::vector<culling::Bewertung>& bewe
 }
 
 int pruefen(const Optionen& o) {
+    // Never judged another way than asked: without its model the accurate check does not run.
+    if (culling::einstellungen_pruefen(o.einstellungen) == culling::Einstellungsfehler::Modell) {
+        std::cerr << TT("genau_aus", {{"grund", sicher(culling::genau_meldung().second)}}) << "\n";
+        return PROBLEME;
+    }
     culling::Pruefauftrag auftrag;
     auftrag.ordner = o.ordner;
     auftrag.einstellungen = o.einstellungen;
@@ -472,6 +491,8 @@ int pruefen(const Optionen& o) {
     json ergebnis;
     if (o.json) {
         ergebnis["ordner"] = texte::pfad_text(o.ordner);
+        ergebnis["modus"] =
+            o.einstellungen.modus == culling::Messmodus::Genau ? "genau" : "standard";
         ergebnis["median"] = median;
         ergebnis["aufnahmen"] = json::array();
         for (const auto& b : bewertungen) ergebnis["aufnahmen"].push_back(als_json(b));
