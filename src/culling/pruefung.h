@@ -64,9 +64,10 @@ struct Pruefergebnis {
 };
 
 // Runs on any one thread: fortschritt is called on it in list order, abbruch on the measuring
-// threads; the store is opened, used and closed on it. Settings out of range are a programming
-// error (std::invalid_argument): callers check them first with einstellungen_pruefen. A failure
-// of measuring propagates; single shots that cannot be measured are findings.
+// threads; the store is opened, used and closed on it. Settings a run cannot take (out of range,
+// or the accurate mode without its model) are a programming error (std::invalid_argument):
+// callers check them first with einstellungen_pruefen. A failure of measuring propagates; single
+// shots that cannot be measured are findings.
 Pruefergebnis pruefen(const Pruefauftrag& auftrag, Fortschritt fortschritt = {},
                       Abbruch abbruch = {});
 
