@@ -1,6 +1,7 @@
 #include "culling/durchlauf.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,10 +12,12 @@
 #include <thread>
 
 #include "culling/abdruck.h"
+#include "culling/messen_genau.h"
 #include "culling/serien.h"
 #include "culling/speicher.h"
 #include "culling/sprache.h"
 #include "culling/urteil.h"
+#include "culling/urteil_genau.h"
 #include "culling/wertetext.h"
 #include "durchlauf_intern.h"
 
@@ -218,6 +221,18 @@ double median_der_reihe(const Reihe& reihe) {
     return median_schaerfe(schaerfen);
 }
 
+// The accurate mode never mixes kinds of place: the median shown is the one of the kind most
+// shots were measured at (eyes before face before whole picture among equals).
+double median_genau(const Reihe& reihe) {
+    std::array<std::vector<double>, 3> je_ort;
+    for (const auto& m : reihe.messungen)
+        if (m && !m->hat_fehler()) je_ort[std::size_t(m->schaerfe_ort())].push_back(m->schaerfe());
+    std::size_t meiste = std::size_t(Ort::Augen);
+    for (const Ort wo : {Ort::Gesicht, Ort::Bild})
+        if (je_ort[std::size_t(wo)].size() > je_ort[meiste].size()) meiste = std::size_t(wo);
+    return median_schaerfe(je_ort[meiste]);
+}
+
 // The folder rules for each listed shot, in list order.
 std::vector<Bewertung> urteilen(Reihe& reihe, const Schwellen& schwellen, double median,
                                 const std::string& lauf_sprache) {
@@ -257,9 +272,11 @@ Laufausgang durchlaufen(const std::vector<Aufnahme>& aufnahmen, const Schwellen&
     Laufausgang ausgang;
     if (aufnahmen.empty()) return ausgang;
     const std::string lauf_sprache = sprache();
-    const Messfunktion messen =
-        optionen.messen ? optionen.messen
-                        : [](const fs::path& b, bool augen) { return bild_messen(b, augen); };
+    const bool genau = optionen.modus == Messmodus::Genau;
+    Messfunktion messen = optionen.messen;
+    if (!messen && genau)
+        messen = [](const fs::path& b, bool augen) { return bild_messen_genau(b, augen); };
+    if (!messen) messen = [](const fs::path& b, bool augen) { return bild_messen(b, augen); };
     Speicher* speicher = optionen.speicher && optionen.speicher->an() ? optionen.speicher : nullptr;
 
     Reihe reihe(aufnahmen, optionen.referenz);
@@ -268,6 +285,14 @@ Laufausgang durchlaufen(const std::vector<Aufnahme>& aufnahmen, const Schwellen&
     ausgang.median = median_der_reihe(reihe);
     ausgang.bewertungen = urteilen(reihe, schwellen, ausgang.median, lauf_sprache);
     serien_urteilen(ausgang.bewertungen, schwellen);
+    if (genau) {
+        // The series numbers and best frames stay; the verdicts are the accurate ones.
+        ausgang.median = median_genau(reihe);
+        std::vector<Messwerte> referenz;
+        for (std::size_t i = aufnahmen.size(); i < reihe.size(); ++i)
+            if (reihe.messungen[i]) referenz.push_back(*reihe.messungen[i]);
+        genau_urteilen(ausgang.bewertungen, schwellen, referenz);
+    }
     return ausgang;
 }
 

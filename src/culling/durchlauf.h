@@ -29,8 +29,11 @@ struct Laufoptionen {
     // Further shots of the same shoot that are not judged or listed (the rejects moved out of the
     // folder earlier): measured or looked up like the others, they count in the median.
     std::vector<Aufnahme> referenz{};
-    // Empty: bild_messen. The one place where tests and benchmarks shape measurements.
+    // Empty: bild_messen, or bild_messen_genau in the accurate mode. The one place where tests
+    // and benchmarks shape measurements.
     Messfunktion messen{};
+    // The accurate mode judges by genau_urteilen (urteil_genau.h) after the series are formed.
+    Messmodus modus = Messmodus::Standard;
 };
 
 // One Bewertung per shot, in the order of aufnahmen. fortschritt runs on the calling thread in

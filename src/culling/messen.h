@@ -38,9 +38,10 @@ inline constexpr int AUGEN_MINDESTGROESSE = 12;
 inline constexpr int AUGEN_GESICHT_TEILER = 12;  // smallest eye: the face width divided by this
 inline constexpr double AUGEN_BEREICH = 0.6;     // upper share of the face searched for eyes
 
-// How shots are measured and judged. One mode so far; another one gets its own detector and
-// measure, and its own measurement version (messversion.h).
-enum class Messmodus : int { Standard = 0 };
+// How shots are measured and judged: the standard check (Haar cascades, Laplacian variance, the
+// folder's median) or the accurate one (messen_genau.h, urteil_genau.h). Each has its own
+// measurement version (messversion.h) and its own place in the store. The numbers are stored.
+enum class Messmodus : int { Standard = 0, Genau = 1 };
 
 // Raise by hand with every change to the measuring or loading code that can change a value
 // (a decoder fix, another filter, a new measured value): stored measurements of the old code are

@@ -10,9 +10,7 @@
 #include "culling/bandschaerfe.h"
 #include "culling/bild.h"
 #include "culling/serien.h"
-#include "culling/speicher.h"
 #include "messen_intern.h"
-#include "texte/texte.h"
 
 namespace culling {
 
@@ -85,29 +83,6 @@ void _genau_messen(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte) {
         else
             werte.augen_zu = urteil == Augenurteil::Zu;
     }
-}
-
-std::string messversion_genau_text() {
-    auto zahl = [](double wert) { return texte::fest(wert, 4); };
-    std::string t = messversion_text();
-    t += "; genau " + std::string(netz_status().zustand == Modellzustand::Da ? netz_status().sha256
-                                                                             : "ohne modell");
-    t += "; netz " + std::to_string(NETZ_KANTE) + "/" + zahl(NETZ_MINDESTWERT) + "/" +
-         zahl(NETZ_UEBERLAPPUNG);
-    t += "; band " + zahl(BAND_SIGMA_FEIN) + "/" + zahl(BAND_SIGMA_MITTE) + "/" +
-         zahl(BAND_SIGMA_GROB) + "/" + std::to_string(BAND_RAND) + "/" + zahl(BAND_FAKTOR);
-    t += "; gesicht " + std::to_string(GESICHT_KANTE) + "/" + zahl(GESICHT_GLEICH_GROSS) + "/" +
-         zahl(GESICHT_RAND);
-    t += "; augen " + zahl(AUGEN_BAND_ANTEIL) + "/" + zahl(AUGEN_MESS_ABSTAND) + "/" +
-         zahl(AUGEN_MIN_ABSTAND) + "/" + zahl(AUGEN_NASE_RAND) + "/" + zahl(AUGEN_FENSTER_ANTEIL) +
-         "/" + std::to_string(AUGEN_FENSTER_KANTE) + "/" + zahl(AUGEN_GENAU_SKALIERUNG) + "/" +
-         std::to_string(AUGEN_GENAU_NACHBARN) + "/" + zahl(AUGEN_GENAU_MINDESTANTEIL);
-    return t;
-}
-
-std::uint64_t messversion_genau() {
-    static const std::uint64_t version = streuwert(messversion_genau_text());
-    return version;
 }
 
 Messwerte bild_messen_genau(const fs::path& pfad, bool augen_pruefen) noexcept {

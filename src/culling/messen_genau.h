@@ -4,9 +4,7 @@
 // check. The values go into the same Messwerte, marked genau.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <string>
 
 #include <opencv2/core.hpp>
 
@@ -34,12 +32,6 @@ inline constexpr double BAND_FAKTOR = 100.0;
 
 // The three values of a grey picture at measuring size, with this thread's net and eye cascade.
 void _genau_messen(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte);
-
-// The measurement version of the accurate check: the standard one's text (loading, libraries),
-// the model's SHA-256 and every constant that shapes an accurate value. Stored measurements of
-// the two checks never serve each other.
-std::string messversion_genau_text();
-std::uint64_t messversion_genau();
 
 // Loads and measures like bild_messen, by the accurate check. Never throws.
 Messwerte bild_messen_genau(const fs::path& pfad, bool augen_pruefen = true) noexcept;

@@ -12,8 +12,12 @@
 
 #include "bild_intern.h"
 #include "culling/abdruck.h"
+#include "culling/augen_genau.h"
+#include "culling/bandschaerfe.h"
 #include "culling/bild.h"
+#include "culling/gesichtsnetz.h"
 #include "culling/messen.h"
+#include "culling/messen_genau.h"
 #include "datei/datei.h"
 #include "texte/texte.h"
 
@@ -43,12 +47,8 @@ std::string erste_zeile(const char* text) {
     return t.substr(0, t.find('\n'));
 }
 
-}  // namespace
-
-std::string messversion_text(Messmodus modus) {
-    // The standard mode's text is the one stored measurements were made under: another mode
-    // appends its name and what shapes its values.
-    (void)modus;
+// Loading, limits, the cascades and the libraries: what both modes' values depend on.
+std::string standard_text() {
     auto zahl = [](double wert) { return texte::fest(wert, 4); };
     auto ganz = [](long long wert) { return std::to_string(wert); };
     const ErkennungsStatus& status = erkennungs_status();
@@ -80,10 +80,41 @@ std::string messversion_text(Messmodus modus) {
     return t;
 }
 
+// The model's SHA-256 and every constant that shapes an accurate value.
+std::string genau_zusatz() {
+    auto zahl = [](double wert) { return texte::fest(wert, 4); };
+    auto ganz = [](long long wert) { return std::to_string(wert); };
+    const NetzStatus& netz = netz_status();
+    std::string t;
+    t +=
+        "; genau " + (netz.zustand == Modellzustand::Da ? netz.sha256 : std::string("ohne modell"));
+    t +=
+        "; netz " + ganz(NETZ_KANTE) + "/" + zahl(NETZ_MINDESTWERT) + "/" + zahl(NETZ_UEBERLAPPUNG);
+    t += "; band " + zahl(BAND_SIGMA_FEIN) + "/" + zahl(BAND_SIGMA_MITTE) + "/" +
+         zahl(BAND_SIGMA_GROB) + "/" + ganz(BAND_RAND) + "/" + zahl(BAND_FAKTOR);
+    t += "; gesicht " + ganz(GESICHT_KANTE) + "/" + zahl(GESICHT_GLEICH_GROSS) + "/" +
+         zahl(GESICHT_RAND);
+    t += "; augen " + zahl(AUGEN_BAND_ANTEIL) + "/" + zahl(AUGEN_MESS_ABSTAND) + "/" +
+         zahl(AUGEN_MIN_ABSTAND) + "/" + zahl(AUGEN_NASE_RAND) + "/" + zahl(AUGEN_FENSTER_ANTEIL) +
+         "/" + ganz(AUGEN_FENSTER_KANTE) + "/" + zahl(AUGEN_GENAU_SKALIERUNG) + "/" +
+         ganz(AUGEN_GENAU_NACHBARN) + "/" + zahl(AUGEN_GENAU_MINDESTANTEIL);
+    return t;
+}
+
+}  // namespace
+
+std::string messversion_text(Messmodus modus) {
+    // The standard mode's text is the one stored measurements were made under: the accurate mode
+    // appends what shapes its values.
+    if (modus == Messmodus::Genau) return standard_text() + genau_zusatz();
+    return standard_text();
+}
+
 std::uint64_t messversion(Messmodus modus) {
     static const std::uint64_t standard = streuwert(messversion_text(Messmodus::Standard));
-    (void)modus;  // one mode so far
-    return standard;
+    if (modus != Messmodus::Genau) return standard;
+    static const std::uint64_t genau = streuwert(messversion_text(Messmodus::Genau));
+    return genau;
 }
 
 }  // namespace culling

@@ -11,7 +11,8 @@ namespace culling {
 
 // MESSCODE_VERSION, the measuring edge, the limits of loading, the detector parameters, whether
 // face detection works, a fingerprint of each cascade file's content and the versions of the
-// decoding and detecting libraries.
+// decoding and detecting libraries; for the accurate mode also the model's SHA-256 and every
+// constant of its measuring. Stored measurements of the two modes never serve each other.
 std::string messversion_text(Messmodus modus = Messmodus::Standard);
 // A number for messversion_text(modus), computed once per process and mode.
 std::uint64_t messversion(Messmodus modus = Messmodus::Standard);

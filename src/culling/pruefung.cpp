@@ -1,7 +1,9 @@
 #include "culling/pruefung.h"
 
+#include <chrono>
 #include <stdexcept>
 
+#include "culling/gesichtsnetz.h"
 #include "culling/messversion.h"
 #include "culling/referenz.h"
 #include "culling/speicher.h"
@@ -14,6 +16,7 @@ bool strenge_gueltig(double strenge) { return strenge >= STRENGE_MIN && strenge 
 std::optional<Einstellungsfehler> einstellungen_pruefen(const Pruefeinstellungen& e) {
     if (!strenge_gueltig(e.schwellen.schaerfe_anteil)) return Einstellungsfehler::Strenge;
     if (e.threads < 0 || e.threads > THREADS_MAX) return Einstellungsfehler::Threads;
+    if (e.modus == Messmodus::Genau && !genau_meldung().first) return Einstellungsfehler::Modell;
     return std::nullopt;
 }
 
@@ -30,12 +33,13 @@ Pruefergebnis pruefen(const Pruefauftrag& auftrag, Fortschritt fortschritt, Abbr
     Laufoptionen optionen;
     optionen.threads = e.threads;
     optionen.messen = auftrag.messen;
+    optionen.modus = e.modus;
     optionen.referenz = aussortierte_aufnahmen(auftrag.ordner, e.rekursiv);
     std::optional<Speicher> speicher;
     if (auftrag.speicher) {
-        // Stored measurements serve only runs of their mode's version. A second mode that shares
-        // the file needs the version in the key too: today a file has one row.
-        speicher.emplace(*auftrag.speicher, messversion(e.modus));
+        // Each mode keeps its own row per file, under its own version.
+        speicher.emplace(*auftrag.speicher, messversion(e.modus), std::chrono::system_clock::now(),
+                         e.modus);
         optionen.speicher = &*speicher;
     }
     detail::Laufausgang lauf =

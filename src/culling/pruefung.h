@@ -26,12 +26,14 @@ inline constexpr int THREADS_MAX = 64;
 
 struct Pruefeinstellungen {
     Schwellen schwellen;
-    bool rekursiv = false;  // the folders below too (never a reject folder)
-    Messmodus modus = Messmodus::Standard;
-    int threads = 0;  // 1 … THREADS_MAX; 0: standard_threads
+    bool rekursiv = false;                  // the folders below too (never a reject folder)
+    Messmodus modus = Messmodus::Standard;  // Genau: the accurate check (messen_genau.h)
+    int threads = 0;                        // 1 … THREADS_MAX; 0: standard_threads
 };
 
-enum class Einstellungsfehler { Strenge, Threads };
+// Modell: the accurate mode was asked for but its face model cannot be used (genau_meldung()
+// says why); a run never falls back to the standard check on its own.
+enum class Einstellungsfehler { Strenge, Threads, Modell };
 
 bool strenge_gueltig(double strenge);
 // The first setting a run cannot take; none when all are in range.
@@ -56,13 +58,16 @@ std::vector<Aufnahme> aufnahmen_sammeln(const fs::path& ordner,
 struct Pruefergebnis {
     std::vector<Bewertung> bewertungen{};  // one per shot of the order, in its order
     Speicherzustand speicher{};            // how the store fared; ok without a store
-    double median = 0.0;                   // the shoot's median the shots were judged against
+    // The shoot's median the shots were judged against; in the accurate mode, which keeps one
+    // median per kind of place, the one of the kind most shots were measured at.
+    double median = 0.0;
 };
 
 // Runs on any one thread: fortschritt is called on it in list order, abbruch on the measuring
-// threads; the store is opened, used and closed on it. Settings out of range are a programming
-// error (std::invalid_argument): callers check them first with einstellungen_pruefen. A failure
-// of measuring propagates; single shots that cannot be measured are findings.
+// threads; the store is opened, used and closed on it. Settings a run cannot take (out of range,
+// or the accurate mode without its model) are a programming error (std::invalid_argument):
+// callers check them first with einstellungen_pruefen. A failure of measuring propagates; single
+// shots that cannot be measured are findings.
 Pruefergebnis pruefen(const Pruefauftrag& auftrag, Fortschritt fortschritt = {},
                       Abbruch abbruch = {});
 

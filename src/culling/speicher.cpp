@@ -17,7 +17,8 @@ namespace {
 
 // Marks the file as our store ("KdrM"); a database without it is someone else's.
 constexpr std::int64_t ANWENDUNG = 0x4b64724d;
-constexpr std::int64_t SCHEMA = 1;
+// 2: the mode is part of the key (1 had one row per file, all of the standard mode).
+constexpr std::int64_t SCHEMA = 2;
 // A sighting is written at most once a day per entry: checking a folder again the same day
 // writes nothing at all.
 constexpr std::int64_t EIN_TAG = 24 * 3600;
@@ -31,7 +32,25 @@ constexpr const char* TABELLE_ANLEGEN =
     " werte TEXT NOT NULL,"
     " pfad TEXT NOT NULL,"
     " gesehen INTEGER NOT NULL,"
-    " PRIMARY KEY (groesse, geaendert, abdruck)) WITHOUT ROWID";
+    " modus INTEGER NOT NULL,"
+    " PRIMARY KEY (groesse, geaendert, abdruck, modus)) WITHOUT ROWID";
+
+// From schema 1: its rows were all measured in the standard mode and stay valid.
+constexpr const char* SCHEMA_1_UEBERNEHMEN =
+    "ALTER TABLE messungen RENAME TO messungen_1;"
+    " CREATE TABLE messungen ("
+    " groesse INTEGER NOT NULL,"
+    " geaendert INTEGER NOT NULL,"
+    " abdruck INTEGER NOT NULL,"
+    " version INTEGER NOT NULL,"
+    " werte TEXT NOT NULL,"
+    " pfad TEXT NOT NULL,"
+    " gesehen INTEGER NOT NULL,"
+    " modus INTEGER NOT NULL,"
+    " PRIMARY KEY (groesse, geaendert, abdruck, modus)) WITHOUT ROWID;"
+    " INSERT INTO messungen SELECT groesse, geaendert, abdruck, version, werte, pfad, gesehen, 0"
+    " FROM messungen_1;"
+    " DROP TABLE messungen_1";
 
 class Anweisung {
   public:
@@ -103,9 +122,10 @@ struct Speicher::Verbindung {
 };
 
 Speicher::Speicher(fs::path datei, std::uint64_t version,
-                   std::chrono::system_clock::time_point jetzt)
+                   std::chrono::system_clock::time_point jetzt, Messmodus modus)
     : datei_(std::move(datei)),
       version_(version),
+      modus_(modus),
       geoeffnet_(jetzt),
       jetzt_(std::chrono::duration_cast<std::chrono::seconds>(jetzt.time_since_epoch()).count()) {
     zustand_.datei = datei_;
@@ -168,10 +188,17 @@ bool Speicher::einrichten() {
     if (code == SQLITE_OK) code = ausfuehren(db, "PRAGMA synchronous=NORMAL");
     if (code != SQLITE_OK) return scheitern(code);
     if (anwendung != ANWENDUNG || schema < SCHEMA) {
-        const std::string anlegen =
-            "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(ANWENDUNG) +
-            "; PRAGMA user_version=" + std::to_string(SCHEMA) + "; " + TABELLE_ANLEGEN + "; COMMIT";
-        code = ausfuehren(db, anlegen.c_str());
+        // Read again under the write lock: another program may have set it up meanwhile.
+        code = ausfuehren(db, "BEGIN IMMEDIATE");
+        if (code == SQLITE_OK) code = zahl_lesen(db, "PRAGMA user_version", schema);
+        if (code == SQLITE_OK && schema == 1) code = ausfuehren(db, SCHEMA_1_UEBERNEHMEN);
+        if (code == SQLITE_OK && schema < SCHEMA) {
+            const std::string anlegen = "PRAGMA application_id=" + std::to_string(ANWENDUNG) +
+                                        "; PRAGMA user_version=" + std::to_string(SCHEMA) + "; " +
+                                        TABELLE_ANLEGEN;
+            code = ausfuehren(db, anlegen.c_str());
+        }
+        if (code == SQLITE_OK) code = ausfuehren(db, "COMMIT");
         if (code != SQLITE_OK) {
             scheitern(code);
             ausfuehren(db, "ROLLBACK");
@@ -305,11 +332,12 @@ std::vector<std::optional<Messwerte>> Speicher::nachschlagen(
     if (code == SQLITE_OK) {
         Anweisung suche(db,
                         "SELECT version, werte, pfad, gesehen FROM messungen"
-                        " WHERE groesse = ?1 AND geaendert = ?2 AND abdruck = ?3");
+                        " WHERE groesse = ?1 AND geaendert = ?2 AND abdruck = ?3 AND modus = ?4");
         code = suche.bereit() ? SQLITE_OK : suche.code();
         for (std::size_t i = 0; code == SQLITE_OK && i < schluessel.size(); ++i) {
             if (!schluessel[i]) continue;
             suche.schluessel(1, *schluessel[i]);
+            suche.zahl(4, static_cast<std::int64_t>(modus_));
             const int schritt = suche.schritt();
             if (schritt == SQLITE_ROW) {
                 const auto version = static_cast<std::uint64_t>(sqlite3_column_int64(*suche, 0));
@@ -317,10 +345,12 @@ std::vector<std::optional<Messwerte>> Speicher::nachschlagen(
                     version == version_ ? werte_lesen(spalten_text(*suche, 1)) : std::nullopt;
                 if (werte && (werte->augen_geprueft || !augen_pruefen)) {
                     gefunden[i] = werte->werte;
-                    // As if measured now without the eye check: no eyes were searched.
+                    // As if measured now without the eye check: no eyes were searched. The
+                    // accurate check measures the eyes' sharpness at the keypoints either way.
                     if (!augen_pruefen) {
                         gefunden[i]->augen_zu.reset();
-                        gefunden[i]->schaerfe_augen.reset();
+                        gefunden[i]->augen_unklar = false;
+                        if (!gefunden[i]->genau) gefunden[i]->schaerfe_augen.reset();
                     }
                     const std::string pfad = i < pfade.size() ? texte::pfad_text(pfade[i]) : "";
                     if (sqlite3_column_int64(*suche, 3) < jetzt_ - EIN_TAG ||
@@ -356,8 +386,8 @@ bool Speicher::schreiben(const std::vector<Ablage>& neue, int& code) {
     if (code == SQLITE_OK) {
         Anweisung einfuegen(db,
                             "INSERT OR REPLACE INTO messungen"
-                            " (groesse, geaendert, abdruck, version, werte, pfad, gesehen)"
-                            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                            " (groesse, geaendert, abdruck, version, werte, pfad, gesehen, modus)"
+                            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
         code = einfuegen.bereit() ? SQLITE_OK : einfuegen.code();
         for (std::size_t i = 0; code == SQLITE_OK && i < neue.size(); ++i) {
             const Ablage& a = neue[i];
@@ -366,6 +396,7 @@ bool Speicher::schreiben(const std::vector<Ablage>& neue, int& code) {
             einfuegen.text(5, werte_text(a.werte, a.augen_geprueft));
             einfuegen.text(6, texte::pfad_text(a.pfad));
             einfuegen.zahl(7, jetzt_);
+            einfuegen.zahl(8, static_cast<std::int64_t>(modus_));
             const int schritt = einfuegen.schritt();
             if (schritt != SQLITE_DONE) code = schritt;
             einfuegen.zuruecksetzen();
@@ -374,12 +405,13 @@ bool Speicher::schreiben(const std::vector<Ablage>& neue, int& code) {
     if (code == SQLITE_OK && !gesehen_.empty()) {
         Anweisung sehen(db,
                         "UPDATE messungen SET gesehen = ?4, pfad = ?5"
-                        " WHERE groesse = ?1 AND geaendert = ?2 AND abdruck = ?3");
+                        " WHERE groesse = ?1 AND geaendert = ?2 AND abdruck = ?3 AND modus = ?6");
         code = sehen.bereit() ? SQLITE_OK : sehen.code();
         for (std::size_t i = 0; code == SQLITE_OK && i < gesehen_.size(); ++i) {
             sehen.schluessel(1, gesehen_[i].schluessel);
             sehen.zahl(4, jetzt_);
             sehen.text(5, texte::pfad_text(gesehen_[i].pfad));
+            sehen.zahl(6, static_cast<std::int64_t>(modus_));
             const int schritt = sehen.schritt();
             if (schritt != SQLITE_DONE) code = schritt;
             sehen.zuruecksetzen();

@@ -43,9 +43,12 @@ class Speicher {
     // since jetzt - SPEICHER_AUFBEWAHREN. A damaged file, or one that is no store, is renamed to
     // "<datei>.kaputt_<stamp>" together with its "-wal" and "-shm" files, and a new one started.
     // jetzt is the store's one clock: sightings, expiry and the stamp of a set-aside file.
+    // modus: the check whose measurements are read and written here; each mode keeps its own row
+    // per file, so switching between them measures nothing twice.
     explicit Speicher(
         fs::path datei, std::uint64_t version = messversion(),
-        std::chrono::system_clock::time_point jetzt = std::chrono::system_clock::now());
+        std::chrono::system_clock::time_point jetzt = std::chrono::system_clock::now(),
+        Messmodus modus = Messmodus::Standard);
     ~Speicher();
     Speicher(const Speicher&) = delete;
     Speicher& operator=(const Speicher&) = delete;
@@ -81,6 +84,7 @@ class Speicher {
 
     fs::path datei_;
     std::uint64_t version_;
+    Messmodus modus_;
     std::chrono::system_clock::time_point geoeffnet_;
     std::int64_t jetzt_;  // geoeffnet_ in seconds since the epoch
     std::unique_ptr<Verbindung> db_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -67,6 +68,21 @@ std::string werte_text(const Messwerte& w, bool augen_geprueft) {
     j["aufnahmezeit"] = w.aufnahmezeit ? json(*w.aufnahmezeit) : json(nullptr);
     // As text: a 64-bit pattern, which readers that take every number for a double would blur.
     j["bildhash"] = w.bildhash ? json(hash_text(*w.bildhash)) : json(nullptr);
+    // Only the accurate check's values: a standard measurement's text stays as it was.
+    if (w.genau) {
+        j["genau"] = true;
+        j["augen_unklar"] = w.augen_unklar;
+        json gesichter = json::array();
+        for (const NetzGesicht& g : w.netzgesichter) {
+            json zahlen = {g.box.x, g.box.y, g.box.width, g.box.height, g.wert};
+            for (const cv::Point2f& p : g.punkte) {
+                zahlen.push_back(p.x);
+                zahlen.push_back(p.y);
+            }
+            gesichter.push_back(std::move(zahlen));
+        }
+        j["netzgesichter"] = std::move(gesichter);
+    }
     return j.dump();
 }
 
@@ -123,6 +139,32 @@ std::optional<GespeicherteWerte> werte_lesen(std::string_view text) {
     if (hash->is_string()) {
         w.bildhash = hash_lesen(hash->get_ref<const std::string&>());
         if (!w.bildhash) return std::nullopt;
+    }
+    const auto genau = j.find("genau");
+    if (genau != j.end()) {
+        if (!genau->is_boolean() || !genau->get<bool>()) return std::nullopt;
+        w.genau = true;
+        const auto unklar = j.find("augen_unklar");
+        if (unklar == j.end() || !unklar->is_boolean()) return std::nullopt;
+        w.augen_unklar = unklar->get<bool>();
+        const auto gesichter = j.find("netzgesichter");
+        if (gesichter == j.end() || !gesichter->is_array()) return std::nullopt;
+        for (const json& zahlen : *gesichter) {
+            constexpr std::size_t ANZAHL = 5 + 2 * std::tuple_size_v<decltype(NetzGesicht::punkte)>;
+            if (!zahlen.is_array() || zahlen.size() != ANZAHL) return std::nullopt;
+            float z[ANZAHL];
+            for (std::size_t k = 0; k < ANZAHL; ++k) {
+                if (!zahlen[k].is_number()) return std::nullopt;
+                z[k] = zahlen[k].get<float>();
+                if (!std::isfinite(z[k])) return std::nullopt;
+            }
+            NetzGesicht n;
+            n.box = {z[0], z[1], z[2], z[3]};
+            n.wert = z[4];
+            for (std::size_t k = 0; k < n.punkte.size(); ++k)
+                n.punkte[k] = {z[5 + 2 * k], z[6 + 2 * k]};
+            w.netzgesichter.push_back(n);
+        }
     }
     return g;
 }

@@ -170,6 +170,17 @@ const texte::Tabelle& texttabelle() {
              {"a_opencv_aktiv", "Gesichtserkennung aktiv: Schaerfe wird am Gesicht gemessen."},
              {"a_opencv_aus",
               "{grund}. Es wird nur die Gesamtschaerfe gemessen, keine Augenpruefung."},
+             {"a_genau", "Genaue Pruefung"},
+             {"a_genau_info",
+              "Gesichter per neuronalem Netz, Schaerfe an Augen und Gesicht - Low-Key und "
+              "Rauschen taeuschen sie nicht"},
+             {"a_genau_tipp",
+              "Die genaue Pruefung findet Gesichter mit einem neuronalen Netz und misst die "
+              "Schaerfe an den Augen, sonst am Gesicht.\nDunkle Low-Key-Bilder gelten nicht als "
+              "unscharf, verrauschte unscharfe Bilder werden erkannt.\nVerglichen wird nur mit "
+              "Aufnahmen, die an derselben Stelle gemessen wurden, oder mit dem besten Bild der "
+              "Serie."},
+             {"a_genau_aus", "nicht verfuegbar: {grund}"},
              {"a_pruefen", "Ordner pruefen"},
              {"a_abbrechen", "Abbrechen"},
              {"sp_marke", "raus"},
@@ -369,6 +380,16 @@ const texte::Tabelle& texttabelle() {
              {"a_serien", "Compare series"},
              {"a_opencv_aktiv", "Face detection active: sharpness is measured on the face."},
              {"a_opencv_aus", "{grund}. Only overall sharpness is measured, no eye check."},
+             {"a_genau", "Accurate check"},
+             {"a_genau_info",
+              "faces by a neural network, sharpness at the eyes and face - low-key and noise "
+              "cannot fool it"},
+             {"a_genau_tipp",
+              "The accurate check finds faces with a neural network and measures sharpness at the "
+              "eyes, else at the face.\nDark low-key shots do not count as blurry, noisy blurred "
+              "shots are caught.\nShots are compared only with shots measured at the same kind "
+              "of place, or with the best frame of their series."},
+             {"a_genau_aus", "not available: {grund}"},
              {"a_pruefen", "Check folder"},
              {"a_abbrechen", "Cancel"},
              {"sp_marke", "out"},

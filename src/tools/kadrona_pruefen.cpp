@@ -26,6 +26,7 @@
 #endif
 
 #include "culling/aufnahmezeit.h"
+#include "culling/gesichtsnetz.h"
 #include "culling/messen.h"
 #include "culling/problem.h"
 #include "culling/protokoll.h"
@@ -80,6 +81,7 @@ const texte::Tabelle& tool_texte() {
               "{n} Aufnahmen, {aus} zum Aussortieren, {nb} nicht bewertbar, Median-Schaerfe "
               "{median:.0f}"},
              {"erkennung_aus", "Gesichtserkennung aus: {grund}"},
+             {"genau_aus", "Die genaue Pruefung geht nicht: {grund}"},
              {"abgebrochen", "Abgebrochen - es wurde nichts verschoben"},
              {"abgebrochen_xmp", "Abgebrochen - es wurde nichts markiert"},
              {"verschoben", "{n} Dateien nach {ordner} verschoben, Protokoll {protokoll}"},
@@ -109,6 +111,7 @@ const texte::Tabelle& tool_texte() {
              {"summe",
               "{n} shots, {aus} to sort out, {nb} not assessable, median sharpness {median:.0f}"},
              {"erkennung_aus", "Face detection off: {grund}"},
+             {"genau_aus", "The accurate check is not available: {grund}"},
              {"abgebrochen", "Cancelled - nothing was moved"},
              {"abgebrochen_xmp", "Cancelled - nothing was marked"},
              {"verschoben", "{n} files moved to {ordner}, log {protokoll}"},
@@ -140,6 +143,11 @@ constexpr werkzeug::Option OPTIONEN[] = {
     {.name = "--serien",
      .hilfe = {"beurteilt jedes Bild einer Serie auch gegen das beste der Serie",
                "also judges each frame of a series against the best frame of it"}},
+    {.name = "--genau",
+     .hilfe = {"genaue Pruefung: neuronale Gesichtserkennung, Schaerfe an Augen und Gesicht, "
+               "die Dunkelheit und Rauschen nicht taeuschen",
+               "accurate check: neural face detection, sharpness at the eyes and face that "
+               "darkness and noise cannot fool"}},
     {.name = "--threads",
      .wert = {"N", "N"},
      .hilfe = {"misst mit N Threads (1 bis {threads_max}; Vorgabe: die Haelfte der "
@@ -181,9 +189,10 @@ constexpr werkzeug::Exitcode EXITCODES[] = {
       "ohne Probleme)",
       "the check ran (and a requested move, marking or undo had no problems)"}},
     {PROBLEME,
-     {"Dateien liessen sich nicht verschieben, markieren oder zuruecklegen, oder es gab "
-      "nichts zurueckzunehmen",
-      "some files could not be moved, marked or put back, or there was nothing to undo"}},
+     {"Dateien liessen sich nicht verschieben, markieren oder zuruecklegen, es gab "
+      "nichts zurueckzunehmen, oder die genaue Pruefung ist nicht verfuegbar",
+      "some files could not be moved, marked or put back, there was nothing to undo, or the "
+      "accurate check is not available"}},
     {FALSCHER_AUFRUF,
      {"falscher Aufruf: unbekannte Option, fehlender oder ungueltiger Wert, kein Ordner; "
       "nichts getan",
@@ -198,13 +207,15 @@ const werkzeug::Beschreibung& beschreibung() {
         .aufruf =
             {"Aufruf: kadrona-pruefen ORDNER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
              "[--ohne-augen]\n"
-             "                        [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
+             "                        [--belichtung] [--serien] [--genau] [--threads N] [--en] "
+             "[--json]\n"
              "                        [--aussortieren | --zuruecknehmen] [--daten ORDNER | "
              "--ohne-speicher]\n"
              "                        [--xmp [--xmp-stil adobe|voll]]",
              "Usage: kadrona-pruefen FOLDER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
              "[--ohne-augen]\n"
-             "                       [--belichtung] [--serien] [--threads N] [--en] [--json]\n"
+             "                       [--belichtung] [--serien] [--genau] [--threads N] [--en] "
+             "[--json]\n"
              "                       [--aussortieren | --zuruecknehmen] [--daten FOLDER | "
              "--ohne-speicher]\n"
              "                       [--xmp [--xmp-stil adobe|voll]]"},
@@ -279,6 +290,8 @@ Optionen lesen(const std::vector<std::string>& argumente) {
             schwellen.belichtung_pruefen = true;
         } else if (arg == "--serien") {
             schwellen.serien_vergleichen = true;
+        } else if (arg == "--genau") {
+            o.einstellungen.modus = culling::Messmodus::Genau;
         } else if (arg == "--aussortieren") {
             o.aussortieren = true;
         } else if (arg == "--zuruecknehmen") {
@@ -433,6 +446,11 @@ int xmp_markieren(const Optionen& o, const std::vector<culling::Bewertung>& bewe
 }
 
 int pruefen(const Optionen& o) {
+    // Never judged another way than asked: without its model the accurate check does not run.
+    if (culling::einstellungen_pruefen(o.einstellungen) == culling::Einstellungsfehler::Modell) {
+        std::cerr << TT("genau_aus", {{"grund", sicher(culling::genau_meldung().second)}}) << "\n";
+        return PROBLEME;
+    }
     culling::Pruefauftrag auftrag;
     auftrag.ordner = o.ordner;
     auftrag.einstellungen = o.einstellungen;
@@ -466,6 +484,8 @@ int pruefen(const Optionen& o) {
     json ergebnis;
     if (o.json) {
         ergebnis["ordner"] = texte::pfad_text(o.ordner);
+        ergebnis["modus"] =
+            o.einstellungen.modus == culling::Messmodus::Genau ? "genau" : "standard";
         ergebnis["median"] = median;
         ergebnis["aufnahmen"] = json::array();
         for (const auto& b : bewertungen) ergebnis["aufnahmen"].push_back(als_json(b));

@@ -414,11 +414,13 @@ TEST(UrteilGenau, StrictnessScalesFloorAndShare) {
 }
 
 TEST(MessenGenau, StoredMeasurementsOfTheTwoChecksNeverServeEachOther) {
-    EXPECT_NE(messversion_genau(), messversion());
-    EXPECT_EQ(messversion_genau_text().rfind(messversion_text(), 0), 0u)
+    EXPECT_NE(messversion(Messmodus::Genau), messversion(Messmodus::Standard));
+    EXPECT_EQ(messversion_text(Messmodus::Genau).rfind(messversion_text(Messmodus::Standard), 0),
+              0u)
         << "loading and libraries count for both";
     if (netz_status().zustand == Modellzustand::Da) {
-        EXPECT_NE(messversion_genau_text().find(modell_sha256_erwartet()), std::string::npos);
+        EXPECT_NE(messversion_text(Messmodus::Genau).find(modell_sha256_erwartet()),
+                  std::string::npos);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "culling/gesichtsnetz.h"
 #include "culling/speicher.h"
 #include "fixtures.h"
 
@@ -41,9 +42,8 @@ std::string alles_lesen(int fd) {
 
 // Runs the tool with these arguments (no shell) and collects what it writes to stdout and
 // stderr (stderr is no terminal, so there is no progress line).
-Lauf ausfuehren(const std::vector<std::string>& argumente) {
+Lauf ausfuehren(const std::vector<std::string>& argumente, std::string programm = KADRONA_PRUEFEN) {
     std::vector<char*> argv;
-    std::string programm = KADRONA_PRUEFEN;
     argv.push_back(programm.data());
     std::vector<std::string> kopie = argumente;
     for (auto& a : kopie) argv.push_back(a.data());
@@ -124,7 +124,8 @@ TEST_F(PruefenWerkzeug, JsonKeepsItsKeysAndTexts) {
     const auto j = nlohmann::ordered_json::parse(lauf.ausgabe);
     std::vector<std::string> schluessel;
     for (auto it = j.begin(); it != j.end(); ++it) schluessel.push_back(it.key());
-    EXPECT_EQ(schluessel, (std::vector<std::string>{"ordner", "median", "aufnahmen"}));
+    EXPECT_EQ(schluessel, (std::vector<std::string>{"ordner", "modus", "median", "aufnahmen"}));
+    EXPECT_EQ(j["modus"], "standard");
     ASSERT_EQ(j["aufnahmen"].size(), 4u);
     const auto& kaputt = j["aufnahmen"][2];
     schluessel.clear();
@@ -143,6 +144,42 @@ TEST_F(PruefenWerkzeug, JsonKeepsItsKeysAndTexts) {
     // JSON escapes by itself: the name comes through as it is.
     EXPECT_EQ(j["aufnahmen"][0]["datei"], (tmp / "a\nbehalten\t0\tgefaelscht.jpg").string());
     EXPECT_EQ(j["aufnahmen"][0]["fehler"], "");
+}
+
+TEST_F(PruefenWerkzeug, AccurateCheckSaysSoAndNeverRunsWithoutItsModel) {
+    if (netz_status().zustand == Modellzustand::OhneErkennung)
+        GTEST_SKIP() << "built without face detection (KADRONA_GESICHTSERKENNUNG=OFF)";
+    const Lauf genau =
+        ausfuehren({tmp.pfad().string(), "--genau", "--json", "--ohne-augen", "--ohne-speicher"});
+    ASSERT_EQ(genau.code, 0) << genau.fehler;
+    const auto j = nlohmann::json::parse(genau.ausgabe);
+    EXPECT_EQ(j["modus"], "genau");
+    EXPECT_EQ(j["aufnahmen"].size(), 4u);
+
+    // A copy of the tool with an altered model beside it: that file decides, and nothing is
+    // judged at all rather than judged the standard way.
+    TempOrdner anders;
+    const fs::path programm = anders / "bin" / fs::path(KADRONA_PRUEFEN).filename();
+    fs::create_directories(anders / "bin" / "modelle");
+    fs::copy_file(KADRONA_PRUEFEN, programm);
+    fs::permissions(programm, fs::perms::owner_all);
+    text_schreiben(anders / "bin" / "modelle" / MODELL_DATEI, "kein Modell");
+    for (const char* sprache : {"--de", "--en"}) {
+        const Lauf ohne = ausfuehren({tmp.pfad().string(), "--genau", "--json", sprache, "--daten",
+                                      (anders / "daten").string()},
+                                     programm.string());
+        EXPECT_EQ(ohne.code, 1) << sprache;
+        EXPECT_EQ(ohne.ausgabe, "") << sprache;
+        EXPECT_NE(ohne.fehler.find((anders / "bin" / "modelle" / MODELL_DATEI).string()),
+                  std::string::npos)
+            << ohne.fehler;
+        EXPECT_FALSE(fs::exists(anders / "daten")) << "nothing measured, nothing stored";
+    }
+    // The standard check of the same copy still works.
+    const Lauf standard =
+        ausfuehren({tmp.pfad().string(), "--json", "--ohne-speicher"}, programm.string());
+    EXPECT_EQ(standard.code, 0) << standard.fehler;
+    EXPECT_EQ(nlohmann::json::parse(standard.ausgabe)["modus"], "standard");
 }
 
 TEST(PruefenWerkzeugSerien, FramesAgainstTheBestOfTheirSeriesOnlyWhenAsked) {

@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "culling/gesichtsnetz.h"
 #include "culling/speicher.h"
+#include "culling/urteil_genau.h"
 #include "culling/verschieben.h"
+#include "fixtures.h"
 #include "temp_ordner.h"
+#include "voraussetzung.h"
 
 namespace {
 
@@ -103,6 +107,112 @@ TEST(Pruefung, JudgesAgainstTheWholeShootAndKeepsWhatItMeasured) {
     EXPECT_EQ(dritter.bewertungen.size(), 4u);
     EXPECT_EQ(dritter.speicher.problem, Speicherproblem::NichtOffen);
     EXPECT_EQ(gemessen->load(), 12) << "the folder and the moved shots measured again";
+}
+
+// The accurate check needs its face model, which comes with the repository.
+#define MODELL_NOETIG()                                                                     \
+    do {                                                                                    \
+        if (netz_status().zustand == Modellzustand::OhneErkennung)                          \
+            GTEST_SKIP() << "built without face detection (KADRONA_GESICHTSERKENNUNG=OFF)"; \
+        ASSERT_TRUE(genau_meldung().first)                                                  \
+            << genau_meldung().second << " (modelle/ belongs to the repository)";           \
+    } while (false)
+
+// Whole-picture values a to d and one face value e, both kinds in one shoot.
+const std::map<std::string, std::pair<double, bool>> GEMISCHT{{"a.jpg", {60, false}},
+                                                              {"b.jpg", {100, false}},
+                                                              {"c.jpg", {110, false}},
+                                                              {"d.jpg", {120, false}},
+                                                              {"e.jpg", {30, true}}};
+
+TEST(PruefungGenau, JudgesEachKindOfPlaceOnItsOwn) {
+    MODELL_NOETIG();
+    testhilfe::TempOrdner tmp;
+    for (const auto& [name, wert] : GEMISCHT) testhilfe::schreiben(tmp / name, name);
+    auto lauf = [&](Messmodus modus) {
+        Pruefauftrag a;
+        a.ordner = tmp.pfad();
+        a.einstellungen.modus = modus;
+        a.aufnahmen = aufnahmen_sammeln(a.ordner, a.einstellungen);
+        a.messen = [modus](const fs::path& bild, bool) {
+            const auto [wert, gesicht] = GEMISCHT.at(bild.filename().string());
+            Messwerte w;
+            w.genau = modus == Messmodus::Genau;
+            w.schaerfe_gesamt = gesicht ? 200.0 : wert;
+            if (gesicht) w.schaerfe_gesicht = wert;
+            return w;
+        };
+        return pruefen(a);
+    };
+    auto raus = [](const Pruefergebnis& e) {
+        std::vector<std::string> namen;
+        for (const Bewertung& b : e.bewertungen)
+            if (b.aussortieren) namen.push_back(b.aufnahme.name());
+        return namen;
+    };
+    // Standard: one median of 100 for all, so the soft face goes and a.jpg (60 > 45) stays.
+    const Pruefergebnis standard = lauf(Messmodus::Standard);
+    EXPECT_EQ(raus(standard), std::vector<std::string>{"e.jpg"});
+    EXPECT_DOUBLE_EQ(standard.median, 100.0);
+    // Accurate: the pictures against their own median of 105, the face against itself.
+    const Pruefergebnis genau = lauf(Messmodus::Genau);
+    EXPECT_EQ(raus(genau), std::vector<std::string>{"a.jpg"});
+    EXPECT_DOUBLE_EQ(genau.median, 105.0) << "the median of the kind most shots have";
+    std::vector<Bewertung> nachgerechnet = genau.bewertungen;
+    genau_urteilen(nachgerechnet, Schwellen{});
+    for (std::size_t i = 0; i < nachgerechnet.size(); ++i)
+        EXPECT_EQ(genau.bewertungen[i].gruende, nachgerechnet[i].gruende) << i;
+}
+
+TEST(PruefungGenau, MeasuresAccuratelyAndTheStoreKeepsTheModesApart) {
+    MODELL_NOETIG();
+    TESTFOTOS_NOETIG();
+    testhilfe::TempOrdner tmp;
+    const fs::path ordner = tmp / "shooting";
+    fs::create_directories(ordner);
+    for (const char* name : {"facerec_obama.jpg", "matplotlib_grace_hopper.jpg"})
+        fs::copy_file(fixtures::testdaten() / "portraits" / name, ordner / name);
+    auto lauf = [&](Messmodus modus) {
+        Pruefauftrag a;
+        a.ordner = ordner;
+        a.einstellungen.modus = modus;
+        a.aufnahmen = aufnahmen_sammeln(ordner, a.einstellungen);
+        a.speicher = tmp / "daten" / SPEICHER_DATEI;
+        return pruefen(a).bewertungen;
+    };
+    struct Erwartet {
+        Messmodus modus;
+        bool aus_speicher;
+    };
+    // Each mode measures once, whichever ran before, and then finds its own measurements.
+    std::map<Messmodus, std::vector<Bewertung>> zuerst;
+    for (const Erwartet& e : {Erwartet{Messmodus::Standard, false},
+                              {Messmodus::Genau, false},
+                              {Messmodus::Standard, true},
+                              {Messmodus::Genau, true}}) {
+        SCOPED_TRACE(int(e.modus));
+        SCOPED_TRACE(e.aus_speicher);
+        const std::vector<Bewertung> ergebnis = lauf(e.modus);
+        ASSERT_EQ(ergebnis.size(), 2u);
+        if (!e.aus_speicher) zuerst[e.modus] = ergebnis;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const Bewertung& b = ergebnis[i];
+            const Bewertung& frisch = zuerst[e.modus][i];
+            EXPECT_EQ(b.aus_speicher, e.aus_speicher);
+            EXPECT_EQ(b.werte.genau, e.modus == Messmodus::Genau);
+            EXPECT_EQ(b.werte.schaerfe(), frisch.werte.schaerfe());
+            EXPECT_EQ(b.werte.schaerfe_ort(), frisch.werte.schaerfe_ort());
+            EXPECT_EQ(b.gruende, frisch.gruende);
+            EXPECT_EQ(b.hinweise, frisch.hinweise);
+            ASSERT_EQ(b.werte.netzgesichter.size(), frisch.werte.netzgesichter.size());
+            if (e.modus == Messmodus::Genau) {
+                EXPECT_EQ(b.werte.netzgesichter.size(), 1u) << "the neural detector's faces";
+                if (!b.werte.netzgesichter.empty()) {
+                    EXPECT_EQ(b.werte.netzgesichter[0].box, frisch.werte.netzgesichter[0].box);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -220,6 +220,32 @@ TEST_F(Speichern, StoredValueRoundTripsAndRefusesWhatItDidNotWrite) {
         EXPECT_TRUE(werte_tupel(zurueck->werte) == werte_tupel(w)) << n;
         EXPECT_TRUE(zurueck->augen_geprueft);
     }
+    // The accurate check's faces and keypoints come back as they were.
+    Messwerte genau = werte_fuer(bild(2), true);
+    genau.genau = true;
+    genau.augen_unklar = true;
+    NetzGesicht gesicht;
+    gesicht.box = {10.25f, 20.5f, 300.125f, 310.0f};
+    gesicht.wert = 0.9137f;
+    for (std::size_t k = 0; k < gesicht.punkte.size(); ++k)
+        gesicht.punkte[k] = {100.0f / float(k + 3), 7.0f * float(k)};
+    genau.netzgesichter = {gesicht, gesicht};
+    genau.netzgesichter[1].box.x = 400.0f;
+    const auto genau_zurueck = werte_lesen(werte_text(genau, true));
+    ASSERT_TRUE(genau_zurueck);
+    const Messwerte& g = genau_zurueck->werte;
+    EXPECT_TRUE(werte_tupel(g) == werte_tupel(genau));
+    EXPECT_TRUE(g.genau);
+    EXPECT_TRUE(g.augen_unklar);
+    ASSERT_EQ(g.netzgesichter.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(g.netzgesichter[i].box, genau.netzgesichter[i].box);
+        EXPECT_EQ(g.netzgesichter[i].wert, genau.netzgesichter[i].wert);
+        EXPECT_EQ(g.netzgesichter[i].punkte, genau.netzgesichter[i].punkte);
+    }
+    EXPECT_EQ(werte_text(werte_fuer(bild(2), true), true).find("genau"), std::string::npos)
+        << "a standard measurement is stored as before";
+
     Messwerte unendlich, abgebrochen;
     unendlich.schaerfe_gesamt = std::numeric_limits<double>::infinity();
     abgebrochen.fehler = Messfehler::Abgebrochen;
@@ -238,6 +264,52 @@ TEST_F(Speichern, StoredValueRoundTripsAndRefusesWhatItDidNotWrite) {
                       R"("unterbelichtet":0,"fehler":0,"schaerfe_augen":null,)"
                       R"("aufnahmezeit":null,"bildhash":"0123456789ABCDEF"})")})
         EXPECT_FALSE(werte_lesen(text)) << text;
+}
+
+TEST_F(Speichern, EachModeKeepsItsOwnRowAndAnOlderStoreIsTakenOver) {
+    // A store of the program before the modes, holding bild0 as the standard check measured it.
+    fs::create_directories(daten);
+    const std::optional<Schluessel> schluessel = schluessel_bilden(bild(0));
+    ASSERT_TRUE(schluessel);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(datei().c_str(), &db), SQLITE_OK);
+        sqlite3_exec(
+            db,
+            "PRAGMA application_id=1264874061; PRAGMA user_version=1;"
+            " CREATE TABLE messungen (groesse INTEGER NOT NULL, geaendert INTEGER NOT NULL,"
+            " abdruck INTEGER NOT NULL, version INTEGER NOT NULL, werte TEXT NOT NULL,"
+            " pfad TEXT NOT NULL, gesehen INTEGER NOT NULL,"
+            " PRIMARY KEY (groesse, geaendert, abdruck)) WITHOUT ROWID",
+            nullptr, nullptr, nullptr);
+        const std::string einfuegen =
+            "INSERT INTO messungen VALUES (" + std::to_string(schluessel->groesse) + ", " +
+            std::to_string(schluessel->geaendert_ns) + ", " +
+            std::to_string(static_cast<std::int64_t>(schluessel->abdruck)) + ", 1, '" +
+            werte_text(werte_fuer(bild(0), true), true) + "', 'x', " +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count()) +
+            ")";
+        ASSERT_EQ(sqlite3_exec(db, einfuegen.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const auto ohne = pruefen(nullptr);
+    erwarte_gleich(mit_speicher(), ohne);
+    EXPECT_EQ(gemessen.load(), ANZAHL - 1) << "the older store's measurement still serves";
+
+    // The same version number, the other mode: nothing is handed over, and neither mode's rows
+    // replace the other's.
+    auto genau = [&] {
+        Speicher speicher(datei(), 1, std::chrono::system_clock::now(), Messmodus::Genau);
+        EXPECT_TRUE(speicher.zustand().ok()) << speicher_text(speicher.zustand(), "de");
+        return pruefen(&speicher);
+    };
+    EXPECT_EQ(aus_speicher(genau()), 0);
+    EXPECT_EQ(gemessen.load(), ANZAHL);
+    EXPECT_EQ(aus_speicher(mit_speicher()), ANZAHL);
+    EXPECT_EQ(aus_speicher(genau()), ANZAHL);
+    EXPECT_EQ(gemessen.load(), 0);
 }
 
 #ifdef __linux__

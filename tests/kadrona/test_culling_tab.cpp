@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QSlider>
 
+#include "culling/gesichtsnetz.h"
 #include "culling/messen.h"
 #include "culling_hilfen.h"
 
@@ -98,6 +99,38 @@ TEST_F(CullingGui, StrengeUrteiltAufDemGenauenWert) {
     EXPECT_EQ(schwellen->schaerfe_boden, culling::Schwellen{}.schaerfe_boden);
 }
 
+TEST_F(CullingGui, GenauePruefungIstAusBisGewaehltUndErreichtDenLauf) {
+    auto* genau = w<QCheckBox>("var_genau");
+    EXPECT_FALSE(genau->isChecked());
+    ASSERT_TRUE(warten([&] { return !text("lbl_genau").isEmpty(); }, 5000));
+    const auto [da, grund] = culling::genau_meldung();
+    EXPECT_EQ(genau->isEnabled(), da);
+    EXPECT_EQ(text("lbl_genau").toStdString(),
+              da ? "Gesichter per neuronalem Netz, Schaerfe an Augen und Gesicht - Low-Key und "
+                   "Rauschen taeuschen sie nicht"
+                 : "nicht verfuegbar: " + grund);
+    EXPECT_FALSE(genau->toolTip().isEmpty());
+    if (culling::netz_status().zustand == culling::Modellzustand::OhneErkennung)
+        GTEST_SKIP() << "built without face detection (KADRONA_GESICHTSERKENNUNG=OFF)";
+    ASSERT_TRUE(da) << grund << " (modelle/ belongs to the repository)";
+
+    auto modus = std::make_shared<culling::Messmodus>();
+    lauf()->laeufer_setzen([modus](const culling::Pruefauftrag& auftrag, culling::Fortschritt,
+                                   culling::Abbruch) {
+        *modus = auftrag.einstellungen.modus;
+        return culling::Pruefergebnis{std::vector<culling::Bewertung>(auftrag.aufnahmen.size())};
+    });
+    const fs::path o = shooting();
+    pruefen(o);
+    EXPECT_EQ(*modus, culling::Messmodus::Standard);
+    klick(genau);
+    pruefen(o);
+    EXPECT_EQ(*modus, culling::Messmodus::Genau);
+    klick(genau);
+    pruefen(o);
+    EXPECT_EQ(*modus, culling::Messmodus::Standard);
+}
+
 TEST_F(CullingGui, OrdnerWaehlenFuelltDasFeldUndStartetNichts) {
     const fs::path o = shooting();
     dienste.ordner.push_back(QString::fromStdString(texte::pfad_text(o) + "/"));
@@ -144,6 +177,10 @@ TEST_F(CullingGui, SprachwechselBeschriftetDenTabNeu) {
     EXPECT_EQ(text("lbl_strenge"), "0.45  (balanced - recommended)");
     EXPECT_TRUE(opencv->text().startsWith("Face detection active") ||
                 opencv->text().endsWith("Only overall sharpness is measured, no eye check."));
+    EXPECT_EQ(w<QCheckBox>("var_genau")->text(), "Accurate check");
+    EXPECT_TRUE(text("lbl_genau").startsWith("faces by a neural network") ||
+                text("lbl_genau").startsWith("not available: "))
+        << text("lbl_genau").toStdString();
     // A shown image stays over the caption; the details keep their language until the next
     // selection.
     EXPECT_FALSE(w<QLabel>("lbl_vorschau")->pixmap().isNull());

@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 
 #include "culling/aufnahme.h"
+#include "culling/gesichtsnetz.h"
+#include "culling/pruefung.h"
 #include "kadrona/culling_tab/aktionen.h"
 #include "kadrona/culling_tab/aktionsleiste.h"
 #include "kadrona/culling_tab/einstellungen.h"
@@ -89,6 +91,13 @@ void CullingTab::pruefung_starten() {
     auftrag.ordner = *ordner;
     auftrag.einstellungen.rekursiv = einstellungen_->rekursiv();
     auftrag.einstellungen.schwellen = einstellungen_->schwellen();
+    auftrag.einstellungen.modus = einstellungen_->modus();
+    if (culling::einstellungen_pruefen(auftrag.einstellungen) ==
+        culling::Einstellungsfehler::Modell) {
+        dienste_.warnung(window(), QT("a_genau"),
+                         QT("a_genau_aus", {{"grund", culling::genau_meldung().second}}));
+        return;
+    }
     auftrag.aufnahmen = culling::aufnahmen_sammeln(*ordner, auftrag.einstellungen);
     if (auftrag.aufnahmen.empty()) {
         dienste_.information(window(), QT("a_ordner_titel"), QT("a_keine_bilder"));

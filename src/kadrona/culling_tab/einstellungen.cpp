@@ -15,6 +15,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "culling/gesichtsnetz.h"
 #include "culling/messen.h"
 #include "culling/pruefung.h"
 #include "kadrona/dienste.h"
@@ -46,7 +47,10 @@ Einstellungen::Einstellungen(Dienste& dienste, QWidget* eltern)
     layout->addLayout(_bau_ordnerzeile());
     layout->addWidget(_bau_regeln());
     strenge_setzen(culling::Schwellen{}.schaerfe_anteil);
-    QTimer::singleShot(200, this, &Einstellungen::_erkennung_anzeigen);
+    QTimer::singleShot(200, this, [this] {
+        _erkennung_anzeigen();
+        _genau_anzeigen();
+    });
     beim_sprachwechsel(this, [this] { _sprache_anwenden(); });
 }
 
@@ -88,6 +92,17 @@ QWidget* Einstellungen::_bau_regeln() {
     zeile2->addStretch(1);
     layout->addLayout(zeile2);
 
+    // Off by default: the standard check's verdicts stay what they were until asked.
+    auto* zeile3 = new QHBoxLayout;
+    box_genau_ = beschriften(benannt(new QCheckBox(rahmen), "var_genau"), "a_genau");
+    zeile3->addWidget(box_genau_);
+    lbl_genau_ = benannt(new QLabel(rahmen), "lbl_genau");
+    lbl_genau_->setStyleSheet(QString("color: %1;").arg(FARBE_BEISPIEL));
+    // The reason why it cannot be had names the model's path: wrapped, never widening the window.
+    lbl_genau_->setWordWrap(true);
+    zeile3->addWidget(lbl_genau_, 1);
+    layout->addLayout(zeile3);
+
     lbl_opencv_ = benannt(new QLabel(rahmen), "lbl_opencv");
     lbl_opencv_->setStyleSheet(QString("color: %1;").arg(FARBE_HINWEIS));
     layout->addWidget(lbl_opencv_, 0, Qt::AlignLeft);
@@ -122,6 +137,7 @@ void Einstellungen::_bau_xmp_stil(QBoxLayout* zeile, QWidget* rahmen) {
 void Einstellungen::_sprache_anwenden() {
     _strenge_anzeigen();
     _erkennung_anzeigen();
+    _genau_anzeigen();
     for (int i = 0; i < xmp_stil_->count(); ++i) xmp_stil_->setItemText(i, QT(STIL_TEXTE[i]));
 }
 
@@ -148,6 +164,11 @@ culling::Schwellen Einstellungen::schwellen() const {
     schwellen.belichtung_pruefen = box_belichtung_->isChecked();
     schwellen.serien_vergleichen = box_serien_->isChecked();
     return schwellen;
+}
+
+culling::Messmodus Einstellungen::modus() const {
+    return box_genau_->isEnabled() && box_genau_->isChecked() ? culling::Messmodus::Genau
+                                                              : culling::Messmodus::Standard;
 }
 
 void Einstellungen::strenge_setzen(double wert) {
@@ -189,6 +210,16 @@ void Einstellungen::_erkennung_anzeigen() {
     auto [aktiv, grund] = culling::erkennung_meldung();
     lbl_opencv_->setText(aktiv ? QT("a_opencv_aktiv") : QT("a_opencv_aus", {{"grund", grund}}));
     lbl_opencv_->setStyleSheet(QString("color: %1;").arg(aktiv ? FARBE_AKTIV : FARBE_HINWEIS));
+}
+
+void Einstellungen::_genau_anzeigen() {
+    const auto [da, grund] = culling::genau_meldung();
+    box_genau_->setEnabled(da);
+    if (!da) box_genau_->setChecked(false);
+    box_genau_->setToolTip(QT("a_genau_tipp"));
+    lbl_genau_->setToolTip(QT("a_genau_tipp"));
+    lbl_genau_->setText(da ? QT("a_genau_info") : QT("a_genau_aus", {{"grund", grund}}));
+    lbl_genau_->setStyleSheet(QString("color: %1;").arg(da ? FARBE_BEISPIEL : FARBE_HINWEIS));
 }
 
 }  // namespace kadrona

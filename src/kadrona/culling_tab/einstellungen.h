@@ -1,5 +1,6 @@
 // The settings of the culling tab: the folder to check, and what counts as a reject (the rules,
-// the strictness, series, how new XMP sidecars are named) with the face-detection line. They
+// the strictness, series, how new XMP sidecars are named, the accurate check) with the
+// face-detection line. They
 // live in the tab for the run of the program only.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "culling/bewertung.h"
+#include "culling/messen.h"
 #include "culling/xmp_markieren.h"
 
 class QBoxLayout;
@@ -26,7 +28,7 @@ class Dienste;
 class Einstellungen : public QWidget {
     Q_OBJECT
   public:
-    // The face-detection line follows 200 ms later.
+    // The face-detection line and whether the accurate check can be had follow 200 ms later.
     Einstellungen(Dienste& dienste, QWidget* eltern);
 
     // The folder field's text without surrounding white space.
@@ -37,6 +39,8 @@ class Einstellungen : public QWidget {
     bool rekursiv() const;
     // The rules as set, the strictness exactly (the slider only approximates it).
     culling::Schwellen schwellen() const;
+    // The accurate check when its box is ticked (it can be only while the model is usable).
+    culling::Messmodus modus() const;
     double strenge() const { return strenge_; }
     void strenge_setzen(double wert);
     // How sidecars that do not exist yet are named, and that choice as the user read it.
@@ -54,6 +58,7 @@ class Einstellungen : public QWidget {
     void _sprache_anwenden();
     void _strenge_anzeigen();
     void _erkennung_anzeigen();
+    void _genau_anzeigen();
 
     Dienste& dienste_;
     double strenge_ = culling::Schwellen{}.schaerfe_anteil;
@@ -67,6 +72,8 @@ class Einstellungen : public QWidget {
     QCheckBox* box_serien_ = nullptr;
     QComboBox* xmp_stil_ = nullptr;
     QLabel* lbl_opencv_ = nullptr;
+    QCheckBox* box_genau_ = nullptr;
+    QLabel* lbl_genau_ = nullptr;
 };
 
 }  // namespace kadrona
