@@ -87,6 +87,22 @@ TEST(Protokoll, ReaderTellsUnreadableFromUnusableAndKeepsEveryItem) {
     EXPECT_FALSE(inhalt.posten[1].wert);
     EXPECT_EQ(inhalt.posten[1].text, "5");
 
+    // Relative paths are taken where the log lies now; one climbing out has no value.
+    schreiben(log, R"({"bewegungen": [
+        {"von": "/alt/x.jpg", "nach": "/alt/aussortiert/x.jpg", "von_relativ": "s/x.jpg",
+         "nach_relativ": "x.jpg"},
+        {"von": "/a/x.jpg", "nach": "/a/aussortiert/x.jpg", "von_relativ": "../x.jpg",
+         "nach_relativ": "x.jpg"},
+        {"von": "/a/x.jpg", "nach": "/a/aussortiert/x.jpg", "von_relativ": "x.jpg",
+         "nach_relativ": "/x.jpg"}]})");
+    const auto relativ = bewegungen_lesen(log);
+    ASSERT_EQ(relativ.posten.size(), 3u);
+    ASSERT_TRUE(relativ.posten[0].wert);
+    EXPECT_EQ(relativ.posten[0].wert->von, log.parent_path().parent_path() / "s" / "x.jpg");
+    EXPECT_EQ(relativ.posten[0].wert->nach, log.parent_path() / "x.jpg");
+    EXPECT_FALSE(relativ.posten[1].wert);
+    EXPECT_FALSE(relativ.posten[2].wert);
+
     // Not read at all: the system's reason, and the log is to stay as it is.
     const auto fehlt = bewegungen_lesen(tmp / "gibtsnicht.json");
     ASSERT_TRUE(fehlt.problem);
