@@ -1,5 +1,6 @@
 #include "culling/speicher.h"
 
+#include <cctype>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -120,7 +121,7 @@ Speicher::~Speicher() = default;
 bool Speicher::an() const { return lesen_an_ && db_ && db_->db; }
 
 void Speicher::oeffnen() {
-    lesen_an_ = schreiben_an_ = false;
+    lesen_an_ = schreiben_an_ = nur_lesend_ = false;
     std::error_code egal;
     if (!datei_.parent_path().empty()) fs::create_directories(datei_.parent_path(), egal);
     db_ = std::make_unique<Verbindung>();
@@ -135,12 +136,54 @@ void Speicher::oeffnen() {
     }
     sqlite3_extended_result_codes(db_->db, 1);
     sqlite3_busy_timeout(db_->db, SPEICHER_WARTEN_MS);
+    lesbar_versuchen_ = false;
     if (!einrichten()) {
         // A damaged file must not be touched again before it is set aside: no checkpoint on close.
         sqlite3_db_config(db_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         db_.reset();
         lesen_an_ = schreiben_an_ = false;
+        if (lesbar_versuchen_) nur_lesend_oeffnen();
     }
+}
+
+// For a store that cannot be written to (read-only file or folder, full disk): its shared-memory
+// file cannot be made, so the database is opened as unchanging. What it holds at its last
+// checkpoint is read; nothing is written, and a page that seems damaged is never a reason to set
+// the file aside, as another program may be writing it.
+void Speicher::nur_lesend_oeffnen() {
+    std::error_code ec;
+    std::string pfad = texte::pfad_text(fs::absolute(datei_, ec).lexically_normal());
+    if (ec) return;
+#ifdef _WIN32
+    for (char& c : pfad)
+        if (c == '\\') c = '/';
+    if (pfad.size() > 1 && pfad[1] == ':') pfad.insert(0, "/");
+#endif
+    std::string uri = "file:";
+    for (const unsigned char c : pfad) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            constexpr const char* HEX = "0123456789ABCDEF";
+            uri += '%';
+            uri += HEX[c >> 4];
+            uri += HEX[c & 0xf];
+        }
+    }
+    uri += "?immutable=1";
+    auto db = std::make_unique<Verbindung>();
+    if (sqlite3_open_v2(uri.c_str(), &db->db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        return;
+    sqlite3_extended_result_codes(db->db, 1);
+    std::int64_t anwendung = 0, schema = 0;
+    if (zahl_lesen(db->db, "PRAGMA application_id", anwendung) != SQLITE_OK ||
+        zahl_lesen(db->db, "PRAGMA user_version", schema) != SQLITE_OK || anwendung != ANWENDUNG ||
+        schema != SCHEMA)
+        return;
+    db_ = std::move(db);
+    nur_lesend_ = lesen_an_ = true;
 }
 
 bool Speicher::einrichten() {
@@ -150,7 +193,12 @@ bool Speicher::einrichten() {
     int code = zahl_lesen(db, "PRAGMA application_id", anwendung);
     if (code == SQLITE_OK) code = zahl_lesen(db, "PRAGMA user_version", schema);
     if (code == SQLITE_OK) code = zahl_lesen(db, "SELECT count(*) FROM sqlite_schema", tabellen);
-    if (code != SQLITE_OK) return scheitern(code);
+    if (code != SQLITE_OK) {
+        // Not even the header: where that is for want of writing, the store is still read.
+        const int primaer = code & 0xff;
+        lesbar_versuchen_ = !ist_kaputt(code) && primaer != SQLITE_BUSY && primaer != SQLITE_LOCKED;
+        return scheitern(code);
+    }
     if (anwendung != ANWENDUNG && (anwendung != 0 || tabellen != 0))
         return scheitern(SQLITE_NOTADB);  // someone else's database: set aside like a damaged one
     if (anwendung == ANWENDUNG && schema > SCHEMA) {
@@ -166,7 +214,10 @@ bool Speicher::einrichten() {
     // WAL: the window and the command-line tool read while the other writes.
     code = ausfuehren(db, "PRAGMA journal_mode=WAL");
     if (code == SQLITE_OK) code = ausfuehren(db, "PRAGMA synchronous=NORMAL");
-    if (code != SQLITE_OK) return scheitern(code);
+    if (code != SQLITE_OK) {
+        lesbar_versuchen_ = !ist_kaputt(code) && anwendung == ANWENDUNG && schema == SCHEMA;
+        return scheitern(code);
+    }
     if (anwendung != ANWENDUNG || schema < SCHEMA) {
         const std::string anlegen =
             "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(ANWENDUNG) +
@@ -342,7 +393,7 @@ std::vector<std::optional<Messwerte>> Speicher::nachschlagen(
     scheitern(code);
     ausfuehren(db, "ROLLBACK");
     gefunden.assign(schluessel.size(), std::nullopt);
-    if (ist_kaputt(code)) {
+    if (ist_kaputt(code) && !nur_lesend_) {
         if (kaputt_beiseitelegen()) oeffnen();
     } else {
         lesen_an_ = schreiben_an_ = false;
