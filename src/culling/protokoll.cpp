@@ -275,6 +275,28 @@ std::vector<fs::path> alle_protokolle_finden(const fs::path& basisordner) {
     return alle;
 }
 
+Angebot protokoll_anbieten(const fs::path& basisordner) {
+    Angebot a;
+    for (const fs::path& p : alle_protokolle_finden(basisordner)) {
+        const std::uintmax_t hoechstens =
+            ist_xmp_protokoll(p) ? XMP_PROTOKOLL_HOECHSTENS : PROTOKOLL_HOECHSTENS;
+        std::error_code ec;
+        const std::uintmax_t groesse = fs::file_size(p, ec);
+        if (!ec && groesse > hoechstens) ec = std::make_error_code(std::errc::file_too_large);
+        if (!ec) {
+            datei::Enden enden;  // opened, nothing read: whether it can be read at all
+            ec = datei::enden_lesen(p, 0, enden).code();
+        }
+        if (!ec) {
+            a.protokoll = p;
+            break;
+        }
+        a.uebersprungen.push_back(
+            {.art = Problemart::ProtokollUebersprungen, .datei = p, .fehler = ec});
+    }
+    return a;
+}
+
 Protokollinhalt<Bewegung> bewegungen_lesen(const fs::path& protokoll) {
     return lesen<Bewegung>(protokoll, BEWEGUNGEN, PROTOKOLL_HOECHSTENS, bewegung_aus);
 }

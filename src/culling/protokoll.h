@@ -38,6 +38,15 @@ std::vector<fs::path> xmp_protokolle_finden(const fs::path& basisordner);
 std::vector<fs::path> alle_protokolle_finden(const fs::path& basisordner);
 bool ist_xmp_protokoll(const fs::path& protokoll);
 
+// The log an undo offers: the newest of either kind that can be read. A newer one that cannot
+// (too large for its kind, no permission) would block every older undo: it is passed over, left
+// as it is, and named in uebersprungen (ProtokollUebersprungen). None when no log can be read.
+struct Angebot {
+    std::optional<fs::path> protokoll;
+    std::vector<Problem> uebersprungen;
+};
+Angebot protokoll_anbieten(const fs::path& basisordner);
+
 // One item of a move log: a file moved from von to nach.
 struct Bewegung {
     fs::path von, nach;

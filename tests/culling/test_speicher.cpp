@@ -329,7 +329,9 @@ TEST_F(Speichern, LockedDamagedOrFullStoreStillGivesTheWholeResult) {
         erwarte_gleich(ergebnis, richtig);
         EXPECT_EQ(zustand.problem, f.problem) << speicher_text(zustand, "de");
         EXPECT_FALSE(speicher_text(zustand, "en").empty());
-        if (f.gelesen) EXPECT_EQ(aus_speicher(ergebnis), ANZAHL) << "only the new shot measured";
+        if (f.gelesen) {
+            EXPECT_EQ(aus_speicher(ergebnis), ANZAHL) << "only the new shot measured";
+        }
         if (f.beiseite) {
             // Set aside with its companion, byte for byte; a new store took its place.
             ASSERT_FALSE(zustand.beiseite.empty());
@@ -408,7 +410,9 @@ TEST_F(Speichern, ReadOnlyStoreStillGivesTheWholeResult) {
         }
         erwarte_gleich(ergebnis, richtig);
         EXPECT_FALSE(zustand.ok());
-        if (!ganzer_ordner) EXPECT_EQ(zustand.problem, Speicherproblem::Schreibgeschuetzt);
+        if (!ganzer_ordner) {
+            EXPECT_EQ(zustand.problem, Speicherproblem::Schreibgeschuetzt);
+        }
         EXPECT_EQ(aus_speicher(ergebnis), ANZAHL) << "what is stored is still read";
         EXPECT_EQ(lesen(datei()), vorher);
     }

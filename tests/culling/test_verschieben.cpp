@@ -625,6 +625,31 @@ TEST_F(Verschieben, UnreadableLogRestoresNothing) {
     EXPECT_FALSE(fs::exists(aus / "_protokoll_gibtsnicht.json"));
 }
 
+TEST_F(Verschieben, UnreadableNewestLogIsPassedOverAndTheNextOffered) {
+    const auto a = datei("a.jpg");
+    const auto lauf = verschieben({markiert(a)}, basis);
+    const fs::path gross = aus / "_protokoll_99999999_999999.json";
+    const fs::path xmp_gross = aus / "_xmp_protokoll_99999999_999998.json";
+    schreiben(gross, std::string(17 << 20, ' '));
+    schreiben(xmp_gross, "{}");
+    fs::resize_file(xmp_gross, XMP_PROTOKOLL_HOECHSTENS + 1);  // sparse
+    const Angebot angebot = protokoll_anbieten(basis);
+    ASSERT_EQ(angebot.protokoll, lauf.protokoll);
+    EXPECT_EQ(zeilen(angebot.uebersprungen),
+              (std::vector<std::string>{
+                  "Protokoll _protokoll_99999999_999999.json uebersprungen, nicht lesbar: "
+                  "Datei zu gross",
+                  "Protokoll _xmp_protokoll_99999999_999998.json uebersprungen, nicht lesbar: "
+                  "Datei zu gross"}));
+    const auto r = zuruecknehmen(*angebot.protokoll);
+    EXPECT_EQ(r.anzahl, 1);
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(gross) && fs::exists(xmp_gross)) << "left as they are";
+    const Angebot danach = protokoll_anbieten(basis);
+    EXPECT_FALSE(danach.protokoll);
+    EXPECT_EQ(danach.uebersprungen.size(), 2u);
+}
+
 TEST_F(Verschieben, CraftedLogCannotPutFilesAnywhere) {
     const auto draussen = basis.parent_path() / (basis.filename().string() + "_draussen");
     schreiben(basis / "anderswo" / "x.jpg", "x");
