@@ -9,6 +9,7 @@
 
 #include "culling/wertetext.h"
 #include "datei/datei.h"
+#include "datei/namen.h"
 #include "datei/zeit.h"
 #include "texte/texte.h"
 
@@ -311,38 +312,36 @@ bool Speicher::kaputt_beiseitelegen() {
     if (db_ && db_->db) sqlite3_db_config(db_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     db_.reset();  // closed before its files move
     lesen_an_ = schreiben_an_ = false;
-    const std::string stempel = datei::zeit_stempel(geoeffnet_);
-    for (int n = 0; n < 1000; ++n) {
-        std::string anhang = ".kaputt_" + stempel;
-        if (n > 0) {
-            anhang += '_';
-            anhang += std::to_string(n);
-        }
-        const fs::path ziel = datei::name_plus(datei_, anhang);
-        // The three files stay one set under one name: a wal file left behind (or one from an
-        // earlier set) would be read as part of the wrong database.
-        if (datei::vorhanden(datei::name_plus(ziel, "-wal")) ||
-            datei::vorhanden(datei::name_plus(ziel, "-shm")))
-            continue;
-        const datei::Status s = datei::umbenennen_ohne_ersetzen(datei_, ziel);
-        if (s.code() == std::errc::file_exists) continue;
-        if (!s.ok()) {
-            if (!datei::vorhanden(datei_)) return true;  // someone else set it aside just now
-            zustand_.grund = s.text();
-            return false;
-        }
-        zustand_.beiseite = ziel;
-        bool alle = true;
-        for (const char* begleiter : {"-wal", "-shm"}) {
-            const fs::path von = datei::name_plus(datei_, begleiter);
-            if (!datei::vorhanden(von)) continue;
-            if (!datei::umbenennen_ohne_ersetzen(von, datei::name_plus(ziel, begleiter)).ok())
-                alle = false;
-        }
-        (void)datei::ordner_sync(datei_.parent_path());
-        return alle;
+    const std::string anhang = ".kaputt_" + datei::zeit_stempel(geoeffnet_);
+    fs::path ziel;
+    const datei::Status s =
+        datei::freien_namen_nehmen([&](int n) { return datei::mit_anhang(datei_, anhang, n); },
+                                   [&](const fs::path& name) {
+                                       // The three files stay one set under one name: a wal file
+                                       // left behind (or one from an earlier set) would be read as
+                                       // part of the wrong database.
+                                       if (datei::vorhanden(datei::name_plus(name, "-wal")) ||
+                                           datei::vorhanden(datei::name_plus(name, "-shm")))
+                                           return datei::belegt(name);
+                                       return datei::umbenennen_ohne_ersetzen(datei_, name);
+                                   },
+                                   ziel);
+    if (s.code() == std::errc::file_exists) return false;  // every name taken
+    if (!s.ok()) {
+        if (!datei::vorhanden(datei_)) return true;  // someone else set it aside just now
+        zustand_.grund = s.text();
+        return false;
     }
-    return false;
+    zustand_.beiseite = ziel;
+    bool alle = true;
+    for (const char* begleiter : {"-wal", "-shm"}) {
+        const fs::path von = datei::name_plus(datei_, begleiter);
+        if (!datei::vorhanden(von)) continue;
+        if (!datei::umbenennen_ohne_ersetzen(von, datei::name_plus(ziel, begleiter)).ok())
+            alle = false;
+    }
+    (void)datei::ordner_sync(datei_.parent_path());
+    return alle;
 }
 
 std::vector<std::optional<Messwerte>> Speicher::nachschlagen(
