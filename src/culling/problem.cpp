@@ -62,6 +62,9 @@ std::string problem_text(const Problem& p, std::string_view sprache) {
             return text_in(
                 sprache, "c_protokoll_unlesbar",
                 {{"grund", text_in(sprache, "c_keine_liste", {{"schluessel", p.detail}})}});
+        case Problemart::ProtokollUebersprungen:
+            return text_in(sprache, "c_protokoll_uebersprungen",
+                           {{"name", name}, {"grund", grund_text(p.fehler, sprache)}});
         case Problemart::UngueltigerPosten:
             return text_in(sprache, "c_ungueltig", {{"name", name.empty() ? p.detail : name}});
         case Problemart::XmpKeinXmp:

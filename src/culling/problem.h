@@ -23,6 +23,8 @@ enum class Problemart : int {
     ProtokollUnlesbar,
     ProtokollKeinObjekt,
     ProtokollKeineListe,
+    // A newer log the undo passed over because it cannot be read (fehler): an older one is offered.
+    ProtokollUebersprungen,
     // An item of a log that the undo refuses: it names datei, or detail holds it as written.
     UngueltigerPosten,
     // A sidecar left as it is.

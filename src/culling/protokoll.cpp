@@ -30,11 +30,16 @@ constexpr const char* BEGLEITDATEIEN = "begleitdateien";
 constexpr const char* DATEI = "datei";
 constexpr const char* VORHER = "vorher";
 constexpr const char* NACHHER_SHA256 = "nachher_sha256";
+// Version 2 adds where each file lies relative to the shoot folder (von, datei) and to the log's
+// folder (nach); the absolute paths stay as a hint for people reading the log.
+constexpr const char* VON_RELATIV = "von_relativ";
+constexpr const char* NACH_RELATIV = "nach_relativ";
+constexpr const char* DATEI_RELATIV = "datei_relativ";
 
 // version, zeitpunkt and ordner, the beginning of every log.
 json kopf(std::chrono::system_clock::time_point zeit, const fs::path& basis) {
     json inhalt = json::object();
-    inhalt[VERSION] = 1;
+    inhalt[VERSION] = 2;
     inhalt[ZEITPUNKT] = datei::zeit_iso(zeit);
     inhalt[ORDNER] = texte::pfad_text(basis);
     return inhalt;
@@ -50,20 +55,82 @@ fs::path pfad_von(const json& j, const char* schluessel) {
     return texte::pfad_aus(j[schluessel].get<std::string>()).lexically_normal();
 }
 
-std::optional<Bewegung> bewegung_aus(const json& j) {
-    if (!j.is_object() || !ist_text(j, VON) || !ist_text(j, NACH)) return std::nullopt;
-    return Bewegung{pfad_von(j, VON), pfad_von(j, NACH)};
+// Where the log lies now: its folder and the shoot folder holding that folder, both absolute but
+// unresolved (a reject folder that is a link still belongs to the folder it lies in).
+struct Ort {
+    fs::path ordner, shooting;
+    std::optional<fs::path> geschrieben;  // the shoot folder the log names (its "ordner")
+};
+
+// A relative path that stays below the folder it is relative to; empty otherwise.
+fs::path unterhalb(const fs::path& relativ) {
+    const fs::path p = relativ.lexically_normal();
+    if (p.empty() || !p.is_relative() || p.has_root_name() || p.has_root_directory() ||
+        *p.begin() == ".." || p == ".")
+        return {};
+    return p;
 }
 
-std::optional<Begleitaenderung> begleitaenderung_aus(const json& j) {
+// A file the log names relative to wo; none when the entry has the wrong shape or climbs out.
+std::optional<fs::path> relativ_von(const json& j, const char* schluessel, const fs::path& wo) {
+    const fs::path rest = unterhalb(texte::pfad_aus(j[schluessel].get<std::string>()));
+    if (rest.empty()) return std::nullopt;
+    return wo / rest;
+}
+
+// A log without relative paths (written before they were kept): an absolute path below the
+// shoot folder it names is taken relative to that folder and put where the log lies now.
+fs::path umgesetzt(const fs::path& absolut, const Ort& ort, const fs::path& von_ordner,
+                   const fs::path& nach_ordner) {
+    if (!ort.geschrieben || !absolut.is_absolute()) return absolut;
+    const fs::path rest = unterhalb(absolut.lexically_relative(von_ordner));
+    return rest.empty() ? absolut : nach_ordner / rest;
+}
+
+std::optional<Bewegung> bewegung_aus(const json& j, const Ort& ort) {
+    if (!j.is_object() || !ist_text(j, VON) || !ist_text(j, NACH)) return std::nullopt;
+    if (j.contains(VON_RELATIV) || j.contains(NACH_RELATIV)) {
+        if (!ist_text(j, VON_RELATIV) || !ist_text(j, NACH_RELATIV)) return std::nullopt;
+        const auto von = relativ_von(j, VON_RELATIV, ort.shooting);
+        const auto nach = relativ_von(j, NACH_RELATIV, ort.ordner);
+        if (!von || !nach) return std::nullopt;
+        return Bewegung{*von, *nach};
+    }
+    Bewegung b{pfad_von(j, VON), pfad_von(j, NACH)};
+    if (ort.geschrieben && b.nach.parent_path() == *ort.geschrieben / ORDNER_AUSSORTIERT) {
+        b.von = umgesetzt(b.von, ort, *ort.geschrieben, ort.shooting);
+        b.nach = ort.ordner / b.nach.filename();
+    }
+    return b;
+}
+
+std::optional<Begleitaenderung> begleitaenderung_aus(const json& j, const Ort& ort) {
     if (!j.is_object() || !ist_text(j, DATEI) || !j.contains(VORHER) ||
         !(j[VORHER].is_string() || j[VORHER].is_null()) || !ist_text(j, NACHHER_SHA256))
         return std::nullopt;
     Begleitaenderung a;
-    a.datei = pfad_von(j, DATEI);
+    if (j.contains(DATEI_RELATIV)) {
+        if (!ist_text(j, DATEI_RELATIV)) return std::nullopt;
+        const auto datei = relativ_von(j, DATEI_RELATIV, ort.shooting);
+        if (!datei) return std::nullopt;
+        a.datei = *datei;
+    } else if (ort.geschrieben) {
+        a.datei = umgesetzt(pfad_von(j, DATEI), ort, *ort.geschrieben, ort.shooting);
+    } else {
+        a.datei = pfad_von(j, DATEI);
+    }
     if (j[VORHER].is_string()) a.vorher = j[VORHER].get<std::string>();
     a.nachher_sha256 = j[NACHHER_SHA256].get<std::string>();
     return a;
+}
+
+// Where a path lies relative to the resolved folder basis_echt (both resolved); empty when it
+// cannot be said, then the log carries only the absolute path.
+std::string relativ_text(const fs::path& datei, const fs::path& basis_echt) {
+    const fs::path ordner = detail::aufgeloest(datei.parent_path());
+    if (basis_echt.empty() || !detail::innerhalb(basis_echt, ordner)) return {};
+    const fs::path rest = unterhalb(ordner.lexically_relative(basis_echt) / datei.filename());
+    return rest.empty() ? std::string() : texte::pfad_text(rest);
 }
 
 // Reads the log and the list under schluessel; each item through aus.
@@ -94,7 +161,12 @@ Protokollinhalt<T> lesen(const fs::path& protokoll, const char* schluessel,
         return inhalt;
     }
     if (!gelesen->contains(schluessel)) return inhalt;
-    for (const json& j : (*gelesen)[schluessel]) inhalt.posten.push_back({aus(j), j.dump()});
+    Ort ort;
+    std::error_code ec;
+    ort.ordner = fs::absolute(protokoll, ec).lexically_normal().parent_path();
+    ort.shooting = ort.ordner.parent_path();
+    if (ist_text(*gelesen, ORDNER)) ort.geschrieben = pfad_von(*gelesen, ORDNER);
+    for (const json& j : (*gelesen)[schluessel]) inhalt.posten.push_back({aus(j, ort), j.dump()});
     return inhalt;
 }
 
@@ -203,6 +275,28 @@ std::vector<fs::path> alle_protokolle_finden(const fs::path& basisordner) {
     return alle;
 }
 
+Angebot protokoll_anbieten(const fs::path& basisordner) {
+    Angebot a;
+    for (const fs::path& p : alle_protokolle_finden(basisordner)) {
+        const std::uintmax_t hoechstens =
+            ist_xmp_protokoll(p) ? XMP_PROTOKOLL_HOECHSTENS : PROTOKOLL_HOECHSTENS;
+        std::error_code ec;
+        const std::uintmax_t groesse = fs::file_size(p, ec);
+        if (!ec && groesse > hoechstens) ec = std::make_error_code(std::errc::file_too_large);
+        if (!ec) {
+            datei::Enden enden;  // opened, nothing read: whether it can be read at all
+            ec = datei::enden_lesen(p, 0, enden).code();
+        }
+        if (!ec) {
+            a.protokoll = p;
+            break;
+        }
+        a.uebersprungen.push_back(
+            {.art = Problemart::ProtokollUebersprungen, .datei = p, .fehler = ec});
+    }
+    return a;
+}
+
 Protokollinhalt<Bewegung> bewegungen_lesen(const fs::path& protokoll) {
     return lesen<Bewegung>(protokoll, BEWEGUNGEN, PROTOKOLL_HOECHSTENS, bewegung_aus);
 }
@@ -232,6 +326,7 @@ void protokoll_ablegen(const fs::path& protokoll, RuecknahmeErgebnis& r) {
 Bewegungsprotokoll::Bewegungsprotokoll(fs::path ordner, fs::path basis)
     : ordner_(std::move(ordner)),
       basis_(std::move(basis)),
+      basis_echt_(detail::aufgeloest(basis_)),
       zeit_(std::chrono::system_clock::now()) {}
 
 datei::Status Bewegungsprotokoll::anlegen() {
@@ -261,10 +356,12 @@ datei::Status Bewegungsprotokoll::anlegen() {
 
 void Bewegungsprotokoll::hinzufuegen(const fs::path& von, const fs::path& nach) {
     bewegungen_.push_back({von, nach});
+    von_relativ_.push_back(relativ_text(von, basis_echt_));
 }
 
 void Bewegungsprotokoll::entfernen(std::size_t index) {
     bewegungen_.erase(bewegungen_.begin() + static_cast<std::ptrdiff_t>(index));
+    von_relativ_.erase(von_relativ_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 // Synced at every step: after a power cut the log still names every moved file.
@@ -275,8 +372,16 @@ datei::Status Bewegungsprotokoll::schreiben() const {
 std::string Bewegungsprotokoll::als_text() const {
     json inhalt = kopf(zeit_, basis_);
     json& liste = inhalt[BEWEGUNGEN] = json::array();
-    for (const Bewegung& b : bewegungen_)
-        liste.push_back(json{{VON, texte::pfad_text(b.von)}, {NACH, texte::pfad_text(b.nach)}});
+    for (std::size_t i = 0; i < bewegungen_.size(); ++i) {
+        const Bewegung& b = bewegungen_[i];
+        json eintrag{{VON, texte::pfad_text(b.von)}, {NACH, texte::pfad_text(b.nach)}};
+        // The undo finds the files where the log lies then, even after the folder moved.
+        if (!von_relativ_[i].empty() && b.nach.parent_path() == ordner_) {
+            eintrag[VON_RELATIV] = von_relativ_[i];
+            eintrag[NACH_RELATIV] = texte::pfad_text(b.nach.filename());
+        }
+        liste.push_back(std::move(eintrag));
+    }
     return log_text(inhalt);
 }
 
@@ -288,10 +393,15 @@ datei::Status xmp_protokoll_schreiben(const fs::path& ordner, const fs::path& ba
     json inhalt = kopf(jetzt, basis);
     inhalt[STIL] = std::string(stil);
     json& liste = inhalt[BEGLEITDATEIEN] = json::array();
-    for (const Begleitaenderung* a : aenderungen)
-        liste.push_back({{DATEI, texte::pfad_text(a->datei)},
-                         {VORHER, a->vorher ? json(*a->vorher) : json(nullptr)},
-                         {NACHHER_SHA256, a->nachher_sha256}});
+    const fs::path basis_echt = detail::aufgeloest(basis);
+    for (const Begleitaenderung* a : aenderungen) {
+        json eintrag{{DATEI, texte::pfad_text(a->datei)}};
+        if (const std::string relativ = relativ_text(a->datei, basis_echt); !relativ.empty())
+            eintrag[DATEI_RELATIV] = relativ;
+        eintrag[VORHER] = a->vorher ? json(*a->vorher) : json(nullptr);
+        eintrag[NACHHER_SHA256] = a->nachher_sha256;
+        liste.push_back(std::move(eintrag));
+    }
     // Paths and previous bytes were checked to be UTF-8, so dumping cannot throw.
     const std::string text = log_text(inhalt);
     const std::string name = std::string(XMP_PROTOKOLL_PRAEFIX) + datei::zeit_stempel(jetzt);

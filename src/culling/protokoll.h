@@ -38,6 +38,15 @@ std::vector<fs::path> xmp_protokolle_finden(const fs::path& basisordner);
 std::vector<fs::path> alle_protokolle_finden(const fs::path& basisordner);
 bool ist_xmp_protokoll(const fs::path& protokoll);
 
+// The log an undo offers: the newest of either kind that can be read. A newer one that cannot
+// (too large for its kind, no permission) would block every older undo: it is passed over, left
+// as it is, and named in uebersprungen (ProtokollUebersprungen). None when no log can be read.
+struct Angebot {
+    std::optional<fs::path> protokoll;
+    std::vector<Problem> uebersprungen;
+};
+Angebot protokoll_anbieten(const fs::path& basisordner);
+
 // One item of a move log: a file moved from von to nach.
 struct Bewegung {
     fs::path von, nach;
@@ -66,7 +75,10 @@ struct Protokollinhalt {
 };
 
 // A log is outside input: these only read and check its shape; where its items may lead is the
-// undo's rule. Paths come back lexically normal.
+// undo's rule. Paths come back absolute and lexically normal, resolved against where the log lies
+// now (the shoot folder is the one holding the log's folder), so a renamed or moved shoot folder,
+// another mount path or a linked reject folder still finds its files; an item whose relative
+// path climbs out has no value. Logs with absolute paths only are read as well.
 Protokollinhalt<Bewegung> bewegungen_lesen(const fs::path& protokoll);
 Protokollinhalt<Begleitaenderung> begleitdateien_lesen(const fs::path& protokoll);
 
@@ -100,9 +112,10 @@ class Bewegungsprotokoll {
   private:
     std::string als_text() const;
 
-    fs::path ordner_, basis_;
+    fs::path ordner_, basis_, basis_echt_;
     std::chrono::system_clock::time_point zeit_;
     std::vector<Bewegung> bewegungen_;
+    std::vector<std::string> von_relativ_;  // below the shoot folder; empty when unknown
     fs::path pfad_;
 };
 

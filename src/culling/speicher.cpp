@@ -1,5 +1,6 @@
 #include "culling/speicher.h"
 
+#include <cctype>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "culling/wertetext.h"
 #include "datei/datei.h"
+#include "datei/namen.h"
 #include "datei/zeit.h"
 #include "texte/texte.h"
 
@@ -140,7 +142,7 @@ Speicher::~Speicher() = default;
 bool Speicher::an() const { return lesen_an_ && db_ && db_->db; }
 
 void Speicher::oeffnen() {
-    lesen_an_ = schreiben_an_ = false;
+    lesen_an_ = schreiben_an_ = nur_lesend_ = false;
     std::error_code egal;
     if (!datei_.parent_path().empty()) fs::create_directories(datei_.parent_path(), egal);
     db_ = std::make_unique<Verbindung>();
@@ -155,12 +157,54 @@ void Speicher::oeffnen() {
     }
     sqlite3_extended_result_codes(db_->db, 1);
     sqlite3_busy_timeout(db_->db, SPEICHER_WARTEN_MS);
+    lesbar_versuchen_ = false;
     if (!einrichten()) {
         // A damaged file must not be touched again before it is set aside: no checkpoint on close.
         sqlite3_db_config(db_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         db_.reset();
         lesen_an_ = schreiben_an_ = false;
+        if (lesbar_versuchen_) nur_lesend_oeffnen();
     }
+}
+
+// For a store that cannot be written to (read-only file or folder, full disk): its shared-memory
+// file cannot be made, so the database is opened as unchanging. What it holds at its last
+// checkpoint is read; nothing is written, and a page that seems damaged is never a reason to set
+// the file aside, as another program may be writing it.
+void Speicher::nur_lesend_oeffnen() {
+    std::error_code ec;
+    std::string pfad = texte::pfad_text(fs::absolute(datei_, ec).lexically_normal());
+    if (ec) return;
+#ifdef _WIN32
+    for (char& c : pfad)
+        if (c == '\\') c = '/';
+    if (pfad.size() > 1 && pfad[1] == ':') pfad.insert(0, "/");
+#endif
+    std::string uri = "file:";
+    for (const unsigned char c : pfad) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            constexpr const char* HEX = "0123456789ABCDEF";
+            uri += '%';
+            uri += HEX[c >> 4];
+            uri += HEX[c & 0xf];
+        }
+    }
+    uri += "?immutable=1";
+    auto db = std::make_unique<Verbindung>();
+    if (sqlite3_open_v2(uri.c_str(), &db->db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        return;
+    sqlite3_extended_result_codes(db->db, 1);
+    std::int64_t anwendung = 0, schema = 0;
+    if (zahl_lesen(db->db, "PRAGMA application_id", anwendung) != SQLITE_OK ||
+        zahl_lesen(db->db, "PRAGMA user_version", schema) != SQLITE_OK || anwendung != ANWENDUNG ||
+        schema != SCHEMA)
+        return;
+    db_ = std::move(db);
+    nur_lesend_ = lesen_an_ = true;
 }
 
 bool Speicher::einrichten() {
@@ -170,7 +214,12 @@ bool Speicher::einrichten() {
     int code = zahl_lesen(db, "PRAGMA application_id", anwendung);
     if (code == SQLITE_OK) code = zahl_lesen(db, "PRAGMA user_version", schema);
     if (code == SQLITE_OK) code = zahl_lesen(db, "SELECT count(*) FROM sqlite_schema", tabellen);
-    if (code != SQLITE_OK) return scheitern(code);
+    if (code != SQLITE_OK) {
+        // Not even the header: where that is for want of writing, the store is still read.
+        const int primaer = code & 0xff;
+        lesbar_versuchen_ = !ist_kaputt(code) && primaer != SQLITE_BUSY && primaer != SQLITE_LOCKED;
+        return scheitern(code);
+    }
     if (anwendung != ANWENDUNG && (anwendung != 0 || tabellen != 0))
         return scheitern(SQLITE_NOTADB);  // someone else's database: set aside like a damaged one
     if (anwendung == ANWENDUNG && schema > SCHEMA) {
@@ -186,7 +235,10 @@ bool Speicher::einrichten() {
     // WAL: the window and the command-line tool read while the other writes.
     code = ausfuehren(db, "PRAGMA journal_mode=WAL");
     if (code == SQLITE_OK) code = ausfuehren(db, "PRAGMA synchronous=NORMAL");
-    if (code != SQLITE_OK) return scheitern(code);
+    if (code != SQLITE_OK) {
+        lesbar_versuchen_ = !ist_kaputt(code) && anwendung == ANWENDUNG && schema == SCHEMA;
+        return scheitern(code);
+    }
     if (anwendung != ANWENDUNG || schema < SCHEMA) {
         // Read again under the write lock: another program may have set it up meanwhile.
         code = ausfuehren(db, "BEGIN IMMEDIATE");
@@ -287,38 +339,36 @@ bool Speicher::kaputt_beiseitelegen() {
     if (db_ && db_->db) sqlite3_db_config(db_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     db_.reset();  // closed before its files move
     lesen_an_ = schreiben_an_ = false;
-    const std::string stempel = datei::zeit_stempel(geoeffnet_);
-    for (int n = 0; n < 1000; ++n) {
-        std::string anhang = ".kaputt_" + stempel;
-        if (n > 0) {
-            anhang += '_';
-            anhang += std::to_string(n);
-        }
-        const fs::path ziel = datei::name_plus(datei_, anhang);
-        // The three files stay one set under one name: a wal file left behind (or one from an
-        // earlier set) would be read as part of the wrong database.
-        if (datei::vorhanden(datei::name_plus(ziel, "-wal")) ||
-            datei::vorhanden(datei::name_plus(ziel, "-shm")))
-            continue;
-        const datei::Status s = datei::umbenennen_ohne_ersetzen(datei_, ziel);
-        if (s.code() == std::errc::file_exists) continue;
-        if (!s.ok()) {
-            if (!datei::vorhanden(datei_)) return true;  // someone else set it aside just now
-            zustand_.grund = s.text();
-            return false;
-        }
-        zustand_.beiseite = ziel;
-        bool alle = true;
-        for (const char* begleiter : {"-wal", "-shm"}) {
-            const fs::path von = datei::name_plus(datei_, begleiter);
-            if (!datei::vorhanden(von)) continue;
-            if (!datei::umbenennen_ohne_ersetzen(von, datei::name_plus(ziel, begleiter)).ok())
-                alle = false;
-        }
-        (void)datei::ordner_sync(datei_.parent_path());
-        return alle;
+    const std::string anhang = ".kaputt_" + datei::zeit_stempel(geoeffnet_);
+    fs::path ziel;
+    const datei::Status s =
+        datei::freien_namen_nehmen([&](int n) { return datei::mit_anhang(datei_, anhang, n); },
+                                   [&](const fs::path& name) {
+                                       // The three files stay one set under one name: a wal file
+                                       // left behind (or one from an earlier set) would be read as
+                                       // part of the wrong database.
+                                       if (datei::vorhanden(datei::name_plus(name, "-wal")) ||
+                                           datei::vorhanden(datei::name_plus(name, "-shm")))
+                                           return datei::belegt(name);
+                                       return datei::umbenennen_ohne_ersetzen(datei_, name);
+                                   },
+                                   ziel);
+    if (s.code() == std::errc::file_exists) return false;  // every name taken
+    if (!s.ok()) {
+        if (!datei::vorhanden(datei_)) return true;  // someone else set it aside just now
+        zustand_.grund = s.text();
+        return false;
     }
-    return false;
+    zustand_.beiseite = ziel;
+    bool alle = true;
+    for (const char* begleiter : {"-wal", "-shm"}) {
+        const fs::path von = datei::name_plus(datei_, begleiter);
+        if (!datei::vorhanden(von)) continue;
+        if (!datei::umbenennen_ohne_ersetzen(von, datei::name_plus(ziel, begleiter)).ok())
+            alle = false;
+    }
+    (void)datei::ordner_sync(datei_.parent_path());
+    return alle;
 }
 
 std::vector<std::optional<Messwerte>> Speicher::nachschlagen(
@@ -372,7 +422,7 @@ std::vector<std::optional<Messwerte>> Speicher::nachschlagen(
     scheitern(code);
     ausfuehren(db, "ROLLBACK");
     gefunden.assign(schluessel.size(), std::nullopt);
-    if (ist_kaputt(code)) {
+    if (ist_kaputt(code) && !nur_lesend_) {
         if (kaputt_beiseitelegen()) oeffnen();
     } else {
         lesen_an_ = schreiben_an_ = false;

@@ -73,6 +73,7 @@ class Speicher {
     struct Verbindung;
 
     void oeffnen();
+    void nur_lesend_oeffnen();
     bool einrichten();
     void aufraeumen();
     // Records the failure of the last SQLite call; returns false.
@@ -89,6 +90,8 @@ class Speicher {
     std::int64_t jetzt_;  // geoeffnet_ in seconds since the epoch
     std::unique_ptr<Verbindung> db_;
     bool lesen_an_ = false, schreiben_an_ = false;
+    bool lesbar_versuchen_ = false;  // opening failed for want of writing: read it unchanging
+    bool nur_lesend_ = false;
     Speicherzustand zustand_;
     struct Sichtung {
         Schluessel schluessel;

@@ -240,16 +240,25 @@ RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
     }
 
     std::error_code fehler;
-    const fs::path ordner = fs::canonical(fs::absolute(protokoll, fehler).parent_path(), fehler);
-    // Files come back only inside the folder that holds the reject folder.
-    const fs::path basis = ordner.parent_path();
-    int offen = 0;  // items that failed and can be tried again
+    const fs::path ort = fs::absolute(protokoll, fehler).lexically_normal().parent_path();
+    const fs::path ordner = fs::canonical(ort, fehler);
+    // Files come back only inside the folder that holds the reject folder (where it lies, also
+    // when the reject folder itself is a link to elsewhere).
+    const fs::path basis = detail::aufgeloest(ort.parent_path());
+    int offen = 0;  // items that failed or are refused while their file lies in the log's folder
     for (const Posten<Bewegung>& posten : inhalt.posten) {
         const std::optional<Bewegung>& e = posten.wert;
         auto ungueltig = [&] {
             r.probleme.push_back({.art = Problemart::UngueltigerPosten,
                                   .datei = e ? e->nach : fs::path(),
                                   .detail = posten.text});
+            // A photo still where the log put it keeps the log: retired, nothing would name it.
+            std::error_code ec;
+            if (e && !fehler && ist_fotodatei(e->von) && ist_fotodatei(e->nach) &&
+                e->nach.is_absolute() &&
+                fs::weakly_canonical(e->nach.parent_path(), ec) == ordner && !ec &&
+                fs::is_regular_file(fs::symlink_status(e->nach, ec)))
+                ++offen;
         };
         std::error_code ec1;
         if (!e || fehler || !e->von.is_absolute() || !e->nach.is_absolute() ||

@@ -35,7 +35,8 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
 // Brings back the files of one move log. A log is outside input: only items whose nach is a
 // photo file directly in the log's folder and whose von lies inside the folder holding that
 // folder are restored; every other item is a problem line. A log none of whose items can still
-// be restored afterwards is retired (protokoll_ablegen), so the next older one is offered.
+// be restored afterwards is retired (protokoll_ablegen), so the next older one is offered; a log
+// naming a photo that still lies in its folder is never retired.
 RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll);
 
 }  // namespace culling

@@ -268,9 +268,10 @@ RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
     }
 
     std::error_code fehler;
-    const fs::path ordner = fs::canonical(fs::absolute(protokoll, fehler).parent_path(), fehler);
+    const fs::path ort = fs::absolute(protokoll, fehler).lexically_normal().parent_path();
+    const fs::path ordner = fs::canonical(ort, fehler);
     // Sidecars are written only inside the folder that holds the log's folder.
-    const fs::path basis = ordner.parent_path();
+    const fs::path basis = detail::aufgeloest(ort.parent_path());
     int offen = 0;  // items that failed and can be tried again
     // Backwards: should a crafted or repeated log name one sidecar twice, the oldest bytes win.
     for (auto it = inhalt.posten.rbegin(); it != inhalt.posten.rend(); ++it) {

@@ -383,20 +383,26 @@ void ausgeben(const json& objekt) {
 }
 
 int zuruecknehmen(const Optionen& o) {
-    const auto protokolle = culling::alle_protokolle_finden(o.ordner);
+    // Newer logs that cannot be read are passed over and named as problem lines.
+    const culling::Angebot angebot = culling::protokoll_anbieten(o.ordner);
     const fs::path aus = o.ordner / culling::ORDNER_AUSSORTIERT;
-    if (protokolle.empty()) {
+    if (!angebot.protokoll) {
         if (o.json) {
             ausgeben(json{{"ordner", texte::pfad_text(o.ordner)},
                           {"protokoll", nullptr},
                           {"zurueckgenommen", 0},
-                          {"probleme", json::array()}});
+                          {"probleme", problemzeilen(angebot.uebersprungen)}});
         } else {
             std::cout << TT("kein_protokoll", {{"ordner", sicher(texte::pfad_text(aus))}}) << "\n";
+            for (const auto& p : problemzeilen(angebot.uebersprungen))
+                std::cout << "  " << sicher(p) << "\n";
         }
         return PROBLEME;
     }
-    const auto r = culling::protokoll_zuruecknehmen(protokolle.front());
+    const std::vector<fs::path> protokolle{*angebot.protokoll};
+    auto r = culling::protokoll_zuruecknehmen(protokolle.front());
+    r.probleme.insert(r.probleme.begin(), angebot.uebersprungen.begin(),
+                      angebot.uebersprungen.end());
     if (o.json) {
         ausgeben(json{{"ordner", texte::pfad_text(o.ordner)},
                       {"protokoll", texte::pfad_text(protokolle.front())},

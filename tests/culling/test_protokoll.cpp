@@ -87,6 +87,22 @@ TEST(Protokoll, ReaderTellsUnreadableFromUnusableAndKeepsEveryItem) {
     EXPECT_FALSE(inhalt.posten[1].wert);
     EXPECT_EQ(inhalt.posten[1].text, "5");
 
+    // Relative paths are taken where the log lies now; one climbing out has no value.
+    schreiben(log, R"({"bewegungen": [
+        {"von": "/alt/x.jpg", "nach": "/alt/aussortiert/x.jpg", "von_relativ": "s/x.jpg",
+         "nach_relativ": "x.jpg"},
+        {"von": "/a/x.jpg", "nach": "/a/aussortiert/x.jpg", "von_relativ": "../x.jpg",
+         "nach_relativ": "x.jpg"},
+        {"von": "/a/x.jpg", "nach": "/a/aussortiert/x.jpg", "von_relativ": "x.jpg",
+         "nach_relativ": "/x.jpg"}]})");
+    const auto relativ = bewegungen_lesen(log);
+    ASSERT_EQ(relativ.posten.size(), 3u);
+    ASSERT_TRUE(relativ.posten[0].wert);
+    EXPECT_EQ(relativ.posten[0].wert->von, log.parent_path().parent_path() / "s" / "x.jpg");
+    EXPECT_EQ(relativ.posten[0].wert->nach, log.parent_path() / "x.jpg");
+    EXPECT_FALSE(relativ.posten[1].wert);
+    EXPECT_FALSE(relativ.posten[2].wert);
+
     // Not read at all: the system's reason, and the log is to stay as it is.
     const auto fehlt = bewegungen_lesen(tmp / "gibtsnicht.json");
     ASSERT_TRUE(fehlt.problem);
@@ -166,6 +182,11 @@ TEST(Problemzeilen, InBothLanguages) {
         {{.art = Problemart::ProtokollKeineListe, .detail = "bewegungen"},
          "Protokoll nicht lesbar: bewegungen ist keine Liste",
          "Log not readable: bewegungen is not a list"},
+        {{.art = Problemart::ProtokollUebersprungen,
+          .datei = "/s/aussortiert/_protokoll_x.json",
+          .fehler = std::make_error_code(std::errc::file_too_large)},
+         "Protokoll _protokoll_x.json uebersprungen, nicht lesbar: Datei zu gross",
+         "Log _protokoll_x.json skipped, not readable: File too large"},
         {{.art = Problemart::UngueltigerPosten, .datei = d},
          "ungueltiger Eintrag: IMG_1.jpg",
          "invalid item: IMG_1.jpg"},

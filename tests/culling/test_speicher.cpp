@@ -347,6 +347,7 @@ TEST_F(Speichern, LockedDamagedOrFullStoreStillGivesTheWholeResult) {
         std::function<void()> vorbereiten;  // with a store of every shot in place
         Speicherproblem problem;
         bool beiseite;
+        bool gelesen = false;  // what is stored is still used
     };
     std::unique_ptr<Sperre> sperre;
     std::unique_ptr<testhilfe::Schreibgrenze> grenze;
@@ -375,7 +376,7 @@ TEST_F(Speichern, LockedDamagedOrFullStoreStillGivesTheWholeResult) {
          },
          Speicherproblem::Beschaedigt, true},
         {"disk full", [&] { grenze = std::make_unique<testhilfe::Schreibgrenze>(16); },
-         Speicherproblem::Voll, false},
+         Speicherproblem::Voll, false, true},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -400,6 +401,9 @@ TEST_F(Speichern, LockedDamagedOrFullStoreStillGivesTheWholeResult) {
         erwarte_gleich(ergebnis, richtig);
         EXPECT_EQ(zustand.problem, f.problem) << speicher_text(zustand, "de");
         EXPECT_FALSE(speicher_text(zustand, "en").empty());
+        if (f.gelesen) {
+            EXPECT_EQ(aus_speicher(ergebnis), ANZAHL) << "only the new shot measured";
+        }
         if (f.beiseite) {
             // Set aside with its companion, byte for byte; a new store took its place.
             ASSERT_FALSE(zustand.beiseite.empty());
@@ -480,8 +484,8 @@ TEST_F(Speichern, ReadOnlyStoreStillGivesTheWholeResult) {
         EXPECT_FALSE(zustand.ok());
         if (!ganzer_ordner) {
             EXPECT_EQ(zustand.problem, Speicherproblem::Schreibgeschuetzt);
-            EXPECT_EQ(aus_speicher(ergebnis), ANZAHL) << "what is stored is still read";
         }
+        EXPECT_EQ(aus_speicher(ergebnis), ANZAHL) << "what is stored is still read";
         EXPECT_EQ(lesen(datei()), vorher);
     }
 }

@@ -96,7 +96,7 @@ TEST_F(Verschieben, MovesAllFilesOfMarkedShotsInOrderAndWritesTheLog) {
     for (auto it = log.begin(); it != log.end(); ++it) schluessel.push_back(it.key());
     EXPECT_EQ(schluessel,
               (std::vector<std::string>{"version", "zeitpunkt", "ordner", "bewegungen"}));
-    EXPECT_EQ(log["version"], 1);
+    EXPECT_EQ(log["version"], 2);
     EXPECT_TRUE(std::regex_match(log["zeitpunkt"].get<std::string>(),
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)")));
     EXPECT_EQ(log["ordner"], u8(basis));
@@ -104,7 +104,9 @@ TEST_F(Verschieben, MovesAllFilesOfMarkedShotsInOrderAndWritesTheLog) {
     EXPECT_EQ(log["bewegungen"][0]["von"], u8(jpg));
     EXPECT_EQ(log["bewegungen"][0]["nach"], u8(aus / "DSC_0042.JPG"));
     EXPECT_EQ(log["bewegungen"][1]["von"], u8(nef));
-    EXPECT_NE(text.find("\n  \"version\": 1"), std::string::npos) << "indent of 2";
+    EXPECT_EQ(log["bewegungen"][0]["von_relativ"], "DSC_0042.JPG");
+    EXPECT_EQ(log["bewegungen"][0]["nach_relativ"], "DSC_0042.JPG");
+    EXPECT_NE(text.find("\n  \"version\": 2"), std::string::npos) << "indent of 2";
     EXPECT_TRUE(std::regex_match(ergebnis.protokoll.filename().string(),
                                  std::regex(R"(_protokoll_\d{8}_\d{6}\.json)")));
 }
@@ -623,6 +625,31 @@ TEST_F(Verschieben, UnreadableLogRestoresNothing) {
     EXPECT_FALSE(fs::exists(aus / "_protokoll_gibtsnicht.json"));
 }
 
+TEST_F(Verschieben, UnreadableNewestLogIsPassedOverAndTheNextOffered) {
+    const auto a = datei("a.jpg");
+    const auto lauf = verschieben({markiert(a)}, basis);
+    const fs::path gross = aus / "_protokoll_99999999_999999.json";
+    const fs::path xmp_gross = aus / "_xmp_protokoll_99999999_999998.json";
+    schreiben(gross, std::string(17 << 20, ' '));
+    schreiben(xmp_gross, "{}");
+    fs::resize_file(xmp_gross, XMP_PROTOKOLL_HOECHSTENS + 1);  // sparse
+    const Angebot angebot = protokoll_anbieten(basis);
+    ASSERT_EQ(angebot.protokoll, lauf.protokoll);
+    EXPECT_EQ(zeilen(angebot.uebersprungen),
+              (std::vector<std::string>{
+                  "Protokoll _protokoll_99999999_999999.json uebersprungen, nicht lesbar: "
+                  "Datei zu gross",
+                  "Protokoll _xmp_protokoll_99999999_999998.json uebersprungen, nicht lesbar: "
+                  "Datei zu gross"}));
+    const auto r = zuruecknehmen(*angebot.protokoll);
+    EXPECT_EQ(r.anzahl, 1);
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(gross) && fs::exists(xmp_gross)) << "left as they are";
+    const Angebot danach = protokoll_anbieten(basis);
+    EXPECT_FALSE(danach.protokoll);
+    EXPECT_EQ(danach.uebersprungen.size(), 2u);
+}
+
 TEST_F(Verschieben, CraftedLogCannotPutFilesAnywhere) {
     const auto draussen = basis.parent_path() / (basis.filename().string() + "_draussen");
     schreiben(basis / "anderswo" / "x.jpg", "x");
@@ -667,8 +694,61 @@ TEST_F(Verschieben, CraftedLogCannotPutFilesAnywhere) {
     EXPECT_FALSE(fs::exists(basis / "leck.txt"));
     EXPECT_FALSE(fs::exists(draussen)) << "nothing created outside the base folder";
     EXPECT_FALSE(fs::exists(basis.parent_path() / "y.jpg"));
+    // Refused entirely; it stays offered while it names photos lying in the reject folder.
+    EXPECT_EQ(protokolle_finden(basis),
+              (std::vector<fs::path>{aus / "_protokoll_99999999_999999.json", echt.protokoll}));
+    fs::remove(aus / "y.jpg");
+    const auto danach = zuruecknehmen(aus / "_protokoll_99999999_999999.json");
+    EXPECT_EQ(danach.anzahl, 0);
     EXPECT_EQ(protokolle_finden(basis), std::vector<fs::path>{echt.protokoll})
-        << "refused entirely, it no longer hides the real log";
+        << "naming nothing that lies there any more, it no longer hides the real log";
+}
+
+// Undo follows the log: a shoot folder renamed, reached by another path or with a reject folder
+// that is a link, and logs written with absolute paths only.
+TEST_F(Verschieben, UndoFindsTheFilesWhereTheLogLiesNow) {
+    struct Fall {
+        const char* name;
+        bool nur_absolut;  // the log as written before it kept relative paths
+        bool link_ausschuss;
+    };
+    for (const Fall& f : {Fall{"umbenannt", false, false}, Fall{"alt_umbenannt", true, false},
+                          Fall{"verlinkt", false, true}}) {
+        SCOPED_TRACE(f.name);
+        const fs::path shooting = basis / f.name;
+        fs::create_directories(shooting / "sub");
+        if (f.link_ausschuss) {
+            fs::create_directories(basis / "woanders");
+            fs::create_symlink(basis / "woanders", shooting / ORDNER_AUSSORTIERT);
+        }
+        schreiben(shooting / "a.jpg", "a");
+        schreiben(shooting / "sub" / "b.nef", "b");
+        const auto lauf = verschieben(
+            {markiert(shooting / "a.jpg"), markiert(shooting / "sub" / "b.nef")}, shooting);
+        ASSERT_EQ(lauf.anzahl, 2);
+        if (f.nur_absolut) {
+            json log = log_lesen(lauf.protokoll);
+            for (json& b : log["bewegungen"]) {
+                b.erase("von_relativ");
+                b.erase("nach_relativ");
+            }
+            log["version"] = 1;
+            schreiben(lauf.protokoll, log.dump(2));
+        }
+        // Renamed, and reached through a link as another mount path would be.
+        const fs::path neu = basis / (std::string("2024-05 ") + f.name);
+        fs::rename(shooting, neu);
+        fs::create_symlink(neu, basis / (std::string("mnt_") + f.name));
+        const fs::path ueber = basis / (std::string("mnt_") + f.name);
+        const auto protokolle = protokolle_finden(ueber);
+        ASSERT_EQ(protokolle.size(), 1u);
+        const auto r = zuruecknehmen(protokolle.front());
+        EXPECT_EQ(r.anzahl, 2);
+        EXPECT_TRUE(r.probleme.empty()) << zeilen(r.probleme)[0];
+        EXPECT_EQ(lesen(neu / "a.jpg"), "a");
+        EXPECT_EQ(lesen(neu / "sub" / "b.nef"), "b");
+        EXPECT_TRUE(protokolle_finden(ueber).empty());
+    }
 }
 
 TEST_F(Verschieben, LogWithRelativeBaseFolderStaysValidFromAnotherWorkingFolder) {

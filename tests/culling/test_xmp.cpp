@@ -311,6 +311,31 @@ TEST_F(Xmp, UndoRestoresByteForByteAndRemovesWhatItCreated) {
     EXPECT_TRUE(fs::exists(r.erledigt)) << "the log is kept aside, never deleted";
 }
 
+TEST_F(Xmp, UndoAfterTheShootFolderWasRenamed) {
+    for (const bool nur_absolut : {false, true}) {
+        SCOPED_TRACE(nur_absolut ? "log with absolute paths only" : "log of now");
+        const fs::path shooting = basis / "shooting";
+        fs::create_directories(shooting / "sub");
+        schreiben(shooting / "sub" / "a.CR3", "foto");
+        schreiben(shooting / "sub" / "a.CR3.xmp", DARKTABLE);
+        const auto vorher = inhalt(shooting / "sub");
+        const auto e = xmp_markieren({aufnahme(shooting / "sub" / "a.CR3")}, shooting);
+        ASSERT_EQ(e.geaendert, 1);
+        if (nur_absolut) {
+            json log = json::parse(lesen(e.protokoll));
+            for (json& b : log["begleitdateien"]) b.erase("datei_relativ");
+            schreiben(e.protokoll, log.dump());
+        }
+        const fs::path neu = basis / "2024-05 Anna";
+        fs::rename(shooting, neu);
+        const auto r = protokoll_zuruecknehmen(alle_protokolle_finden(neu).front());
+        EXPECT_EQ(r.anzahl, 1);
+        EXPECT_TRUE(r.probleme.empty());
+        EXPECT_EQ(inhalt(neu / "sub"), vorher);
+        fs::remove_all(neu);
+    }
+}
+
 TEST_F(Xmp, SidecarChangedAfterMarkingIsLeftAlone) {
     const auto a = datei("a.jpg"), b = datei("b.jpg"), c = datei("c.jpg"), d = datei("d.jpg");
     datei("a.xmp", DARKTABLE);

@@ -127,19 +127,25 @@ void Aktionen::lauf_zuruecknehmen() {
     auto basis = einstellungen_.ordner_pruefen();
     if (!basis) return;
     // The newest run of either kind: a move or a marking in XMP sidecars.
-    const std::vector<std::filesystem::path> protokolle = culling::alle_protokolle_finden(*basis);
-    if (protokolle.empty()) {
-        dienste_.information(_fenster(), QT("a_zur_titel"), QT("a_zur_kein"));
+    // Newer logs that cannot be read are passed over and named with the result.
+    const culling::Angebot angebot = culling::protokoll_anbieten(*basis);
+    if (!angebot.protokoll) {
+        std::string text = T("a_zur_kein");
+        if (!angebot.uebersprungen.empty())
+            text +=
+                T("a_zur_probleme", {{"probleme", _erste_problemzeilen(angebot.uebersprungen)}});
+        dienste_.information(_fenster(), QT("a_zur_titel"), QString::fromStdString(text));
         return;
     }
-    if (!dienste_.frage(
-            _fenster(), QT("a_zur_titel"),
-            QT("a_zur_frage", {{"name", texte::pfad_text(protokolle.front().filename())}})))
+    const std::filesystem::path& protokoll = *angebot.protokoll;
+    if (!dienste_.frage(_fenster(), QT("a_zur_titel"),
+                        QT("a_zur_frage", {{"name", texte::pfad_text(protokoll.filename())}})))
         return;
-    const culling::RuecknahmeErgebnis ergebnis =
-        culling::protokoll_zuruecknehmen(protokolle.front());
+    culling::RuecknahmeErgebnis ergebnis = culling::protokoll_zuruecknehmen(protokoll);
+    ergebnis.probleme.insert(ergebnis.probleme.begin(), angebot.uebersprungen.begin(),
+                             angebot.uebersprungen.end());
     std::string text =
-        T(culling::ist_xmp_protokoll(protokolle.front()) ? "a_zur_xmp_ergebnis" : "a_zur_ergebnis",
+        T(culling::ist_xmp_protokoll(protokoll) ? "a_zur_xmp_ergebnis" : "a_zur_ergebnis",
           {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
     if (!ergebnis.probleme.empty())
         text += T("a_zur_probleme", {{"probleme", _erste_problemzeilen(ergebnis.probleme)}});
