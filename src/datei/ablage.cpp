@@ -8,6 +8,7 @@
 
 #include "datei/datei.h"
 #include "datei/namen.h"
+#include "datei/roh.h"
 
 namespace datei {
 
@@ -43,6 +44,11 @@ std::optional<std::pair<std::string, long long>> _sicherung_lesen(std::string_vi
     return std::pair{stempel, std::stoll(std::string(name.substr(1)))};
 }
 
+std::string _dauer(std::chrono::milliseconds ms) {
+    if (ms.count() < 1000 || ms.count() % 1000 != 0) return std::to_string(ms.count()) + " ms";
+    return std::to_string(ms.count() / 1000) + " s";
+}
+
 }  // namespace
 
 Ablage::Ablage(fs::path pfad, Uhr uhr, std::optional<Sicherung> sicherung)
@@ -51,13 +57,19 @@ Ablage::Ablage(fs::path pfad, Uhr uhr, std::optional<Sicherung> sicherung)
 Zeitpunkt Ablage::jetzt() const { return uhr_ ? uhr_() : std::chrono::system_clock::now(); }
 
 std::optional<Ablage::Stand> Ablage::_stand(const fs::path& pfad) {
-    std::error_code ec;
-    Stand stand;
-    stand.groesse = fs::file_size(pfad, ec);
-    if (ec) return std::nullopt;
-    stand.geaendert = fs::last_write_time(pfad, ec);
-    if (ec) return std::nullopt;
-    return stand;
+    const Fd fd = roh::oeffnen_zum_lesen(pfad);
+    if (!fd.offen()) return std::nullopt;
+    roh::Art art;
+    if (!roh::art(fd, pfad, art).ok()) return std::nullopt;
+    return Stand{art.groesse, art.geaendert_ns, art.kennung};
+}
+
+// Hidden beside the file: a name that lists of the file's copies ("models.json.*") never see.
+fs::path Ablage::sperrdatei() const {
+    fs::path name(".");
+    name += pfad_.filename();
+    name += ".sperre";
+    return pfad_.parent_path() / name;
 }
 
 Lesart Ablage::laden(const std::function<Lesart()>& lesen) {
@@ -104,8 +116,9 @@ Status Ablage::_beiseite_sichern() {
     return {};
 }
 
+bool Ablage::_fremd() const { return stand_ && vorhanden(pfad_) && _stand(pfad_) != *stand_; }
+
 Status Ablage::_fremde_fassung_sichern() {
-    if (!stand_ || !vorhanden(pfad_) || _stand(pfad_) == *stand_) return {};
     // Another program wrote the file since it was read here: its version is kept beside, never
     // only in the rotating backups.
     fs::path kopie;
@@ -178,26 +191,43 @@ void Ablage::_sichern() noexcept {
     }
 }
 
-Status Ablage::speichern(const std::function<std::string()>& inhalt) {
-    if (Status s = _beiseite_sichern(); !s.ok()) return s;
-    if (Status s = _fremde_fassung_sichern(); !s.ok()) return s;
+Status Ablage::speichern(const std::function<Fassung(bool fremd)>& inhalt) {
     const fs::path ordner = pfad_.parent_path();
     if (!ordner.empty()) {
         std::error_code ec;
         fs::create_directories(ordner, ec);
         if (ec) return Status::fehler("Ordner anlegen", ordner, ec);
     }
-    _sichern();
-    std::string text;
+    Fd sperre;
+    if (Status s = sperren(sperrdatei(), warten_, sperre); !s.ok()) {
+        if (s.code() != std::errc::timed_out) return s;
+        return Status::fehler("Speichern abgelehnt: " + _text(pfad_) +
+                                  " wird gerade von einem anderen Programm "
+                                  "gespeichert (nach " +
+                                  _dauer(warten_) +
+                                  " noch gesperrt); nichts geaendert, bitte noch einmal versuchen",
+                              s.code());
+    }
+    if (Status s = _beiseite_sichern(); !s.ok()) return s;
+    const bool fremd = _fremd();
+    Fassung fassung;
     try {
-        text = inhalt();
+        fassung = inhalt(fremd);
     } catch (const std::bad_alloc&) {
         return Status::fehler("Speichern fehlgeschlagen: " + _text(pfad_) + ": kein Speicher",
                               std::make_error_code(std::errc::not_enough_memory));
     }
-    Status s = atomar_schreiben(pfad_, text);
+    if (fremd && fassung.ueberstimmt)
+        if (Status s = _fremde_fassung_sichern(); !s.ok()) return s;
+    _sichern();
+    if (vor_ersetzen_) vor_ersetzen_();
+    Status s = atomar_schreiben(pfad_, fassung.text);
     if (s.ok() && stand_) stand_.emplace(_stand(pfad_));
     return s;
+}
+
+Status Ablage::speichern(const std::function<std::string()>& inhalt) {
+    return speichern([&](bool fremd) { return Fassung{inhalt(), fremd}; });
 }
 
 Status Ablage::aendern(const std::function<void()>& aendern,
