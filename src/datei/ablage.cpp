@@ -1,6 +1,7 @@
 #include "datei/ablage.h"
 
 #include <algorithm>
+#include <fstream>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -49,6 +50,47 @@ std::string _dauer(std::chrono::milliseconds ms) {
     return std::to_string(ms.count() / 1000) + " s";
 }
 
+std::string _groesse(std::uintmax_t bytes) {
+    if (bytes < (std::uintmax_t{1} << 20)) return std::to_string(bytes) + " Bytes";
+    return std::to_string(bytes >> 20) + " MB";
+}
+
+bool _gleicher_inhalt(const fs::path& a, const fs::path& b) {
+    std::ifstream ea(a, std::ios::binary), eb(b, std::ios::binary);
+    if (!ea || !eb) return false;
+    std::string pa(1 << 20, '\0'), pb(1 << 20, '\0');
+    for (;;) {
+        ea.read(pa.data(), static_cast<std::streamsize>(pa.size()));
+        eb.read(pb.data(), static_cast<std::streamsize>(pb.size()));
+        if (ea.gcount() != eb.gcount()) return false;
+        if (std::char_traits<char>::compare(pa.data(), pb.data(),
+                                            static_cast<std::size_t>(ea.gcount())) != 0)
+            return false;
+        if (ea.gcount() == 0 || !ea || !eb) return ea.eof() && eb.eof() && !ea.bad() && !eb.bad();
+    }
+}
+
+// A copy "<datei><anhang>…" beside datei with the same bytes: a file that stays unusable is set
+// aside once, not again at every start.
+std::optional<fs::path> _vorhandene_kopie(const fs::path& datei, std::string_view anhang) {
+    std::error_code ec;
+    const auto groesse = fs::file_size(datei, ec);
+    if (ec) return std::nullopt;
+    const std::string anfang = _text(datei.filename()) + std::string(anhang);
+    for (fs::directory_iterator
+             it(datei.parent_path().empty() ? fs::path(".") : datei.parent_path(), ec),
+         ende;
+         !ec && it != ende; it.increment(ec)) {
+        std::error_code ec2;
+        if (!_text(it->path().filename()).starts_with(anfang) || !it->is_regular_file(ec2) ||
+            fs::is_symlink(it->symlink_status(ec2)) || fs::file_size(it->path(), ec2) != groesse ||
+            ec2)
+            continue;
+        if (_gleicher_inhalt(datei, it->path())) return it->path();
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Ablage::Ablage(fs::path pfad, Uhr uhr, std::optional<Sicherung> sicherung)
@@ -89,7 +131,9 @@ Lesart Ablage::laden(const std::function<Lesart()>& lesen) {
             art == Lesart::unbrauchbar ? Beiseite::Grund::unbrauchbar : Beiseite::Grund::bereinigt;
         beiseite_ = Beiseite{grund, pfad_, {}, {}};
         fs::path kopie;
-        if (Status s = beiseite_kopieren(pfad_, _anhang(grund), jetzt(), kopie); s.ok())
+        if (auto vorhanden = _vorhandene_kopie(pfad_, _anhang(grund)))
+            beiseite_->kopie = *vorhanden;
+        else if (Status s = beiseite_kopieren(pfad_, _anhang(grund), jetzt(), kopie); s.ok())
             beiseite_->kopie = kopie;
         else
             beiseite_->fehler = s.text();
@@ -217,6 +261,12 @@ Status Ablage::speichern(const std::function<Fassung(bool fremd)>& inhalt) {
         return Status::fehler("Speichern fehlgeschlagen: " + _text(pfad_) + ": kein Speicher",
                               std::make_error_code(std::errc::not_enough_memory));
     }
+    if (fassung.text.size() > hoechstens_)
+        return Status::fehler("Speichern abgelehnt: " + _text(pfad_) + " wuerde " +
+                                  _groesse(fassung.text.size()) +
+                                  " gross, das Programm liest hoechstens " + _groesse(hoechstens_) +
+                                  "; nichts geaendert",
+                              std::make_error_code(std::errc::file_too_large));
     if (fremd && fassung.ueberstimmt)
         if (Status s = _fremde_fassung_sichern(); !s.ok()) return s;
     _sichern();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "datei/datei.h"
 #include "datei/status.h"
 #include "datei/zeit.h"
 
@@ -31,7 +32,8 @@ enum class Lesart {
 
 // A file that loading could not take over exactly as it was, copied aside before any save may
 // replace it: "<file>.kaputt_<stamp>" when it was unusable, "<file>.vor_bereinigung_<stamp>"
-// when it was cleaned up. A file that reads back as it would be written is never copied.
+// when it was cleaned up. A file that reads back as it would be written is never copied, and
+// one whose bytes are already in such a copy is not copied again (kopie names that copy).
 struct Beiseite {
     enum class Grund { unbrauchbar, bereinigt };
     Grund grund = Grund::unbrauchbar;
@@ -84,6 +86,8 @@ class Ablage {
     void uhr_setzen(Uhr uhr) { uhr_ = std::move(uhr); }
     void sperre_warten_setzen(std::chrono::milliseconds warten) { warten_ = warten; }
     std::chrono::milliseconds sperre_warten() const { return warten_; }
+    // Saves of a text larger than this are refused: the program could not read the file again.
+    void hoechstens_setzen(std::uintmax_t hoechstens) { hoechstens_ = hoechstens; }
     // The lock file every save of this file holds.
     fs::path sperrdatei() const;
     // A seam for tests: called by each save under the lock, after its check and right before
@@ -138,6 +142,7 @@ class Ablage {
     std::optional<std::optional<Stand>> stand_;
     std::vector<fs::path> fremd_beiseite_;
     std::chrono::milliseconds warten_ = SPERRE_WARTEN;
+    std::uintmax_t hoechstens_ = LESEN_HOECHSTENS;
     std::function<void()> vor_ersetzen_;
 };
 

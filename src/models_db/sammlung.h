@@ -66,6 +66,8 @@ class Sammlung {
     void sperre_warten_setzen(std::chrono::milliseconds warten) {
         ablage_.sperre_warten_setzen(warten);
     }
+    // Larger files are never written (datei::LESEN_HOECHSTENS: the program could not read them).
+    void hoechstens_setzen(std::uintmax_t hoechstens) { ablage_.hoechstens_setzen(hoechstens); }
     // A seam for tests (datei::Ablage::vor_dem_ersetzen_setzen).
     void vor_dem_ersetzen_setzen(std::function<void()> schritt) {
         ablage_.vor_dem_ersetzen_setzen(std::move(schritt));

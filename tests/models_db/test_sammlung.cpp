@@ -276,6 +276,34 @@ TEST(Sammlung, OhneKopieWirdDieEinzigeFassungNichtErsetzt) {
 #ifndef _WIN32
 // A file over the size limit is refused before it is read (a sparse file here, so the test
 // writes nothing big); it is kept as unusable, not replaced.
+TEST(Sammlung, NieGroesserGeschriebenAlsGelesenWirdUndNurEinmalBeiseite) {
+    TempOrdner tmp;
+    const auto pfad = tmp / "models.json";
+    Sammlung s = Sammlung::laden(pfad);
+    std::vector<long long> ids;
+    ASSERT_TRUE(s.aufnehmen({mit("Anna")}, ids).ok());
+    const std::string vorher = lesen(pfad);
+    // An import that would grow the file past what loading reads is refused whole.
+    s.hoechstens_setzen(vorher.size() + 1000);
+    std::vector<Eintrag> viele(20, mit("Bea"));
+    const datei::Status st = s.aufnehmen(viele, ids);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.code(), std::errc::file_too_large);
+    EXPECT_NE(st.text().find("nichts geaendert"), std::string::npos) << st.text();
+    EXPECT_EQ(lesen(pfad), vorher);
+    EXPECT_EQ(s.eintraege().size(), 1u);
+
+    // A file that stays unusable is set aside once, not at every start; other bytes again.
+    schreiben(pfad, "{kaputt");
+    const auto erste = Sammlung::laden(pfad).beiseite()->kopie;
+    EXPECT_EQ(Sammlung::laden(pfad).beiseite()->kopie, erste);
+    EXPECT_EQ(dateien(tmp.pfad(), "models.json.kaputt_").size(), 1u);
+    schreiben(pfad, "{kaput!");
+    EXPECT_NE(Sammlung::laden(pfad).beiseite()->kopie, erste);
+    EXPECT_EQ(dateien(tmp.pfad(), "models.json.kaputt_").size(), 2u);
+    EXPECT_EQ(lesen(erste), "{kaputt");
+}
+
 TEST(Sammlung, UebergrosseDateiWirdNichtGelesen) {
     TempOrdner tmp;
     auto pfad = tmp / "models.json";
