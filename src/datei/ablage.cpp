@@ -1,6 +1,7 @@
 #include "datei/ablage.h"
 
 #include <algorithm>
+#include <fstream>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -8,6 +9,7 @@
 
 #include "datei/datei.h"
 #include "datei/namen.h"
+#include "datei/roh.h"
 
 namespace datei {
 
@@ -43,6 +45,52 @@ std::optional<std::pair<std::string, long long>> _sicherung_lesen(std::string_vi
     return std::pair{stempel, std::stoll(std::string(name.substr(1)))};
 }
 
+std::string _dauer(std::chrono::milliseconds ms) {
+    if (ms.count() < 1000 || ms.count() % 1000 != 0) return std::to_string(ms.count()) + " ms";
+    return std::to_string(ms.count() / 1000) + " s";
+}
+
+std::string _groesse(std::uintmax_t bytes) {
+    if (bytes < (std::uintmax_t{1} << 20)) return std::to_string(bytes) + " Bytes";
+    return std::to_string(bytes >> 20) + " MB";
+}
+
+bool _gleicher_inhalt(const fs::path& a, const fs::path& b) {
+    std::ifstream ea(a, std::ios::binary), eb(b, std::ios::binary);
+    if (!ea || !eb) return false;
+    std::string pa(1 << 20, '\0'), pb(1 << 20, '\0');
+    for (;;) {
+        ea.read(pa.data(), static_cast<std::streamsize>(pa.size()));
+        eb.read(pb.data(), static_cast<std::streamsize>(pb.size()));
+        if (ea.gcount() != eb.gcount()) return false;
+        if (std::char_traits<char>::compare(pa.data(), pb.data(),
+                                            static_cast<std::size_t>(ea.gcount())) != 0)
+            return false;
+        if (ea.gcount() == 0 || !ea || !eb) return ea.eof() && eb.eof() && !ea.bad() && !eb.bad();
+    }
+}
+
+// A copy "<datei><anhang>…" beside datei with the same bytes: a file that stays unusable is set
+// aside once, not again at every start.
+std::optional<fs::path> _vorhandene_kopie(const fs::path& datei, std::string_view anhang) {
+    std::error_code ec;
+    const auto groesse = fs::file_size(datei, ec);
+    if (ec) return std::nullopt;
+    const std::string anfang = _text(datei.filename()) + std::string(anhang);
+    for (fs::directory_iterator
+             it(datei.parent_path().empty() ? fs::path(".") : datei.parent_path(), ec),
+         ende;
+         !ec && it != ende; it.increment(ec)) {
+        std::error_code ec2;
+        if (!_text(it->path().filename()).starts_with(anfang) || !it->is_regular_file(ec2) ||
+            fs::is_symlink(it->symlink_status(ec2)) || fs::file_size(it->path(), ec2) != groesse ||
+            ec2)
+            continue;
+        if (_gleicher_inhalt(datei, it->path())) return it->path();
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Ablage::Ablage(fs::path pfad, Uhr uhr, std::optional<Sicherung> sicherung)
@@ -51,13 +99,19 @@ Ablage::Ablage(fs::path pfad, Uhr uhr, std::optional<Sicherung> sicherung)
 Zeitpunkt Ablage::jetzt() const { return uhr_ ? uhr_() : std::chrono::system_clock::now(); }
 
 std::optional<Ablage::Stand> Ablage::_stand(const fs::path& pfad) {
-    std::error_code ec;
-    Stand stand;
-    stand.groesse = fs::file_size(pfad, ec);
-    if (ec) return std::nullopt;
-    stand.geaendert = fs::last_write_time(pfad, ec);
-    if (ec) return std::nullopt;
-    return stand;
+    const Fd fd = roh::oeffnen_zum_lesen(pfad);
+    if (!fd.offen()) return std::nullopt;
+    roh::Art art;
+    if (!roh::art(fd, pfad, art).ok()) return std::nullopt;
+    return Stand{art.groesse, art.geaendert_ns, art.kennung};
+}
+
+// Hidden beside the file: a name that lists of the file's copies ("models.json.*") never see.
+fs::path Ablage::sperrdatei() const {
+    fs::path name(".");
+    name += pfad_.filename();
+    name += ".sperre";
+    return pfad_.parent_path() / name;
 }
 
 Lesart Ablage::laden(const std::function<Lesart()>& lesen) {
@@ -77,7 +131,9 @@ Lesart Ablage::laden(const std::function<Lesart()>& lesen) {
             art == Lesart::unbrauchbar ? Beiseite::Grund::unbrauchbar : Beiseite::Grund::bereinigt;
         beiseite_ = Beiseite{grund, pfad_, {}, {}};
         fs::path kopie;
-        if (Status s = beiseite_kopieren(pfad_, _anhang(grund), jetzt(), kopie); s.ok())
+        if (auto vorhanden = _vorhandene_kopie(pfad_, _anhang(grund)))
+            beiseite_->kopie = *vorhanden;
+        else if (Status s = beiseite_kopieren(pfad_, _anhang(grund), jetzt(), kopie); s.ok())
             beiseite_->kopie = kopie;
         else
             beiseite_->fehler = s.text();
@@ -104,8 +160,9 @@ Status Ablage::_beiseite_sichern() {
     return {};
 }
 
+bool Ablage::_fremd() const { return stand_ && vorhanden(pfad_) && _stand(pfad_) != *stand_; }
+
 Status Ablage::_fremde_fassung_sichern() {
-    if (!stand_ || !vorhanden(pfad_) || _stand(pfad_) == *stand_) return {};
     // Another program wrote the file since it was read here: its version is kept beside, never
     // only in the rotating backups.
     fs::path kopie;
@@ -178,26 +235,49 @@ void Ablage::_sichern() noexcept {
     }
 }
 
-Status Ablage::speichern(const std::function<std::string()>& inhalt) {
-    if (Status s = _beiseite_sichern(); !s.ok()) return s;
-    if (Status s = _fremde_fassung_sichern(); !s.ok()) return s;
+Status Ablage::speichern(const std::function<Fassung(bool fremd)>& inhalt) {
     const fs::path ordner = pfad_.parent_path();
     if (!ordner.empty()) {
         std::error_code ec;
         fs::create_directories(ordner, ec);
         if (ec) return Status::fehler("Ordner anlegen", ordner, ec);
     }
-    _sichern();
-    std::string text;
+    Fd sperre;
+    if (Status s = sperren(sperrdatei(), warten_, sperre); !s.ok()) {
+        if (s.code() != std::errc::timed_out) return s;
+        return Status::fehler("Speichern abgelehnt: " + _text(pfad_) +
+                                  " wird gerade von einem anderen Programm "
+                                  "gespeichert (nach " +
+                                  _dauer(warten_) +
+                                  " noch gesperrt); nichts geaendert, bitte noch einmal versuchen",
+                              s.code());
+    }
+    if (Status s = _beiseite_sichern(); !s.ok()) return s;
+    const bool fremd = _fremd();
+    Fassung fassung;
     try {
-        text = inhalt();
+        fassung = inhalt(fremd);
     } catch (const std::bad_alloc&) {
         return Status::fehler("Speichern fehlgeschlagen: " + _text(pfad_) + ": kein Speicher",
                               std::make_error_code(std::errc::not_enough_memory));
     }
-    Status s = atomar_schreiben(pfad_, text);
+    if (fassung.text.size() > hoechstens_)
+        return Status::fehler("Speichern abgelehnt: " + _text(pfad_) + " wuerde " +
+                                  _groesse(fassung.text.size()) +
+                                  " gross, das Programm liest hoechstens " + _groesse(hoechstens_) +
+                                  "; nichts geaendert",
+                              std::make_error_code(std::errc::file_too_large));
+    if (fremd && fassung.ueberstimmt)
+        if (Status s = _fremde_fassung_sichern(); !s.ok()) return s;
+    _sichern();
+    if (vor_ersetzen_) vor_ersetzen_();
+    Status s = atomar_schreiben(pfad_, fassung.text);
     if (s.ok() && stand_) stand_.emplace(_stand(pfad_));
     return s;
+}
+
+Status Ablage::speichern(const std::function<std::string()>& inhalt) {
+    return speichern([&](bool fremd) { return Fassung{inhalt(), fremd}; });
 }
 
 Status Ablage::aendern(const std::function<void()>& aendern,

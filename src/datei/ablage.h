@@ -4,6 +4,7 @@
 // can be backed up first, and the new content goes through a temporary file and a rename.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "datei/datei.h"
 #include "datei/status.h"
 #include "datei/zeit.h"
 
@@ -30,7 +32,8 @@ enum class Lesart {
 
 // A file that loading could not take over exactly as it was, copied aside before any save may
 // replace it: "<file>.kaputt_<stamp>" when it was unusable, "<file>.vor_bereinigung_<stamp>"
-// when it was cleaned up. A file that reads back as it would be written is never copied.
+// when it was cleaned up. A file that reads back as it would be written is never copied, and
+// one whose bytes are already in such a copy is not copied again (kopie names that copy).
 struct Beiseite {
     enum class Grund { unbrauchbar, bereinigt };
     Grund grund = Grund::unbrauchbar;
@@ -50,6 +53,16 @@ struct Sicherung {
     std::string ordner;
     int behalten = 0;
 };
+
+// What a save writes: the text, and whether it overrules what another program wrote since the
+// file was last read or written here (then that version is kept aside first, as "<file>.fremd_").
+struct Fassung {
+    std::string text;
+    bool ueberstimmt = false;
+};
+
+// How long a save waits for another program's save of the same file.
+inline constexpr std::chrono::milliseconds SPERRE_WARTEN{5000};
 
 class Ablage {
   public:
@@ -71,14 +84,32 @@ class Ablage {
     // "<file>.fremd_<stamp>". Only for a file that was loaded.
     const std::vector<fs::path>& fremd_beiseite() const { return fremd_beiseite_; }
     void uhr_setzen(Uhr uhr) { uhr_ = std::move(uhr); }
+    void sperre_warten_setzen(std::chrono::milliseconds warten) { warten_ = warten; }
+    std::chrono::milliseconds sperre_warten() const { return warten_; }
+    // Saves of a text larger than this are refused: the program could not read the file again.
+    void hoechstens_setzen(std::uintmax_t hoechstens) { hoechstens_ = hoechstens; }
+    // The lock file every save of this file holds.
+    fs::path sperrdatei() const;
+    // A seam for tests: called by each save under the lock, after its check and right before
+    // the new content replaces the file.
+    void vor_dem_ersetzen_setzen(std::function<void()> schritt) {
+        vor_ersetzen_ = std::move(schritt);
+    }
     // "Now" for the stamps: the clock given, else the system clock.
     Zeitpunkt jetzt() const;
 
-    // Replaces the file with inhalt(), made right before the write. Refused while a file that
-    // loading could not take over has no copy yet (each save tries that copy again first) and
-    // while another program's version cannot be copied aside. Then the folder is made when
-    // missing, the backup written (its failures never stop a save) and the content written
-    // atomically: on failure the file on disk keeps its previous state.
+    // Replaces the file with inhalt(fremd), made under the lock. Every save holds the lock file
+    // ".<file>.sperre" beside it from its check to its rename, so that two programs saving at
+    // once never overwrite each other unseen; after waiting sperre_warten() for it the save
+    // fails and changes nothing. fremd: another program wrote the file since it was last read or
+    // written here; inhalt then reads it again and applies this save's change to it. Refused
+    // while a file that loading could not take over has no copy yet (each save tries that copy
+    // again first) and while an overruled version cannot be copied aside. Then the backup is
+    // written (its failures never stop a save) and the content written atomically: on failure
+    // the file on disk keeps its previous state.
+    [[nodiscard]] Status speichern(const std::function<Fassung(bool fremd)>& inhalt);
+    // The same for content that never takes another program's version in: that version, if
+    // any, is kept aside.
     [[nodiscard]] Status speichern(const std::function<std::string()>& inhalt);
 
     // A change that is saved at once: aendern, then speichern; when the save fails,
@@ -88,14 +119,17 @@ class Ablage {
                                  const std::function<std::string()>& inhalt);
 
   private:
-    // Size and modification time: enough to notice that someone else wrote the file.
+    // Size, modification time and identity: enough to notice that someone else wrote the file
+    // (every save renames a new file into place).
     struct Stand {
         std::uintmax_t groesse = 0;
-        fs::file_time_type geaendert;
+        std::int64_t geaendert_ns = 0;
+        std::uint64_t kennung = 0;
         bool operator==(const Stand&) const = default;
     };
     static std::optional<Stand> _stand(const fs::path& pfad);
     Status _beiseite_sichern();
+    bool _fremd() const;
     Status _fremde_fassung_sichern();
     void _sichern() noexcept;
 
@@ -107,6 +141,9 @@ class Ablage {
     // that was never loaded, the inner one when there was no file.
     std::optional<std::optional<Stand>> stand_;
     std::vector<fs::path> fremd_beiseite_;
+    std::chrono::milliseconds warten_ = SPERRE_WARTEN;
+    std::uintmax_t hoechstens_ = LESEN_HOECHSTENS;
+    std::function<void()> vor_ersetzen_;
 };
 
 }  // namespace datei

@@ -1,6 +1,7 @@
 #include "datei/datei.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "datei/namen.h"
 #include "datei/roh.h"
@@ -40,6 +41,31 @@ Fd& Fd::operator=(Fd&& anderes) noexcept {
         anderes.roh_ = ungueltig();
     }
     return *this;
+}
+
+// --- locking ---
+
+Status sperren(const fs::path& sperrdatei, std::chrono::milliseconds warten, Fd& fd) {
+    fd = roh::oeffnen_zum_sperren(sperrdatei);
+    if (!fd.offen()) return Status::fehler("Sperrdatei oeffnen", sperrdatei, letzter_fehler());
+    const auto bis = std::chrono::steady_clock::now() + warten;
+    auto pause = std::chrono::milliseconds(2);
+    for (;;) {
+        bool gesperrt = false;
+        if (Status s = roh::sperre_versuchen(fd, sperrdatei, gesperrt); !s.ok()) {
+            fd = Fd();
+            return s;
+        }
+        if (gesperrt) return {};
+        const auto jetzt = std::chrono::steady_clock::now();
+        if (jetzt >= bis) break;
+        // Polled rather than blocking: a blocking lock cannot be given up after a while.
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, bis - jetzt));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    fd = Fd();
+    return Status::fehler("Sperren", sperrdatei, std::make_error_code(std::errc::timed_out));
 }
 
 // --- reading ---

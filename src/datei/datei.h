@@ -85,6 +85,12 @@ Status atomar_ersetzen_falls(const fs::path& ziel, std::string_view inhalt,
 // never exists half-written. Code file_exists when the name is taken.
 Status atomar_anlegen(const fs::path& ziel, std::string_view inhalt);
 
+// Holds an exclusive advisory lock on the file sperrdatei (created when missing, never removed)
+// until fd closes: flock on POSIX, LockFileEx on Windows. Cooperating programs take it around
+// their writes; it does not stop anyone else. Waits at most warten for another holder, then
+// fails with code timed_out.
+Status sperren(const fs::path& sperrdatei, std::chrono::milliseconds warten, Fd& fd);
+
 // Copies von to a new file nach (never replacing anything at nach), with von's modification
 // and access times, checks the size and syncs the copy. A failed copy removes what it created.
 Status kopieren(const fs::path& von, const fs::path& nach);

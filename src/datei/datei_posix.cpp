@@ -1,5 +1,6 @@
 // The file layer on POSIX systems (Linux first): file descriptors, errno, fsync, renameat2.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,8 @@ Status art(const Fd& fd, const fs::path& pfad, Art& aus) {
     aus.groesse = st.st_size > 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
     aus.geaendert_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
                        static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    aus.kennung =
+        static_cast<std::uint64_t>(st.st_ino) ^ (static_cast<std::uint64_t>(st.st_dev) << 40);
     return {};
 }
 
@@ -81,6 +84,24 @@ Status schreiben(const Fd& fd, const char* daten, std::size_t n, std::size_t& ge
             return {};
         }
         if (errno != EINTR) return Status::fehler("Datei schreiben", pfad, letzter_fehler());
+    }
+}
+
+Fd oeffnen_zum_sperren(const fs::path& pfad) {
+    return Fd(::open(pfad.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+}
+
+// flock, not fcntl: its lock belongs to the open file, so two savers in one process exclude each
+// other as well as two processes do.
+Status sperre_versuchen(const Fd& fd, const fs::path& pfad, bool& gesperrt) {
+    gesperrt = false;
+    for (;;) {
+        if (::flock(fd.roh(), LOCK_EX | LOCK_NB) == 0) {
+            gesperrt = true;
+            return {};
+        }
+        if (errno == EWOULDBLOCK) return {};
+        if (errno != EINTR) return Status::fehler("Sperren", pfad, letzter_fehler());
     }
 }
 

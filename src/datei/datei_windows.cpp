@@ -50,6 +50,7 @@ Status art(const Fd& fd, const fs::path& pfad, Art& aus) {
                                    info.ftLastWriteTime.dwLowDateTime;
     constexpr std::int64_t BIS_1970 = 116'444'736'000'000'000;
     aus.geaendert_ns = (static_cast<std::int64_t>(schritte) - BIS_1970) * 100;
+    aus.kennung = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     return {};
 }
 
@@ -89,6 +90,23 @@ Status schreiben(const Fd& fd, const char* daten, std::size_t n, std::size_t& ge
         return Status::fehler("Datei schreiben", pfad, letzter_fehler());
     geschrieben = m;
     return {};
+}
+
+Fd oeffnen_zum_sperren(const fs::path& pfad) {
+    return Fd(CreateFileW(pfad.c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+Status sperre_versuchen(const Fd& fd, const fs::path& pfad, bool& gesperrt) {
+    gesperrt = false;
+    OVERLAPPED ort{};
+    if (LockFileEx(fd.roh(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ort)) {
+        gesperrt = true;
+        return {};
+    }
+    if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING) return {};
+    return Status::fehler("Sperren", pfad, letzter_fehler());
 }
 
 std::error_code ersetzend_umbenennen(const fs::path& von, const fs::path& nach) {

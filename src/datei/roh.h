@@ -15,6 +15,7 @@ struct Art {
     bool regulaer = false;  // a plain file (not a pipe, device or folder)
     std::uintmax_t groesse = 0;
     std::int64_t geaendert_ns = 0;  // modification time, nanoseconds since 1970
+    std::uint64_t kennung = 0;      // the file's identity (inode, file index): a rename changes it
 };
 
 // Opens an existing file for reading; others may go on reading, writing and renaming it. Not
@@ -31,6 +32,12 @@ Status lesen_bei(const Fd& fd, std::uintmax_t stelle, char* puffer, std::size_t 
 // Some of the n bytes (at least one unless it fails).
 Status schreiben(const Fd& fd, const char* daten, std::size_t n, std::size_t& geschrieben,
                  const fs::path& pfad);
+
+// Opens (creating when missing) a file that serves as a lock; others may open it too.
+Fd oeffnen_zum_sperren(const fs::path& pfad);
+// Takes the exclusive advisory lock on fd without waiting; gesperrt false while another open
+// file holds it. The lock goes with the descriptor's close.
+Status sperre_versuchen(const Fd& fd, const fs::path& pfad, bool& gesperrt);
 
 // Renames von over nach, replacing what is there in one step.
 std::error_code ersetzend_umbenennen(const fs::path& von, const fs::path& nach);

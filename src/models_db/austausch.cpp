@@ -41,6 +41,7 @@ const texte::Tabelle& _texte() {
               "Keine bekannte Spalte in der Kopfzeile (erwartet werden Spalten wie name, "
               "portalname, portal)."},
              {"u_keine_karte", "Keine vCard in der Datei (BEGIN:VCARD fehlt)."},
+             {"u_utf16", "Die Datei ist in UTF-16 gespeichert - bitte als UTF-8 speichern."},
              {"u_zu_viele", "Mehr als {max} Eintraege - nichts importiert."},
          }},
         {"en",
@@ -60,6 +61,7 @@ const texte::Tabelle& _texte() {
               "No known column in the header row (expected are columns such as name, "
               "portalname, portal)."},
              {"u_keine_karte", "No vCard in the file (BEGIN:VCARD is missing)."},
+             {"u_utf16", "The file is saved as UTF-16 - please save it as UTF-8."},
              {"u_zu_viele", "More than {max} entries - nothing imported."},
          }},
     };
@@ -149,13 +151,10 @@ std::size_t export_anzahl(const std::vector<Eintrag>& eintraege, Format format) 
                       [](const Eintrag& e) { return iso_lesen(e.wiedervorlage).has_value(); }));
 }
 
-datei::Status exportieren(const Sammlung& sammlung, Format format, const fs::path& ziel,
-                          const Exportkopf& kopf, Exportbericht& bericht) {
+datei::Status export_text(const Sammlung& sammlung, Format format, const Exportkopf& kopf,
+                          Exportbericht& bericht, std::string& text) {
     bericht = Exportbericht{};
-    if (_gleiche_datei(ziel, sammlung.pfad()))
-        return datei::Status::fehler(
-            "Export abgelehnt: " + texte::pfad_text(ziel) + " ist die Sammlungsdatei selbst",
-            std::make_error_code(std::errc::operation_not_permitted));
+    text.clear();
     const auto& eintraege = sammlung.eintraege();
     bericht.anzahl = export_anzahl(eintraege, format);
     // A vCard or iCalendar file holds at least one card or event.
@@ -163,22 +162,50 @@ datei::Status exportieren(const Sammlung& sammlung, Format format, const fs::pat
         bericht.leer = true;
         return {};
     }
-    std::string text;
     try {
         text = format == Format::vcard ? vcard_text(eintraege, kopf)
                : format == Format::ics ? ics_text(eintraege, kopf)
                                        : csv_text(eintraege);
     } catch (const std::bad_alloc&) {
-        return datei::Status::fehler(
-            "Exportieren fehlgeschlagen: " + texte::pfad_text(ziel) + ": kein Speicher",
-            std::make_error_code(std::errc::not_enough_memory));
+        return datei::Status::fehler("Exportieren fehlgeschlagen: kein Speicher",
+                                     std::make_error_code(std::errc::not_enough_memory));
     }
+    return {};
+}
+
+datei::Status exportieren(const Sammlung& sammlung, Format format, const fs::path& ziel,
+                          const Exportkopf& kopf, Exportbericht& bericht) {
+    bericht = Exportbericht{};
+    if (_gleiche_datei(ziel, sammlung.pfad()))
+        return datei::Status::fehler(
+            "Export abgelehnt: " + texte::pfad_text(ziel) + " ist die Sammlungsdatei selbst",
+            std::make_error_code(std::errc::operation_not_permitted));
     std::error_code ec;
     const auto art = fs::symlink_status(ziel, ec).type();
-    if (art != fs::file_type::not_found && art != fs::file_type::none) {
-        if (fs::is_directory(ziel, ec))
-            return datei::Status::fehler("Exportieren", ziel,
-                                         std::make_error_code(std::errc::is_a_directory));
+    // Looked at before anything is read or written there: reading a pipe would wait forever,
+    // and the rename would put a plain file in place of a link or a device.
+    if (art == fs::file_type::symlink)
+        return datei::Status::fehler(
+            "Export abgelehnt: " + texte::pfad_text(ziel) +
+                " ist eine symbolische Verknuepfung und wird nie ersetzt; bitte die Datei selbst "
+                "angeben (fuer die Standardausgabe: -)",
+            std::make_error_code(std::errc::operation_not_permitted));
+    if (art == fs::file_type::directory)
+        return datei::Status::fehler("Exportieren", ziel,
+                                     std::make_error_code(std::errc::is_a_directory));
+    if (art != fs::file_type::not_found && art != fs::file_type::none &&
+        art != fs::file_type::regular)
+        return datei::Status::fehler(
+            "Export abgelehnt: " + texte::pfad_text(ziel) +
+                " ist keine gewoehnliche Datei (Pipe, Geraet oder Socket); fuer die "
+                "Standardausgabe bitte - angeben",
+            std::make_error_code(std::errc::operation_not_permitted));
+    std::string text;
+    if (datei::Status s = export_text(sammlung, format, kopf, bericht, text); !s.ok())
+        return datei::Status::fehler(
+            "Exportieren fehlgeschlagen: " + texte::pfad_text(ziel) + ": kein Speicher", s.code());
+    if (bericht.leer) return {};
+    if (art == fs::file_type::regular) {
         std::string alt;
         if (datei::lesen(ziel, alt, text.size()).ok() && alt == text) {
             bericht.unveraendert = true;
@@ -279,6 +306,8 @@ std::string unlesbar_text(Unlesbar grund, std::string_view sprache) {
     switch (grund) {
         case Unlesbar::keine_spalte:
             return intern::austausch_text(sprache, "u_keine_spalte");
+        case Unlesbar::utf16:
+            return intern::austausch_text(sprache, "u_utf16");
         case Unlesbar::keine_karte:
             return intern::austausch_text(sprache, "u_keine_karte");
         case Unlesbar::zu_viele:

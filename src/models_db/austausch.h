@@ -70,10 +70,16 @@ struct Exportbericht {
 };
 
 // Writes all entries of the collection to ziel, atomically. A file already at ziel is copied
-// aside ("<ziel>.vorher_<stamp>") before it is replaced; the collection file itself is refused.
+// aside ("<ziel>.vorher_<stamp>") before it is replaced; the collection file itself is refused,
+// and so is anything at ziel that is not a plain file: a symbolic link is never replaced (nor
+// followed), a pipe or device never written or read (standard output: export_text).
 [[nodiscard]] datei::Status exportieren(const Sammlung& sammlung, Format format,
                                         const fs::path& ziel, const Exportkopf& kopf,
                                         Exportbericht& bericht);
+// The export as text, for standard output (bericht without vorher and unveraendert).
+[[nodiscard]] datei::Status export_text(const Sammlung& sammlung, Format format,
+                                        const Exportkopf& kopf, Exportbericht& bericht,
+                                        std::string& text);
 
 // --- Import ---
 
@@ -109,6 +115,7 @@ enum class Unlesbar {
     keine_spalte,  // a CSV header without any of the sixteen keys
     keine_karte,   // no BEGIN:VCARD
     zu_viele,      // more than IMPORT_EINTRAEGE_HOECHSTENS entries
+    utf16,         // UTF-16 (with byte-order mark): to be saved as UTF-8
 };
 
 // What a file holds: the entries with the line where each begins, and what could not be read.

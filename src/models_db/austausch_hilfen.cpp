@@ -200,9 +200,57 @@ void _utf8_anhaengen(std::string& aus, char32_t cp) {
 
 }  // namespace
 
+namespace {
+
+// Length of the valid UTF-8 sequence at text[i] (1 for ASCII), 0 when none starts there.
+std::size_t _folge(std::string_view text, std::size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) return 1;
+    const std::size_t n = b >= 0xc2 && b <= 0xdf   ? 2
+                          : b >= 0xe0 && b <= 0xef ? 3
+                          : b >= 0xf0 && b <= 0xf4 ? 4
+                                                   : 0;
+    if (n == 0 || i + n > text.size()) return 0;
+    return datei::ist_utf8(text.substr(i, n)) ? n : 0;
+}
+
+// UTF-8 with U+FFFD for each byte that starts no valid sequence.
+std::string _utf8_ersetzt(std::string_view text) {
+    std::string aus;
+    aus.reserve(text.size() + 16);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = _folge(text, i);
+        if (n == 0) {
+            aus += "\xef\xbf\xbd";
+            ++i;
+        } else {
+            aus.append(text, i, n);
+            i += n;
+        }
+    }
+    return aus;
+}
+
+}  // namespace
+
+bool utf16(std::string_view text) {
+    return text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff");
+}
+
 std::string als_utf8(std::string_view text) {
-    if (text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
+    // A byte-order mark means UTF-8, whatever follows.
+    if (text.starts_with("\xef\xbb\xbf")) return _utf8_ersetzt(text.substr(3));
     if (datei::ist_utf8(text)) return std::string(text);
+    // One stray byte does not make a UTF-8 file Windows-1252: the file is UTF-8 when its valid
+    // multi-byte sequences outnumber the bytes that fit none.
+    std::size_t gueltig = 0, ungueltig = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = _folge(text, i);
+        gueltig += n > 1;
+        ungueltig += n == 0;
+        i += n == 0 ? 1 : n;
+    }
+    if (gueltig > ungueltig) return _utf8_ersetzt(text);
     // Spreadsheets on Windows save "CSV" in the ANSI code page unless told UTF-8.
     std::string aus;
     aus.reserve(text.size() + text.size() / 4);

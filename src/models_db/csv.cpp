@@ -17,7 +17,34 @@ const Eintrag STANDARD;
 // front, as spreadsheets write text themselves, and lose it again when read. A value that begins
 // with an apostrophe gets one more, so reading gives back exactly what was written.
 bool _formel_anfang(char c) {
-    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r' || c == '\'';
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r' || c == '\n' ||
+           c == '\'';
+}
+
+// Spreadsheets skip leading blanks and line breaks before a formula, and take the full-width
+// signs (＝＋－＠) for the plain ones.
+bool _schutz_noetig(std::string_view wert) {
+    if (wert.empty()) return false;
+    if (_formel_anfang(wert.front())) return true;
+    for (;;) {
+        if (!wert.empty() &&
+            (wert.front() == ' ' || wert.front() == '\t' || wert.front() == '\r' ||
+             wert.front() == '\n' || wert.front() == '\v' || wert.front() == '\f')) {
+            wert.remove_prefix(1);
+        } else if (wert.starts_with("\xC2\xA0")) {  // no-break space
+            wert.remove_prefix(2);
+        } else if (wert.starts_with("\xE3\x80\x80")) {  // ideographic space
+            wert.remove_prefix(3);
+        } else {
+            break;
+        }
+    }
+    if (wert.empty()) return false;
+    const char c = wert.front();
+    if (c == '=' || c == '+' || c == '-' || c == '@') return true;
+    for (const char* breit : {"\xEF\xBC\x9D", "\xEF\xBC\x8B", "\xEF\xBC\x8D", "\xEF\xBC\xA0"})
+        if (wert.starts_with(breit)) return true;
+    return false;
 }
 
 std::string _verlauf_text(const std::vector<Verlaufszeile>& verlauf) {
@@ -42,7 +69,7 @@ std::string _bereiche_text(const std::vector<std::string>& bereiche) {
 
 void _feld(std::string& aus, std::string_view wert) {
     std::string text;
-    if (!wert.empty() && _formel_anfang(wert.front())) text += '\'';
+    if (_schutz_noetig(wert)) text += '\'';
     text.append(wert);
     const bool quoten = text.find_first_of(",\"\r\n") != std::string::npos ||
                         (!text.empty() && (text.front() == ' ' || text.back() == ' '));
@@ -186,7 +213,9 @@ char _trenner(std::string_view text) {
 }
 
 std::string _ohne_schutz(std::string wert) {
-    if (wert.size() >= 2 && wert.front() == '\'' && _formel_anfang(wert[1])) wert.erase(0, 1);
+    if (wert.size() >= 2 && wert.front() == '\'' &&
+        _schutz_noetig(std::string_view(wert).substr(1)))
+        wert.erase(0, 1);
     return wert;
 }
 
@@ -275,6 +304,10 @@ std::string csv_text(const std::vector<Eintrag>& eintraege) {
 
 Eingelesen csv_lesen(std::string_view roh) {
     Eingelesen ergebnis;
+    if (intern::utf16(roh)) {
+        ergebnis.unlesbar = Unlesbar::utf16;
+        return ergebnis;
+    }
     const std::string text = intern::als_utf8(roh);
     Leser leser(text, _trenner(text));
 

@@ -1,11 +1,15 @@
 #include "models_db/sammlung.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "datei/zeit.h"
+#include "models_db/felder.h"
 #include "models_db/intern/sammlung_datei.h"
 #include "models_db/intern/suche_intern.h"
 #include "models_db/regeln.h"
@@ -15,6 +19,118 @@ namespace models_db {
 namespace {
 
 datei::Sicherung _sicherung() { return {"sicherung", SICHERUNGEN_BEHALTEN}; }
+
+std::uint64_t _mischen(std::uint64_t h, std::uint64_t wert) {
+    return h ^ (wert + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+std::uint64_t _mischen(std::uint64_t h, std::string_view text) {
+    return _mischen(_mischen(h, text.size()), std::hash<std::string_view>{}(text));
+}
+
+// Tells whether an entry changed; equal entries give equal sums.
+std::uint64_t _pruefsumme(const Eintrag& e) {
+    std::uint64_t h = 0;
+    for (const Feld& feld : FELDER) {
+        switch (feld.art) {
+            case Feldart::id:
+                h = _mischen(h, static_cast<std::uint64_t>(e.id));
+                break;
+            case Feldart::text:
+            case Feldart::auswahl:
+            case Feldart::datum:
+                h = _mischen(h, std::string_view(e.*feld.text));
+                break;
+            case Feldart::bereiche:
+                h = _mischen(h, e.bereiche.size());
+                for (const auto& b : e.bereiche) h = _mischen(h, std::string_view(b));
+                break;
+            case Feldart::haken:
+                h = _mischen(h, e.*feld.haken ? 1u : 2u);
+                break;
+            case Feldart::verlauf:
+                h = _mischen(h, e.verlauf.size());
+                for (const auto& z : e.verlauf)
+                    h = _mischen(_mischen(h, std::string_view(z.datum)), std::string_view(z.text));
+                break;
+        }
+    }
+    return h;
+}
+
+// Position of each id; empty when an id repeats.
+std::optional<std::unordered_map<long long, std::size_t>> _nach_id(
+    const std::vector<Eintrag>& eintraege) {
+    std::unordered_map<long long, std::size_t> stellen;
+    stellen.reserve(eintraege.size());
+    for (std::size_t i = 0; i < eintraege.size(); ++i)
+        if (!stellen.emplace(eintraege[i].id, i).second) return std::nullopt;
+    return stellen;
+}
+
+struct Zusammengefuehrt {
+    std::vector<Eintrag> eintraege;
+    bool konflikt = false;  // both sides changed the same entry: ours won
+    std::unordered_map<long long, long long> umnummeriert;
+};
+
+// Three-way merge by id of our entries and theirs (the file as another program saved it) from
+// the common state basis: what changed on one side only is taken from that side; where both
+// changed an entry, ours wins. Entries added here whose id theirs also took get a new id.
+// Their order first, then what only we have. Empty when an id repeats on either side.
+std::optional<Zusammengefuehrt> _zusammenfuehren(
+    const std::unordered_map<long long, std::uint64_t>& basis, const std::vector<Eintrag>& unsere,
+    std::vector<Eintrag> ihre) {
+    const auto bei_uns = _nach_id(unsere);
+    const auto bei_ihnen = _nach_id(ihre);
+    if (!bei_uns || !bei_ihnen) return std::nullopt;
+    Zusammengefuehrt z;
+    z.eintraege.reserve(std::max(unsere.size(), ihre.size()));
+    for (auto& ihr : ihre) {
+        const auto b = basis.find(ihr.id);
+        const auto u = bei_uns->find(ihr.id);
+        if (b == basis.end()) {
+            z.eintraege.push_back(std::move(ihr));  // added there
+            continue;
+        }
+        const std::uint64_t ihre_summe = _pruefsumme(ihr);
+        if (u == bei_uns->end()) {
+            // Removed here: stays removed, unless they changed it meanwhile.
+            z.konflikt = z.konflikt || ihre_summe != b->second;
+            continue;
+        }
+        const Eintrag& unser = unsere[u->second];
+        const std::uint64_t unsere_summe = _pruefsumme(unser);
+        if (unsere_summe == b->second) {
+            z.eintraege.push_back(std::move(ihr));
+        } else {
+            z.konflikt = z.konflikt || (ihre_summe != b->second && ihre_summe != unsere_summe);
+            z.eintraege.push_back(unser);
+        }
+    }
+    long long hoechste = 0;
+    for (const auto& e : z.eintraege) hoechste = std::max(hoechste, e.id);
+    for (const auto& e : unsere) hoechste = std::max(hoechste, e.id);
+    for (const auto& unser : unsere) {
+        const auto b = basis.find(unser.id);
+        if (bei_ihnen->contains(unser.id)) {
+            if (b != basis.end()) continue;  // taken over above
+            // Both added an entry under this id: ours is added under a new one.
+            if (hoechste == std::numeric_limits<long long>::max()) return std::nullopt;
+            z.umnummeriert[unser.id] = ++hoechste;
+            z.eintraege.push_back(unser);
+            z.eintraege.back().id = hoechste;
+            continue;
+        }
+        if (b != basis.end()) {
+            // Removed there: stays removed, unless we changed it.
+            if (_pruefsumme(unser) == b->second) continue;
+            z.konflikt = true;
+        }
+        z.eintraege.push_back(unser);
+    }
+    return z;
+}
 
 }  // namespace
 
@@ -47,20 +163,66 @@ Sammlung Sammlung::laden(const fs::path& pfad, Uhr uhr) {
         s.eintraege_.clear();
         s.such_.clear();
     }
+    s._basis_merken();
     return s;
 }
 
-std::string Sammlung::_dateitext() const {
-    return intern::als_text(eintraege_, datei::zeit_iso(ablage_.jetzt()));
+void Sammlung::_basis_merken() {
+    basis_.clear();
+    basis_.reserve(eintraege_.size());
+    basis_gueltig_ = true;
+    for (const auto& e : eintraege_)
+        basis_gueltig_ = basis_.emplace(e.id, _pruefsumme(e)).second && basis_gueltig_;
+    if (!basis_gueltig_) basis_.clear();
 }
 
-datei::Status Sammlung::speichern() {
-    return ablage_.speichern([this] { return _dateitext(); });
+datei::Status Sammlung::_speichern() {
+    umnummeriert_.clear();
+    std::optional<std::vector<Eintrag>> zusammen;
+    const datei::Status s = ablage_.speichern([&](bool fremd) -> datei::Fassung {
+        zusammen.reset();
+        const std::string stempel = datei::zeit_iso(ablage_.jetzt());
+        if (fremd && basis_gueltig_) {
+            // Under the lock: nobody else writes until this save has renamed its file.
+            intern::Gelesen ihre = intern::lesen(pfad());
+            if (ihre.art == datei::Lesart::unveraendert) {
+                if (auto z = _zusammenfuehren(basis_, eintraege_, std::move(ihre.eintraege))) {
+                    umnummeriert_ = std::move(z->umnummeriert);
+                    zusammen = std::move(z->eintraege);
+                    return {intern::als_text(*zusammen, stempel), z->konflikt};
+                }
+            }
+        }
+        // Not merged (their file is of another form, or repeats ids): theirs is kept aside.
+        return {intern::als_text(eintraege_, stempel), fremd};
+    });
+    if (!s.ok()) {
+        umnummeriert_.clear();
+        return s;
+    }
+    if (zusammen) {
+        eintraege_ = std::move(*zusammen);
+        such_.clear();
+        such_.reserve(eintraege_.size());
+        for (const auto& e : eintraege_) such_.push_back(intern::suchdaten(e));
+    }
+    _basis_merken();
+    return s;
 }
+
+long long Sammlung::_nach_zusammenfuehrung(long long id) const {
+    const auto neu = umnummeriert_.find(id);
+    return neu == umnummeriert_.end() ? id : neu->second;
+}
+
+datei::Status Sammlung::speichern() { return _speichern(); }
 
 datei::Status Sammlung::_aendern(const std::function<void()>& aendern,
                                  const std::function<void()>& zuruecknehmen) {
-    return ablage_.aendern(aendern, zuruecknehmen, [this] { return _dateitext(); });
+    aendern();
+    datei::Status s = _speichern();
+    if (!s.ok()) zuruecknehmen();
+    return s;
 }
 
 long long Sammlung::neue_id() const {
@@ -142,11 +304,13 @@ std::size_t Sammlung::ids_eindeutig_machen() {
 }
 
 datei::Status Sammlung::neu(Eintrag felder, long long& id) {
-    return _aendern([&] { id = anlegen(std::move(felder)).id; },
-                    [&] {
-                        eintraege_.pop_back();
-                        such_.pop_back();
-                    });
+    datei::Status s = _aendern([&] { id = anlegen(std::move(felder)).id; },
+                               [&] {
+                                   eintraege_.pop_back();
+                                   such_.pop_back();
+                               });
+    if (s.ok()) id = _nach_zusammenfuehrung(id);
+    return s;
 }
 
 datei::Status Sammlung::entfernen(long long id) {
@@ -164,7 +328,7 @@ datei::Status Sammlung::aufnehmen(std::vector<Eintrag> neue, std::vector<long lo
     ids.clear();
     if (neue.empty()) return {};
     const std::size_t vorher = eintraege_.size();
-    return _aendern(
+    datei::Status s = _aendern(
         [&] {
             std::unordered_set<long long> vergeben;
             long long hoechste = 0;
@@ -196,6 +360,9 @@ datei::Status Sammlung::aufnehmen(std::vector<Eintrag> neue, std::vector<long lo
             such_.resize(vorher);
             ids.clear();
         });
+    if (s.ok())
+        for (auto& id : ids) id = _nach_zusammenfuehrung(id);
+    return s;
 }
 
 datei::Status Sammlung::eintrag_aendern(long long id,

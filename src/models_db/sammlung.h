@@ -2,11 +2,13 @@
 // are either saved or taken back.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "datei/ablage.h"
@@ -53,8 +55,23 @@ class Sammlung {
     void uhr_setzen(Uhr uhr) { ablage_.uhr_setzen(std::move(uhr)); }
 
     // Backup of the previous file into "sicherung" (the newest SICHERUNGEN_BEHALTEN stay), then
-    // an atomic replacement, as datei::Ablage::speichern.
+    // an atomic replacement under the lock, as datei::Ablage::speichern. When another program
+    // saved the file since it was read here, its version is read again and what changed here
+    // since is applied to it: entries added here are added (under a new id when theirs took
+    // the id), entries changed or removed here replace theirs, the rest is theirs. Only where
+    // both changed the same entry does this side win, and their whole file is kept aside
+    // (fremd_beiseite). The entries in memory are then the merged ones.
     [[nodiscard]] datei::Status speichern();
+    // How long a save waits for another program's save (datei::SPERRE_WARTEN).
+    void sperre_warten_setzen(std::chrono::milliseconds warten) {
+        ablage_.sperre_warten_setzen(warten);
+    }
+    // Larger files are never written (datei::LESEN_HOECHSTENS: the program could not read them).
+    void hoechstens_setzen(std::uintmax_t hoechstens) { ablage_.hoechstens_setzen(hoechstens); }
+    // A seam for tests (datei::Ablage::vor_dem_ersetzen_setzen).
+    void vor_dem_ersetzen_setzen(std::function<void()> schritt) {
+        ablage_.vor_dem_ersetzen_setzen(std::move(schritt));
+    }
 
     long long neue_id() const;
     // The first entry with this id.
@@ -77,7 +94,8 @@ class Sammlung {
     [[nodiscard]] datei::Status neu(Eintrag felder, long long& id);
     [[nodiscard]] datei::Status entfernen(long long id);
     // Appends the entries in their order, each normalised and under its own id when that id is
-    // positive and not taken, else under the next id; saved once. ids gets the ids given.
+    // positive and not taken, else under the next id; saved once. ids gets the ids given (after
+    // a merge with another program's save, the ids the entries have in the file).
     [[nodiscard]] datei::Status aufnehmen(std::vector<Eintrag> neue, std::vector<long long>& ids);
     // aendern works on the stored entry, which is then normalised (its id stays). Fails without
     // saving when no entry has this id.
@@ -98,7 +116,9 @@ class Sammlung {
     std::size_t faellige(std::string_view stichtag = "") const;
 
   private:
-    std::string _dateitext() const;
+    datei::Status _speichern();
+    void _basis_merken();
+    long long _nach_zusammenfuehrung(long long id) const;
     datei::Status _aendern(const std::function<void()>& aendern,
                            const std::function<void()>& zuruecknehmen);
     void _neu_indizieren(std::size_t position);
@@ -108,6 +128,13 @@ class Sammlung {
     std::vector<Eintrag> eintraege_;
     // Search text and order keys of each entry, at the same positions as eintraege_.
     std::vector<intern::Suchdaten> such_;
+    // A checksum per id of each entry as the file held it when last read or written here: what
+    // changed here since, for a merge with another program's save. Empty for a collection that
+    // was not loaded or whose file repeats an id (then another version is kept aside whole).
+    std::unordered_map<long long, std::uint64_t> basis_;
+    bool basis_gueltig_ = false;
+    // Entries added here that a merge gave a new id because the other program took theirs.
+    std::unordered_map<long long, long long> umnummeriert_;
 };
 
 }  // namespace models_db

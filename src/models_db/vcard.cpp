@@ -192,9 +192,42 @@ std::string vcard_text(const std::vector<Eintrag>& eintraege, const Exportkopf& 
     return aus;
 }
 
+namespace {
+
+// Writers fold long lines at a byte count, sometimes inside a UTF-8 character. The bytes that
+// continue such a character are moved in front of the fold, so that the encoding is decided on
+// whole characters; the lines keep their numbers and unfold to the same text.
+std::string _faltung_vor_zeichen(std::string_view roh) {
+    std::string aus(roh);
+    for (std::size_t i = 0; i < aus.size(); ++i) {
+        if (aus[i] != '\n' || i + 1 >= aus.size() || (aus[i + 1] != ' ' && aus[i + 1] != '\t'))
+            continue;
+        const std::size_t umbruch = i > 0 && aus[i - 1] == '\r' ? i - 1 : i;
+        if (umbruch == 0 || static_cast<unsigned char>(aus[umbruch - 1]) < 0x80) continue;
+        std::size_t ende = i + 2;
+        while (ende < aus.size() && ende < i + 5 &&
+               (static_cast<unsigned char>(aus[ende]) & 0xc0) == 0x80)
+            ++ende;
+        const std::size_t n = ende - (i + 2);
+        if (n == 0) continue;
+        // "<lead>\r\n <cont>" -> "<lead><cont>\r\n "
+        std::rotate(aus.begin() + static_cast<std::ptrdiff_t>(umbruch),
+                    aus.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                    aus.begin() + static_cast<std::ptrdiff_t>(ende));
+        i = umbruch + n + (i - umbruch) + 1;
+    }
+    return aus;
+}
+
+}  // namespace
+
 Eingelesen vcard_lesen(std::string_view roh) {
     Eingelesen ergebnis;
-    const std::string text = intern::als_utf8(roh);
+    if (intern::utf16(roh)) {
+        ergebnis.unlesbar = Unlesbar::utf16;
+        return ergebnis;
+    }
+    const std::string text = intern::als_utf8(_faltung_vor_zeichen(roh));
     std::optional<Karte> karte;
     bool karte_gesehen = false;
 

@@ -326,6 +326,20 @@ int liste(const Optionen& o, const models_db::Sammlung& sammlung) {
 int exportieren(const Optionen& o, const models_db::Sammlung& sammlung) {
     const auto& [format, ziel] = o.formate.front();
     models_db::Exportbericht bericht;
+    if (ziel == "-") {
+        // Standard output holds the export alone.
+        std::string text;
+        const datei::Status s = models_db::export_text(
+            sammlung, format, models_db::exportkopf(sammlung, sprache), bericht, text);
+        if (!s.ok()) {
+            std::cerr << TT("fehler", {{"text", sicher(s.text())}}) << "\n";
+            return FEHLER;
+        }
+        std::cout << text << std::flush;
+        if (bericht.leer)
+            std::cerr << TT(format == models_db::Format::ics ? "leer_ics" : "leer") << "\n";
+        return std::cout ? OK : FEHLER;
+    }
     const datei::Status s = models_db::exportieren(
         sammlung, format, ziel, models_db::exportkopf(sammlung, werkzeug::sprache()), bericht);
     if (!s.ok()) {

@@ -107,6 +107,25 @@ std::string _dateitext(const Vorlagen& vorlagen) {
     return inhalt;
 }
 
+// The file's templates (none for an empty object) and how they were taken over.
+datei::Lesart _lesen(const fs::path& pfad, std::optional<Vorlagen>& gelesen) {
+    std::error_code ec;
+    if (fs::status(pfad, ec).type() == fs::file_type::not_found) return datei::Lesart::fehlt;
+    std::string text;
+    std::optional<nlohmann::ordered_json> inhalt;
+    if (datei::lesen(pfad, text).ok()) inhalt = datei::json_lesen(text);
+    if (!inhalt || !inhalt->is_object()) return datei::Lesart::unbrauchbar;
+    bool bereinigt = false;
+    if (!inhalt->empty()) {
+        gelesen.emplace();
+        for (const auto& [name, wert] : inhalt->items()) {
+            bereinigt = bereinigt || !wert.is_string();
+            (*gelesen)[name] = _text(wert);
+        }
+    }
+    return bereinigt ? datei::Lesart::bereinigt : datei::Lesart::unveraendert;
+}
+
 }  // namespace
 
 const Vorlagen& standard() {
@@ -126,26 +145,11 @@ const Vorlagen& standard() {
 Vorlagendatei Vorlagendatei::laden(const fs::path& pfad, Uhr uhr) {
     datei::Ablage ablage(pfad, std::move(uhr));
     std::optional<Vorlagen> gelesen;
-    const datei::Lesart art = ablage.laden([&] {
-        std::error_code ec;
-        if (fs::status(pfad, ec).type() == fs::file_type::not_found) return datei::Lesart::fehlt;
-        std::string text;
-        std::optional<nlohmann::ordered_json> inhalt;
-        if (datei::lesen(pfad, text).ok()) inhalt = datei::json_lesen(text);
-        if (!inhalt || !inhalt->is_object()) return datei::Lesart::unbrauchbar;
-        bool bereinigt = false;
-        if (!inhalt->empty()) {
-            gelesen.emplace();
-            for (const auto& [name, wert] : inhalt->items()) {
-                bereinigt = bereinigt || !wert.is_string();
-                (*gelesen)[name] = _text(wert);
-            }
-        }
-        return bereinigt ? datei::Lesart::bereinigt : datei::Lesart::unveraendert;
-    });
+    const datei::Lesart art = ablage.laden([&] { return _lesen(pfad, gelesen); });
     Vorlagendatei d(std::move(ablage), gelesen && art != datei::Lesart::unbrauchbar
                                            ? std::move(*gelesen)
                                            : standard());
+    if (gelesen && art != datei::Lesart::unbrauchbar) d.basis_ = Vorlagen(d.vorlagen_);
     // The starter set still works in memory when it cannot be written; the next save reports
     // the problem.
     if (art == datei::Lesart::fehlt) (void)d.speichern();
@@ -156,21 +160,45 @@ Vorlagendatei::Vorlagendatei(datei::Ablage ablage, Vorlagen vorlagen)
     : ablage_(std::move(ablage)), vorlagen_(std::move(vorlagen)) {}
 
 datei::Status Vorlagendatei::speichern() {
-    return ablage_.speichern([this] { return _dateitext(vorlagen_); });
+    std::optional<Vorlagen> zusammen;
+    const datei::Status s = ablage_.speichern([&](bool fremd) -> datei::Fassung {
+        zusammen.reset();
+        std::optional<Vorlagen> ihre;
+        if (fremd && _lesen(pfad(), ihre) == datei::Lesart::unveraendert) {
+            // Theirs, with what changed here since the file was read set in.
+            zusammen = ihre ? std::move(*ihre) : Vorlagen{};
+            bool konflikt = false;
+            for (const auto& [name, text] : vorlagen_) {
+                const auto b = basis_.find(name);
+                if (b != basis_.end() && b->second == text) continue;
+                const auto ihr = zusammen->find(name);
+                if (ihr != zusammen->end() && ihr->second != text &&
+                    (b == basis_.end() || ihr->second != b->second))
+                    konflikt = true;
+                (*zusammen)[name] = text;
+            }
+            return {_dateitext(*zusammen), konflikt};
+        }
+        return {_dateitext(vorlagen_), fremd};
+    });
+    if (!s.ok()) return s;
+    if (zusammen) vorlagen_ = std::move(*zusammen);
+    basis_ = Vorlagen(vorlagen_);
+    return s;
 }
 
 datei::Status Vorlagendatei::setzen(const std::string& name, std::string text) {
     const auto alt = vorlagen_.find(name);
     std::optional<std::string> vorher;
     if (alt != vorlagen_.end()) vorher = alt->second;
-    return ablage_.aendern([&] { vorlagen_[name] = std::move(text); },
-                           [&] {
-                               if (vorher)
-                                   vorlagen_[name] = std::move(*vorher);
-                               else
-                                   vorlagen_.erase(name);
-                           },
-                           [this] { return _dateitext(vorlagen_); });
+    vorlagen_[name] = std::move(text);
+    const datei::Status s = speichern();
+    if (s.ok()) return s;
+    if (vorher)
+        vorlagen_[name] = std::move(*vorher);
+    else
+        vorlagen_.erase(name);
+    return s;
 }
 
 datei::Status speichern(const fs::path& pfad, const Vorlagen& vorlagen) {

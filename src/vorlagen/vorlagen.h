@@ -44,9 +44,14 @@ class Vorlagendatei {
     const Vorlagen& vorlagen() const { return vorlagen_; }
     const std::optional<datei::Beiseite>& beiseite() const { return ablage_.beiseite(); }
     const std::vector<fs::path>& fremd_beiseite() const { return ablage_.fremd_beiseite(); }
+    void sperre_warten_setzen(std::chrono::milliseconds warten) {
+        ablage_.sperre_warten_setzen(warten);
+    }
 
     // Sets the text of one template and saves the whole map; when the save fails the map holds
-    // what it held before.
+    // what it held before. Saves take the data file's lock; when another program saved the file
+    // since it was read here, the templates changed here are set in its version (where both
+    // changed the same template, this side wins and their file is kept aside, fremd_beiseite).
     [[nodiscard]] datei::Status setzen(const std::string& name, std::string text);
     // As datei::Ablage::speichern.
     [[nodiscard]] datei::Status speichern();
@@ -56,6 +61,8 @@ class Vorlagendatei {
 
     datei::Ablage ablage_;
     Vorlagen vorlagen_;
+    // The templates as the file held them when last read or written here.
+    Vorlagen basis_;
 };
 
 // Writes the map (indent 2, UTF-8 as is) through a temporary file and a rename.

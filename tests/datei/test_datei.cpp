@@ -243,6 +243,33 @@ TEST(Ablage, LesenDasWirftGiltAlsUnbrauchbarUndSicherungenRotieren) {
     EXPECT_TRUE(ablage.fremd_beiseite().empty());
 }
 
+TEST(Ablage, SpeichernWartetBegrenztAufDieSperreUndAendertDannNichts) {
+    TempOrdner t;
+    const fs::path pfad = t / "daten.json";
+    schreiben(pfad, "alt");
+    datei::Ablage ablage(pfad, {}, datei::Sicherung{"alt", 5});
+    (void)ablage.laden([] { return datei::Lesart::unveraendert; });
+    ablage.sperre_warten_setzen(std::chrono::milliseconds(100));
+    {
+        // Another program is saving.
+        datei::Fd anderer;
+        ASSERT_TRUE(
+            datei::sperren(ablage.sperrdatei(), std::chrono::milliseconds(0), anderer).ok());
+        const auto vorher = namen(t.pfad());
+        const datei::Status s = ablage.speichern([] { return std::string("neu"); });
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.code(), std::errc::timed_out);
+        EXPECT_NE(s.text().find("daten.json"), std::string::npos) << s.text();
+        EXPECT_NE(s.text().find("nichts geaendert"), std::string::npos) << s.text();
+        EXPECT_EQ(lesen(pfad), "alt");
+        EXPECT_EQ(namen(t.pfad()), vorher);  // no backup, no temporary file
+    }
+    // Released with the other program's descriptor; the lock file stays for the next save.
+    ASSERT_TRUE(ablage.speichern([] { return std::string("neu"); }).ok());
+    EXPECT_EQ(lesen(pfad), "neu");
+    EXPECT_TRUE(fs::exists(t / ".daten.json.sperre"));
+}
+
 TEST(Utf8, StrengeRegeln) {
     struct Fall {
         std::string text;

@@ -254,18 +254,35 @@ TEST_F(Austausch, SpeichernNenntWasEinAnderesProgrammDazwischenSchrieb) {
         starten(vier());
         if (fall.englisch) klick(test::finde<QPushButton>(fenster.get(), "sprach_knopf"));
         const fs::path datei = daten / "models.json";
-        // kadrona-models imports while the window is open.
-        auto werkzeug_speichert = [&](const std::string& name) {
+        // kadrona-models imports while the window is open: merged, nothing to tell.
+        auto werkzeug_importiert = [&](const std::string& name) {
             auto werkzeug = models_db::Sammlung::laden(datei);
             long long id = 0;
             models_db::Eintrag neu;
             neu.name = name;
             EXPECT_TRUE(werkzeug.neu(neu, id).ok());
+        };
+        // Another program changes Anna too: the window's save overrules it and says so.
+        auto werkzeug_aendert_anna = [&](const std::string& notiz) {
+            auto werkzeug = models_db::Sammlung::laden(datei);
+            for (const auto& e : werkzeug.eintraege())
+                if (e.name == "Anna")
+                    EXPECT_TRUE(werkzeug
+                                    .eintrag_aendern(
+                                        e.id, [&](models_db::Eintrag& a) { a.notizen = notiz; })
+                                    .ok());
             return test::datei_lesen(datei);
         };
-        const std::string vom_werkzeug = werkzeug_speichert("Eva");
-
+        werkzeug_importiert("Eva");
         waehlen("Anna");
+        feld("ort")->setText("Bonn");
+        klick(w<QPushButton>("btn_speichern"));
+        EXPECT_TRUE(dienste.von("warnung").empty());
+        EXPECT_EQ(spalte(0).size(), 5) << "the imported entry is shown after the save";
+
+        const std::string vom_werkzeug = werkzeug_aendert_anna("vom Werkzeug");
+        waehlen("Anna");
+        feld("ort")->setText("Köln");
         klick(w<QPushButton>("btn_speichern"));
         auto warnungen = dienste.von("warnung");
         ASSERT_EQ(warnungen.size(), 1u);
@@ -274,7 +291,7 @@ TEST_F(Austausch, SpeichernNenntWasEinAnderesProgrammDazwischenSchrieb) {
         const fs::path kopie = warnungen[0].substr(anfang.size());
         EXPECT_TRUE(kopie.filename().string().starts_with("models.json.fremd_"));
         EXPECT_EQ(test::datei_lesen(kopie), vom_werkzeug);
-        EXPECT_EQ(spalte(0).size(), 4);
+        EXPECT_EQ(spalte(0).size(), 5);
 
         // Once: the window's own saves afterwards are no news.
         klick(w<QPushButton>("btn_speichern"));
@@ -282,7 +299,9 @@ TEST_F(Austausch, SpeichernNenntWasEinAnderesProgrammDazwischenSchrieb) {
         EXPECT_EQ(dienste.von("warnung").size(), 1u);
 
         // The silent save at closing tells it too.
-        werkzeug_speichert("Fine");
+        waehlen("Anna");
+        feld("ort")->setText("Bremen");
+        werkzeug_aendert_anna("noch einmal");
         fenster->close();
         warnungen = dienste.von("warnung");
         ASSERT_EQ(warnungen.size(), 2u);

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "models_db/austausch.h"
 #include "models_db/felder.h"
 #include "models_db/intern/austausch_intern.h"
@@ -105,6 +109,92 @@ std::vector<std::size_t> zeilen_von(const std::vector<Importmeldung>& meldungen)
 }
 
 }  // namespace
+
+// Spreadsheets skip leading blanks and line breaks before a formula and read the full-width
+// signs as the plain ones: such values are defused too, and read back as they were.
+TEST(Austausch, CsvSchuetztFormelnHinterLeerraumUndInVollerBreite) {
+    const struct {
+        std::string wert;
+        bool geschuetzt;
+    } faelle[] = {
+        {"  =1+1", true},
+        {"\n=HYPERLINK(1)", true},
+        {" \t@SUMME(A1)", true},
+        {"\xC2\xA0+1", true},      // no-break space
+        {"\xE3\x80\x80-1", true},  // ideographic space
+        {"\xEF\xBC\x9D"
+         "1+1",
+         true},  // ＝
+        {"\xEF\xBC\x8B"
+         "1",
+         true},  // ＋
+        {"\xEF\xBC\x8D"
+         "1",
+         true},  // －
+        {"\xEF\xBC\xA0"
+         "x",
+         true},  // ＠
+        {"  Termin 1", false},
+        {"a=b", false},
+        {"\xEF\xBC\xA1", false},  // Ａ
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.wert);
+        Eintrag e;
+        e.id = 1;
+        e.name = "N";
+        e.notizen = fall.wert;
+        const std::string csv = csv_text({e});
+        const bool geschuetzt = csv.find(",'" + fall.wert) != std::string::npos ||
+                                csv.find(",\"'" + fall.wert) != std::string::npos;
+        EXPECT_EQ(geschuetzt, fall.geschuetzt) << csv;
+
+        TempOrdner tmp;
+        schreiben(tmp / "export.csv", csv);
+        Sammlung leer(tmp / "daten" / "models.json");
+        Importbericht bericht;
+        ASSERT_TRUE(importieren(leer, Format::csv, tmp / "export.csv", bericht).ok());
+        ASSERT_EQ(leer.eintraege().size(), 1u);
+        EXPECT_EQ(csv_text(leer.eintraege()), csv) << "read back as written";
+    }
+}
+
+// The encoding is decided for the whole file; one stray byte does not turn it into mojibake.
+TEST(Austausch, KodierungDerEinfuhr) {
+    const std::string j_ue = "J\xC3\xBC";  // "Jü"
+    const struct {
+        const char* was;
+        bool vcard;
+        std::string text;
+        std::string name;
+    } faelle[] = {
+        {"BOM und ein falsches Byte", false, "\xEF\xBB\xBFname\r\n" + j_ue + "rgen\xFF\r\n",
+         j_ue + "rgen\xEF\xBF\xBD"},
+        {"UTF-8 mit einem falschen Byte", false, "name,ort\r\n" + j_ue + "rgen,K\xC3\xB6ln\x80\r\n",
+         j_ue + "rgen"},
+        {"Windows-1252", false, "name\r\nJ\xFCrgen\r\n", j_ue + "rgen"},
+        {"vCard mitten im Zeichen gefaltet", true,
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:J\xC3\r\n \xBCrgen\r\nEND:VCARD\r\n", j_ue + "rgen"},
+        {"vCard mit BOM", true,
+         "\xEF\xBB\xBF"
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" +
+             j_ue + "rgen\r\nEND:VCARD\r\n",
+         j_ue + "rgen"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.was);
+        const Eingelesen e = fall.vcard ? vcard_lesen(fall.text) : csv_lesen(fall.text);
+        ASSERT_EQ(e.unlesbar, Unlesbar::nein);
+        ASSERT_EQ(e.eintraege.size(), 1u);
+        EXPECT_EQ(e.eintraege[0].second.name, fall.name);
+    }
+    for (const std::string bom : {std::string("\xFF\xFE"), std::string("\xFE\xFF")}) {
+        EXPECT_EQ(csv_lesen(bom + std::string("n\0a\0m\0e\0", 8)).unlesbar, Unlesbar::utf16);
+        EXPECT_EQ(vcard_lesen(bom + "B").unlesbar, Unlesbar::utf16);
+    }
+    EXPECT_NE(unlesbar_text(Unlesbar::utf16, "de").find("bitte als UTF-8 speichern"),
+              std::string::npos);
+}
 
 TEST(Austausch, CsvZurueckGelesenGibtDieselbenBytes) {
     const auto original = bunte_eintraege();
@@ -381,6 +471,48 @@ TEST(Austausch, EigeneVcardKommtAlsDieselbenFelderZurueck) {
         EXPECT_EQ(nachher.notizen, vorher.notizen);
     }
 }
+
+#ifndef _WIN32
+// A link, a pipe or a device at the target is refused before anything is read or written there:
+// reading a pipe would wait forever, and the rename would put a plain file in their place.
+TEST(Austausch, ExportNurInGewoehnlicheDateien) {
+    TempOrdner tmp;
+    Sammlung s(tmp / "models.json", bunte_eintraege());
+    schreiben(tmp / "echt.csv", "alt");
+    fs::create_symlink(tmp / "echt.csv", tmp / "verknuepft.csv");
+    fs::create_symlink(tmp / "fehlt.csv", tmp / "ins_leere.csv");
+    ASSERT_EQ(mkfifo((tmp / "rohr").c_str(), 0600), 0);
+    const struct {
+        fs::path ziel;
+        const char* meldung;
+    } faelle[] = {
+        {tmp / "verknuepft.csv", "symbolische Verknuepfung"},
+        {tmp / "ins_leere.csv", "symbolische Verknuepfung"},
+        {tmp / "rohr", "keine gewoehnliche Datei"},
+        {"/dev/null", "keine gewoehnliche Datei"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.ziel.string());
+        Exportbericht b;
+        const datei::Status st = exportieren(s, Format::csv, fall.ziel, kopf(), b);
+        ASSERT_FALSE(st.ok());
+        EXPECT_NE(st.text().find(fall.meldung), std::string::npos) << st.text();
+        EXPECT_TRUE(b.vorher.empty());
+    }
+    EXPECT_TRUE(fs::is_symlink(tmp / "verknuepft.csv"));
+    EXPECT_TRUE(fs::is_symlink(tmp / "ins_leere.csv"));
+    EXPECT_EQ(lesen(tmp / "echt.csv"), "alt");
+    EXPECT_FALSE(fs::exists(tmp / "fehlt.csv"));
+    EXPECT_EQ(fs::status(tmp / "rohr").type(), fs::file_type::fifo);
+
+    // Standard output gets the same text a file gets.
+    Exportbericht b;
+    std::string text;
+    ASSERT_TRUE(export_text(s, Format::csv, kopf(), b, text).ok());
+    EXPECT_EQ(text, csv_text(s.eintraege()));
+    EXPECT_EQ(b.anzahl, 3u);
+}
+#endif
 
 TEST(Austausch, ExportErsetztNieUngesehen) {
     TempOrdner tmp;

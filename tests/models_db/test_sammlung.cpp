@@ -4,6 +4,12 @@
 #include <cstring>
 #include <random>
 #include <regex>
+#include <thread>
+
+#ifdef __linux__
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "datei/datei.h"
 #include "datei/zeit.h"
@@ -29,11 +35,13 @@ struct Uhr {
     std::chrono::system_clock::time_point operator()() { return jetzt += std::chrono::seconds(1); }
 };
 
+// What is in the folder besides the lock file every save leaves.
 std::vector<fs::path> dateien(const fs::path& ordner, const std::string& anfang = "") {
     std::vector<fs::path> ergebnis;
     if (!fs::exists(ordner)) return ergebnis;
     for (const auto& d : fs::directory_iterator(ordner))
-        if (d.path().filename().string().rfind(anfang, 0) == 0)
+        if (d.path().filename().string().rfind(anfang, 0) == 0 &&
+            d.path().filename() != ".models.json.sperre")
             ergebnis.push_back(d.path().filename());
     std::sort(ergebnis.begin(), ergebnis.end());
     return ergebnis;
@@ -268,6 +276,34 @@ TEST(Sammlung, OhneKopieWirdDieEinzigeFassungNichtErsetzt) {
 #ifndef _WIN32
 // A file over the size limit is refused before it is read (a sparse file here, so the test
 // writes nothing big); it is kept as unusable, not replaced.
+TEST(Sammlung, NieGroesserGeschriebenAlsGelesenWirdUndNurEinmalBeiseite) {
+    TempOrdner tmp;
+    const auto pfad = tmp / "models.json";
+    Sammlung s = Sammlung::laden(pfad);
+    std::vector<long long> ids;
+    ASSERT_TRUE(s.aufnehmen({mit("Anna")}, ids).ok());
+    const std::string vorher = lesen(pfad);
+    // An import that would grow the file past what loading reads is refused whole.
+    s.hoechstens_setzen(vorher.size() + 1000);
+    std::vector<Eintrag> viele(20, mit("Bea"));
+    const datei::Status st = s.aufnehmen(viele, ids);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.code(), std::errc::file_too_large);
+    EXPECT_NE(st.text().find("nichts geaendert"), std::string::npos) << st.text();
+    EXPECT_EQ(lesen(pfad), vorher);
+    EXPECT_EQ(s.eintraege().size(), 1u);
+
+    // A file that stays unusable is set aside once, not at every start; other bytes again.
+    schreiben(pfad, "{kaputt");
+    const auto erste = Sammlung::laden(pfad).beiseite()->kopie;
+    EXPECT_EQ(Sammlung::laden(pfad).beiseite()->kopie, erste);
+    EXPECT_EQ(dateien(tmp.pfad(), "models.json.kaputt_").size(), 1u);
+    schreiben(pfad, "{kaput!");
+    EXPECT_NE(Sammlung::laden(pfad).beiseite()->kopie, erste);
+    EXPECT_EQ(dateien(tmp.pfad(), "models.json.kaputt_").size(), 2u);
+    EXPECT_EQ(lesen(erste), "{kaputt");
+}
+
 TEST(Sammlung, UebergrosseDateiWirdNichtGelesen) {
     TempOrdner tmp;
     auto pfad = tmp / "models.json";
@@ -588,38 +624,144 @@ TEST(Sammlung, EintragAendernNormalisiertUndBehaeltDieId) {
     EXPECT_EQ(s.eintraege()[0].wiedervorlage, "2026-09-01");
 }
 
-TEST(Sammlung, WasEinAnderesProgrammDazwischenSchriebBleibtErhalten) {
+std::vector<std::string> namen_in(const fs::path& pfad) {
+    std::vector<std::string> n;
+    const Sammlung s = Sammlung::laden(pfad);
+    for (const auto& e : s.eintraege()) n.push_back(e.name);
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+TEST(Sammlung, WasEinAnderesProgrammDazwischenSchriebWirdZusammengefuehrt) {
     TempOrdner tmp;
     const auto pfad = tmp / "models.json";
     Uhr uhr;
     {
-        Sammlung erste(pfad, {leerer_eintrag(1)});
+        Sammlung erste = Sammlung::laden(pfad);
+        for (const char* name : {"Anna", "Bea", "Cleo", "Dora"}) erste.anlegen(mit(name));
         ASSERT_TRUE(erste.speichern().ok());
     }
     Sammlung fenster = Sammlung::laden(pfad, std::ref(uhr));
-    // A tool imports while the window is open.
+    // A tool (or a second window) changes Anna, removes Bea and imports Eva meanwhile.
     Sammlung werkzeug = Sammlung::laden(pfad, std::ref(uhr));
-    werkzeug.anlegen(mit("Importiert"));
+    notiz_setzen(werkzeug, 1, "vom Werkzeug");
+    werkzeug.loeschen(2);
+    werkzeug.anlegen(mit("Eva"));
     ASSERT_TRUE(werkzeug.speichern().ok());
-    const std::string mit_import = lesen(pfad);
 
-    fenster.anlegen(mit("Im Fenster"));
-    ASSERT_TRUE(fenster.speichern().ok());
+    // The window changes Cleo, removes Dora and adds Fine, which took Eva's id 5 in memory.
+    long long fine = 0;
+    notiz_setzen(fenster, 3, "vom Fenster");
+    ASSERT_TRUE(fenster.entfernen(4).ok());
+    ASSERT_TRUE(fenster.neu(mit("Fine"), fine).ok());
+    EXPECT_TRUE(fenster.fremd_beiseite().empty()) << "nothing to keep aside: nothing overruled";
+    EXPECT_EQ(namen_in(pfad), (std::vector<std::string>{"Anna", "Cleo", "Eva", "Fine"}));
+    const Sammlung jetzt = Sammlung::laden(pfad);
+    EXPECT_EQ(jetzt.holen(1)->notizen, "vom Werkzeug");
+    EXPECT_EQ(jetzt.holen(3)->notizen, "vom Fenster");
+    EXPECT_EQ(jetzt.holen(5)->name, "Eva");
+    EXPECT_EQ(fine, 6) << "the id Fine has in the file";
+    EXPECT_EQ(jetzt.holen(6)->name, "Fine");
+    // Memory holds what the file holds.
+    EXPECT_EQ(fenster.eintraege(), jetzt.eintraege());
+
+    // Both change Anna: the window's version wins, the tool's file is kept aside whole.
+    notiz_setzen(werkzeug = Sammlung::laden(pfad, std::ref(uhr)), 1, "Werkzeug zwei");
+    ASSERT_TRUE(werkzeug.speichern().ok());
+    const std::string vom_werkzeug = lesen(pfad);
+    ASSERT_TRUE(fenster.eintrag_aendern(1, [](Eintrag& e) { e.notizen = "Fenster zwei"; }).ok());
     ASSERT_EQ(fenster.fremd_beiseite().size(), 1u);
-    EXPECT_EQ(lesen(fenster.fremd_beiseite()[0]), mit_import);
     EXPECT_TRUE(fenster.fremd_beiseite()[0].filename().string().starts_with("models.json.fremd_"));
-    EXPECT_NE(lesen(pfad).find("Im Fenster"), std::string::npos);
+    EXPECT_EQ(lesen(fenster.fremd_beiseite()[0]), vom_werkzeug);
+    EXPECT_EQ(Sammlung::laden(pfad).holen(1)->notizen, "Fenster zwei");
     // Its own saves afterwards are no foreign change.
     ASSERT_TRUE(fenster.speichern().ok());
     EXPECT_EQ(fenster.fremd_beiseite().size(), 1u);
-    EXPECT_TRUE(werkzeug.fremd_beiseite().empty());
 
-    // A file that appeared after loading found none is foreign too.
+    // A file of another form that appeared after loading found none cannot be merged: it is
+    // kept aside.
     const auto neu = tmp / "neu" / "models.json";
     Sammlung leer = Sammlung::laden(neu, std::ref(uhr));
     fs::create_directories(neu.parent_path());
-    schreiben(neu, "[]");
+    schreiben(neu, R"([{"id": 1, "name": "Hand", "telefon": "0123"}])");
     ASSERT_TRUE(leer.speichern().ok());
     ASSERT_EQ(leer.fremd_beiseite().size(), 1u);
-    EXPECT_EQ(lesen(leer.fremd_beiseite()[0]), "[]");
+    EXPECT_NE(lesen(leer.fremd_beiseite()[0]).find("telefon"), std::string::npos);
 }
+
+TEST(Sammlung, ZweiSpeichernZugleichVerlierenNichts) {
+    TempOrdner tmp;
+    const auto pfad = tmp / "models.json";
+    long long id_anna = 0;
+    ASSERT_TRUE(Sammlung::laden(pfad).neu(mit("Anna"), id_anna).ok());
+    Sammlung a = Sammlung::laden(pfad);
+    Sammlung b = Sammlung::laden(pfad);
+    long long id_b = 0;
+
+    // b tries to save while a is between its check and its rename: b waits, a bounded time,
+    // then fails and changes nothing.
+    b.sperre_warten_setzen(std::chrono::milliseconds(50));
+    std::string b_meldung;
+    a.vor_dem_ersetzen_setzen([&] {
+        const datei::Status s = b.neu(mit("Bea"), id_b);
+        b_meldung = s.text();
+        EXPECT_EQ(s.code(), std::errc::timed_out);
+    });
+    long long id_a = 0;
+    ASSERT_TRUE(a.neu(mit("Ada"), id_a).ok());
+    EXPECT_NE(b_meldung.find("anderen Programm gespeichert"), std::string::npos) << b_meldung;
+    EXPECT_EQ(b.eintraege().size(), 1u) << "the failed save is taken back in memory";
+    EXPECT_EQ(namen_in(pfad), (std::vector<std::string>{"Ada", "Anna"}));
+
+    // Now b saves from another thread while a waits in the same gap: b waits for a's rename
+    // and then adds its entry to a's.
+    std::thread anderer;
+    a.vor_dem_ersetzen_setzen([&] {
+        anderer = std::thread([&] { EXPECT_TRUE(b.neu(mit("Bea"), id_b).ok()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    b.sperre_warten_setzen(datei::SPERRE_WARTEN);
+    long long id_c = 0;
+    ASSERT_TRUE(a.neu(mit("Cleo"), id_c).ok());
+    anderer.join();
+    EXPECT_EQ(namen_in(pfad), (std::vector<std::string>{"Ada", "Anna", "Bea", "Cleo"}));
+    EXPECT_EQ(Sammlung::laden(pfad).holen(id_b)->name, "Bea");
+    EXPECT_TRUE(a.fremd_beiseite().empty());
+    EXPECT_TRUE(b.fremd_beiseite().empty());
+}
+
+#ifdef __linux__
+TEST(Sammlung, ZweiProzesseImportierenZugleichOhneVerlust) {
+    TempOrdner tmp;
+    const auto pfad = tmp / "models.json";
+    constexpr int JE = 40;
+    std::vector<pid_t> kinder;
+    for (const char* wer : {"A", "B"}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // As kadrona-models import: load, add one entry, save; again and again.
+            int fehler = 0;
+            for (int i = 0; i < JE; ++i) {
+                Sammlung s = Sammlung::laden(pfad);
+                std::vector<long long> ids;
+                fehler +=
+                    !s.aufnehmen({mit((std::string(wer) + std::to_string(i)).c_str())}, ids).ok();
+            }
+            _exit(fehler == 0 ? 0 : 1);
+        }
+        kinder.push_back(pid);
+    }
+    for (pid_t pid : kinder) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<std::string> erwartet;
+    for (const char* wer : {"A", "B"})
+        for (int i = 0; i < JE; ++i) erwartet.push_back(std::string(wer) + std::to_string(i));
+    std::sort(erwartet.begin(), erwartet.end());
+    EXPECT_EQ(namen_in(pfad), erwartet);
+    EXPECT_TRUE(dateien(tmp.pfad(), "models.json.fremd_").empty());
+}
+#endif

@@ -202,23 +202,30 @@ TEST(Vorlagen, OhneKopieWirdDieUnbrauchbareDateiNichtErsetzt) {
 }
 #endif
 
-// A second window (or program) saved the templates while this one had them open: its version is
-// kept beside before this save replaces it, and this window's own later saves are no foreign
-// change.
+// A second window (or program) saved the templates while this one had them open: what each
+// changed is kept; where both changed the same template this side wins and the other's file is
+// kept beside; this window's own later saves are no foreign change.
 TEST(Vorlagen, WasEinAnderesProgrammDazwischenSchriebBleibtErhalten) {
     TempOrdner tmp;
     const auto pfad = tmp / "vorlagen.json";
     Vorlagendatei fenster = Vorlagendatei::laden(pfad);
     Vorlagendatei zweites = Vorlagendatei::laden(pfad);
     ASSERT_TRUE(zweites.setzen("7 Aus dem zweiten Fenster", "Hallo {name}").ok());
-    const std::string fremd = lesen(pfad);
 
     ASSERT_TRUE(fenster.setzen("1 Erstanfrage kurz", "Servus {name}").ok());
+    EXPECT_TRUE(fenster.fremd_beiseite().empty());
+    EXPECT_EQ(laden(pfad).at("1 Erstanfrage kurz"), "Servus {name}");
+    EXPECT_EQ(laden(pfad).at("7 Aus dem zweiten Fenster"), "Hallo {name}");
+    EXPECT_EQ(fenster.vorlagen().at("7 Aus dem zweiten Fenster"), "Hallo {name}");
+
+    ASSERT_TRUE(zweites.setzen("5 Nachfassen", "Und?").ok());
+    const std::string fremd = lesen(pfad);
+    ASSERT_TRUE(fenster.setzen("5 Nachfassen", "Noch da?").ok());
     ASSERT_EQ(fenster.fremd_beiseite().size(), 1u);
     EXPECT_EQ(lesen(fenster.fremd_beiseite()[0]), fremd);
     EXPECT_TRUE(std::regex_match(fenster.fremd_beiseite()[0].filename().string(),
                                  std::regex(R"(vorlagen\.json\.fremd_\d{8}_\d{6})")));
-    EXPECT_EQ(laden(pfad).at("1 Erstanfrage kurz"), "Servus {name}");
+    EXPECT_EQ(laden(pfad).at("5 Nachfassen"), "Noch da?");
 
     ASSERT_TRUE(fenster.setzen("1 Erstanfrage kurz", "Moin {name}").ok());
     EXPECT_EQ(fenster.fremd_beiseite().size(), 1u);

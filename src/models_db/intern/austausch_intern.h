@@ -33,8 +33,12 @@ std::string uuid_v5(const std::array<std::uint8_t, 16>& namensraum, std::string_
 // "YYYYMMDDTHHMMSSZ"
 std::string utc_stempel(std::chrono::system_clock::time_point zeitpunkt);
 
-// UTF-8 without a leading byte-order mark; text that is not UTF-8 is taken as Windows-1252.
+// UTF-8 without a leading byte-order mark. With the mark, or when valid multi-byte sequences
+// outnumber the bytes that fit none, the text is UTF-8 and such bytes become U+FFFD; else it is
+// taken as Windows-1252.
 std::string als_utf8(std::string_view text);
+// The text begins with a UTF-16 byte-order mark (not read: refused).
+bool utf16(std::string_view text);
 
 // A value from the file for a message: shortened, control characters as spaces.
 std::string kurz(std::string_view wert);
