@@ -143,8 +143,10 @@ constexpr werkzeug::Option OPTIONEN[] = {
                "export: the follow-up dates as an iCalendar file"}},
     {.name = "--csv",
      .wert = {"DATEI", "FILE"},
-     .hilfe = {"export, import: eine CSV-Datei fuer Tabellenprogramme",
-               "export, import: a CSV file for spreadsheets"}},
+     .hilfe = {"export, import: eine CSV-Datei fuer Tabellenprogramme (export: - schreibt wie "
+               "bei --vcard und --ics auf die Standardausgabe)",
+               "export, import: a CSV file for spreadsheets (export: - writes to standard "
+               "output, as with --vcard and --ics)"}},
 };
 
 constexpr werkzeug::Exitcode EXITCODES[] = {
@@ -330,7 +332,7 @@ int exportieren(const Optionen& o, const models_db::Sammlung& sammlung) {
         // Standard output holds the export alone.
         std::string text;
         const datei::Status s = models_db::export_text(
-            sammlung, format, models_db::exportkopf(sammlung, sprache), bericht, text);
+            sammlung, format, models_db::exportkopf(sammlung, werkzeug::sprache()), bericht, text);
         if (!s.ok()) {
             std::cerr << TT("fehler", {{"text", sicher(s.text())}}) << "\n";
             return FEHLER;
