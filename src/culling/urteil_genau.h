@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "culling/durchlauf.h"
+#include "culling/bewertung.h"
 
 namespace culling {
 
