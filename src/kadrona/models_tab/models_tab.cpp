@@ -9,7 +9,7 @@
 #include "kadrona/bestand.h"
 #include "kadrona/dienste.h"
 #include "kadrona/models_tab/anschreiben_fenster.h"
-#include "kadrona/models_tab/austausch.h"
+#include "kadrona/models_tab/export_import.h"
 #include "kadrona/models_tab/formular.h"
 #include "kadrona/models_tab/modell_tabelle.h"
 #include "kadrona/models_tab/suchleiste.h"

@@ -1,4 +1,4 @@
-#include "kadrona/models_tab/austausch.h"
+#include "kadrona/models_tab/export_import.h"
 
 #include <QDir>
 #include <QWidget>
