@@ -265,12 +265,14 @@ TEST_F(Austausch, SpeichernNenntWasEinAnderesProgrammDazwischenSchrieb) {
         // Another program changes Anna too: the window's save overrules it and says so.
         auto werkzeug_aendert_anna = [&](const std::string& notiz) {
             auto werkzeug = models_db::Sammlung::laden(datei);
-            for (const auto& e : werkzeug.eintraege())
-                if (e.name == "Anna")
+            for (const auto& e : werkzeug.eintraege()) {
+                if (e.name == "Anna") {
                     EXPECT_TRUE(werkzeug
                                     .eintrag_aendern(
                                         e.id, [&](models_db::Eintrag& a) { a.notizen = notiz; })
                                     .ok());
+                }
+            }
             return test::datei_lesen(datei);
         };
         werkzeug_importiert("Eva");

@@ -188,7 +188,7 @@ TEST(Austausch, KodierungDerEinfuhr) {
         ASSERT_EQ(e.eintraege.size(), 1u);
         EXPECT_EQ(e.eintraege[0].second.name, fall.name);
     }
-    for (const std::string bom : {std::string("\xFF\xFE"), std::string("\xFE\xFF")}) {
+    for (const std::string& bom : {std::string("\xFF\xFE"), std::string("\xFE\xFF")}) {
         EXPECT_EQ(csv_lesen(bom + std::string("n\0a\0m\0e\0", 8)).unlesbar, Unlesbar::utf16);
         EXPECT_EQ(vcard_lesen(bom + "B").unlesbar, Unlesbar::utf16);
     }
