@@ -37,22 +37,13 @@ constexpr const char* TABELLE_ANLEGEN =
     " modus INTEGER NOT NULL,"
     " PRIMARY KEY (groesse, geaendert, abdruck, modus)) WITHOUT ROWID";
 
-// From schema 1: its rows were all measured in the standard mode and stay valid.
-constexpr const char* SCHEMA_1_UEBERNEHMEN =
-    "ALTER TABLE messungen RENAME TO messungen_1;"
-    " CREATE TABLE messungen ("
-    " groesse INTEGER NOT NULL,"
-    " geaendert INTEGER NOT NULL,"
-    " abdruck INTEGER NOT NULL,"
-    " version INTEGER NOT NULL,"
-    " werte TEXT NOT NULL,"
-    " pfad TEXT NOT NULL,"
-    " gesehen INTEGER NOT NULL,"
-    " modus INTEGER NOT NULL,"
-    " PRIMARY KEY (groesse, geaendert, abdruck, modus)) WITHOUT ROWID;"
-    " INSERT INTO messungen SELECT groesse, geaendert, abdruck, version, werte, pfad, gesehen, 0"
-    " FROM messungen_1;"
-    " DROP TABLE messungen_1";
+// From schema 1: its rows were all measured in the standard mode and stay valid. The new table
+// is made by TABELLE_ANLEGEN, so the two layouts cannot drift apart.
+std::string schema_1_uebernehmen() {
+    return std::string("ALTER TABLE messungen RENAME TO messungen_1; ") + TABELLE_ANLEGEN +
+           "; INSERT INTO messungen SELECT groesse, geaendert, abdruck, version, werte, pfad,"
+           " gesehen, 0 FROM messungen_1; DROP TABLE messungen_1";
+}
 
 class Anweisung {
   public:
@@ -243,7 +234,7 @@ bool Speicher::einrichten() {
         // Read again under the write lock: another program may have set it up meanwhile.
         code = ausfuehren(db, "BEGIN IMMEDIATE");
         if (code == SQLITE_OK) code = zahl_lesen(db, "PRAGMA user_version", schema);
-        if (code == SQLITE_OK && schema == 1) code = ausfuehren(db, SCHEMA_1_UEBERNEHMEN);
+        if (code == SQLITE_OK && schema == 1) code = ausfuehren(db, schema_1_uebernehmen().c_str());
         if (code == SQLITE_OK && schema < SCHEMA) {
             const std::string anlegen = "PRAGMA application_id=" + std::to_string(ANWENDUNG) +
                                         "; PRAGMA user_version=" + std::to_string(SCHEMA) + "; " +
