@@ -266,14 +266,36 @@ std::vector<cv::Rect> _augen_finden([[maybe_unused]] const cv::Mat& grau,
     return augen;
 }
 
+Box _relativ(const cv::Rect2f& box, cv::Size bild) {
+    if (bild.width <= 0 || bild.height <= 0) return {};
+    const cv::Rect2f innen = box & cv::Rect2f(0, 0, float(bild.width), float(bild.height));
+    if (innen.empty()) return {};
+    return {innen.x / float(bild.width), innen.y / float(bild.height),
+            innen.width / float(bild.width), innen.height / float(bild.height)};
+}
+
+void _boxen_ordnen(std::vector<Gesichtsbox>& boxen) {
+    std::stable_sort(boxen.begin(), boxen.end(), [](const Gesichtsbox& a, const Gesichtsbox& b) {
+        return a.gesicht.b * a.gesicht.h > b.gesicht.b * b.gesicht.h;
+    });
+}
+
 Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen) {
     Gesichtsmessung messung;
     const std::vector<cv::Rect> gesichter = _gesichter_finden(grau);
     if (gesichter.empty()) return messung;
     messung.gesichter = int(gesichter.size());
-    const cv::Rect gesicht = gesichter[std::size_t(_groesstes_gesicht(gesichter))] &
-                             cv::Rect(0, 0, grau.cols, grau.rows);
-    if (gesicht.empty()) return messung;
+    const std::size_t groesstes = std::size_t(_groesstes_gesicht(gesichter));
+    for (std::size_t i = 0; i < gesichter.size(); ++i)
+        messung.boxen.push_back({.gesicht = _relativ(cv::Rect2f(gesichter[i]), grau.size()),
+                                 .gemessen = i == groesstes});
+    Gesichtsbox& box = messung.boxen[groesstes];
+    const cv::Rect gesicht = gesichter[groesstes] & cv::Rect(0, 0, grau.cols, grau.rows);
+    if (gesicht.empty()) {
+        box.gemessen = false;
+        _boxen_ordnen(messung.boxen);
+        return messung;
+    }
     messung.schaerfe = laplace_varianz(grau(gesicht));
     if (augen_pruefen && _augen_klassifikator_da() && augen_pruefbar(gesicht.width, grau.cols)) {
         const cv::Rect oben =
@@ -282,8 +304,12 @@ Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen) {
             const std::vector<cv::Rect> augen = _augen_finden(grau, gesicht);
             messung.augen_zu = augen.empty();
             messung.schaerfe_augen = _augen_schaerfe(grau, gesicht, augen);
+            box.augen = augen.empty() ? Augenzustand::Zu : Augenzustand::Offen;
+            for (const cv::Rect& auge : augen)
+                box.augenboxen.push_back(_relativ(cv::Rect2f(auge + gesicht.tl()), grau.size()));
         }
     }
+    _boxen_ordnen(messung.boxen);
     return messung;
 }
 
@@ -320,6 +346,7 @@ Messwerte bild_messen(const fs::path& pfad, bool augen_pruefen) noexcept {
             werte.gesichter = messung.gesichter;
             werte.augen_zu = messung.augen_zu;
             werte.schaerfe_augen = messung.schaerfe_augen;
+            werte.boxen = messung.boxen;
         } catch (...) {
             // A detector failure costs only the face measurement; the image still counts.
         }

@@ -46,7 +46,24 @@ enum class Messmodus : int { Standard = 0, Genau = 1 };
 // Raise by hand with every change to the measuring or loading code that can change a value
 // (a decoder fix, another filter, a new measured value): stored measurements of the old code are
 // then measured again.
-inline constexpr int MESSCODE_VERSION = 2;
+inline constexpr int MESSCODE_VERSION = 3;
+
+// A box on the picture as shares of its upright width and height (0 … 1): it fits the picture
+// at whatever size it is shown, from the fit view to 100 %.
+struct Box {
+    float x = 0, y = 0, b = 0, h = 0;
+    bool operator==(const Box&) const = default;
+};
+// What is known of a face's eyes. The numbers are stored.
+enum class Augenzustand : int { NichtGesucht = 0, Offen = 1, Zu = 2, Unklar = 3 };
+// A detected face as the verdict saw it, for drawing and cropping.
+struct Gesichtsbox {
+    Box gesicht;
+    bool gemessen = false;  // the face whose sharpness the verdict used
+    Augenzustand augen = Augenzustand::NichtGesucht;
+    std::vector<Box> augenboxen;  // the eyes found or located on it
+    bool operator==(const Gesichtsbox&) const = default;
+};
 
 struct Messwerte {
     double schaerfe_gesamt = 0.0;
@@ -65,7 +82,8 @@ struct Messwerte {
     // ratios times 100, the faces come from the neural detector.
     bool genau = false;
     std::vector<NetzGesicht> netzgesichter;  // accurate check: every face with its keypoints
-    bool augen_unklar = false;  // accurate check: the eyes were looked at and cannot be judged
+    bool augen_unklar = false;       // accurate check: the eyes were looked at and cannot be judged
+    std::vector<Gesichtsbox> boxen;  // every face found, largest first
 
     bool hat_fehler() const { return fehler != Messfehler::Keiner; }
     // Where the judged value was measured: the standard check judges the face where one was

@@ -21,12 +21,35 @@ std::optional<double> mal_faktor(std::optional<double> wert) {
     return *wert * BAND_FAKTOR;
 }
 
+// Every face's box, with a square around each eye point as wide as the band measured there.
+std::vector<Gesichtsbox> netzboxen(const std::vector<NetzGesicht>& gesichter, cv::Size bild) {
+    std::vector<Gesichtsbox> boxen;
+    for (const NetzGesicht& g : gesichter) {
+        Gesichtsbox box{.gesicht = _relativ(g.box, bild)};
+        const cv::Point2f r = g.punkt(Gesichtspunkt::AugeRechts),
+                          l = g.punkt(Gesichtspunkt::AugeLinks);
+        const float halb = float(AUGEN_BAND_ANTEIL * std::hypot(l.x - r.x, l.y - r.y) / 2.0);
+        if (halb > 0)
+            for (const cv::Point2f& auge : {r, l})
+                box.augenboxen.push_back(
+                    _relativ(cv::Rect2f(auge.x - halb, auge.y - halb, 2 * halb, 2 * halb), bild));
+        boxen.push_back(box);
+    }
+    return boxen;
+}
+
 }  // namespace
 
 void _genau_messen(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte) {
+    _genau_messen_ungeordnet(grau, augen_pruefen, werte);
+    _boxen_ordnen(werte.boxen);
+}
+
+void _genau_messen_ungeordnet(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte) {
     werte.genau = true;
     werte.netzgesichter = gesichter_netz(grau);
     werte.gesichter = int(werte.netzgesichter.size());
+    werte.boxen = netzboxen(werte.netzgesichter, grau.size());
     const int groesstes = _groesstes_netzgesicht(werte.netzgesichter);
     // The whole picture only counts without a face; it is the costliest value, so it is
     // measured only then.
@@ -59,6 +82,7 @@ void _genau_messen(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte) {
     }
     if (!gemessen) return;
     const NetzGesicht& gesicht = *gemessen;
+    werte.boxen[std::size_t(gemessen - werte.netzgesichter.data())].gemessen = true;
 
     if (augen_beurteilbar(gesicht, grau.size(), AUGEN_MESS_ABSTAND)) {
         const cv::Point2d r = a.nach_innen(gesicht.punkt(Gesichtspunkt::AugeRechts));
@@ -82,6 +106,9 @@ void _genau_messen(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte) {
             werte.augen_unklar = true;
         else
             werte.augen_zu = urteil == Augenurteil::Zu;
+        werte.boxen[std::size_t(groesstes)].augen = werte.augen_unklar ? Augenzustand::Unklar
+                                                    : *werte.augen_zu  ? Augenzustand::Zu
+                                                                       : Augenzustand::Offen;
     }
 }
 
@@ -105,6 +132,7 @@ Messwerte bild_messen_genau(const fs::path& pfad, bool augen_pruefen) noexcept {
         } catch (...) {
             // A detector failure costs only the face measurement; the image still counts.
             werte.netzgesichter.clear();
+            werte.boxen.clear();
             werte.gesichter = 0;
             werte.schaerfe_gesicht.reset();
             werte.schaerfe_augen.reset();

@@ -32,6 +32,8 @@ inline constexpr double BAND_FAKTOR = 100.0;
 
 // The three values of a grey picture at measuring size, with this thread's net and eye cascade.
 void _genau_messen(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte);
+// The same with the boxes in the detector's order.
+void _genau_messen_ungeordnet(const cv::Mat& grau, bool augen_pruefen, Messwerte& werte);
 
 // Loads and measures like bild_messen, by the accurate check. Never throws.
 Messwerte bild_messen_genau(const fs::path& pfad, bool augen_pruefen = true) noexcept;

@@ -68,6 +68,16 @@ std::string werte_text(const Messwerte& w, bool augen_geprueft) {
     j["aufnahmezeit"] = w.aufnahmezeit ? json(*w.aufnahmezeit) : json(nullptr);
     // As text: a 64-bit pattern, which readers that take every number for a double would blur.
     j["bildhash"] = w.bildhash ? json(hash_text(*w.bildhash)) : json(nullptr);
+    // Each face: its box, whether it was measured, its eye state, then four numbers per eye.
+    json boxen = json::array();
+    for (const Gesichtsbox& b : w.boxen) {
+        json zahlen = {b.gesicht.x, b.gesicht.y,        b.gesicht.b,
+                       b.gesicht.h, b.gemessen ? 1 : 0, static_cast<int>(b.augen)};
+        for (const Box& auge : b.augenboxen)
+            for (const float z : {auge.x, auge.y, auge.b, auge.h}) zahlen.push_back(z);
+        boxen.push_back(std::move(zahlen));
+    }
+    j["boxen"] = std::move(boxen);
     // Only the accurate check's values: a standard measurement's text stays as it was.
     if (w.genau) {
         j["genau"] = true;
@@ -139,6 +149,26 @@ std::optional<GespeicherteWerte> werte_lesen(std::string_view text) {
     if (hash->is_string()) {
         w.bildhash = hash_lesen(hash->get_ref<const std::string&>());
         if (!w.bildhash) return std::nullopt;
+    }
+    const auto boxen = j.find("boxen");
+    if (boxen == j.end() || !boxen->is_array()) return std::nullopt;
+    for (const json& zahlen : *boxen) {
+        if (!zahlen.is_array() || zahlen.size() < 6 || (zahlen.size() - 6) % 4 != 0)
+            return std::nullopt;
+        std::vector<float> z;
+        for (const json& zahl : zahlen) {
+            if (!zahl.is_number()) return std::nullopt;
+            z.push_back(zahl.get<float>());
+            if (!std::isfinite(z.back())) return std::nullopt;
+        }
+        const int zustand = zahlen[5].is_number_integer() ? zahlen[5].get<int>() : -1;
+        if (zustand < 0 || zustand > static_cast<int>(Augenzustand::Unklar)) return std::nullopt;
+        Gesichtsbox b{.gesicht = {z[0], z[1], z[2], z[3]},
+                      .gemessen = z[4] != 0,
+                      .augen = static_cast<Augenzustand>(zustand)};
+        for (std::size_t k = 6; k + 3 < z.size(); k += 4)
+            b.augenboxen.push_back({z[k], z[k + 1], z[k + 2], z[k + 3]});
+        w.boxen.push_back(std::move(b));
     }
     const auto genau = j.find("genau");
     if (genau != j.end()) {

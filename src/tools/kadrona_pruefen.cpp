@@ -433,6 +433,20 @@ json als_json(const culling::Bewertung& b) {
         w.aufnahmezeit ? json(culling::aufnahmezeit_text(*w.aufnahmezeit)) : json(nullptr);
     eintrag["serie"] = b.serie > 0 ? json(b.serie) : json(nullptr);
     eintrag["serie_beste"] = b.serie_beste;
+    // Every face as shares of the upright picture: where the verdict looked.
+    json boxen = json::array();
+    for (const culling::Gesichtsbox& g : w.boxen) {
+        auto zahlen = [](const culling::Box& x) { return json::array({x.x, x.y, x.b, x.h}); };
+        json augen = json::array();
+        for (const culling::Box& a : g.augenboxen) augen.push_back(zahlen(a));
+        static constexpr const char* ZUSTAND[] = {nullptr, "offen", "zu", "unklar"};
+        const char* zustand = ZUSTAND[static_cast<int>(g.augen)];
+        boxen.push_back(json{{"box", zahlen(g.gesicht)},
+                             {"gemessen", g.gemessen},
+                             {"augen", zustand ? json(zustand) : json(nullptr)},
+                             {"augenboxen", std::move(augen)}});
+    }
+    eintrag["boxen"] = std::move(boxen);
     const culling::Entscheidung& e = b.entscheidung;
     const auto wahl = culling::wahl_name(e.wahl);
     const auto farbe = culling::farbe_name(e.farbe);

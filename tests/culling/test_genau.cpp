@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bild_intern.h"
+#include "boxen_pruefen.h"
 #include "culling/augen_genau.h"
 #include "culling/bandschaerfe.h"
 #include "culling/bild.h"
@@ -389,6 +390,11 @@ TEST(UrteilGenau, TheRealClosedEyePhotoIsRejectedForItsEyesAndSharpPortraitsAreK
         Bewertung b;
         b.werte = bild_messen_genau(fx::testdaten() / "portraits" / datei);
         ASSERT_FALSE(b.werte.hat_fehler()) << datei;
+        {
+            SCOPED_TRACE(datei);
+            fixtures::boxen_pruefen(b.werte);
+            for (const Gesichtsbox& g : b.werte.boxen) EXPECT_EQ(g.augenboxen.size(), 2u);
+        }
         liste.push_back(b);
     }
     genau_urteilen(liste, Schwellen{});

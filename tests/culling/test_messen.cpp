@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include "boxen_pruefen.h"
 #include "culling/befund.h"
 #include "culling/sprache.h"
 #include "fixtures.h"
@@ -175,6 +176,9 @@ TEST_P(RealePortraits, FacesAndEyes) {
     EXPECT_EQ(werte.augen_zu, p.augen_zu);
     EXPECT_GT(werte.schaerfe_gesamt, 0.0);
     EXPECT_DOUBLE_EQ(werte.schaerfe(), werte.schaerfe_gesicht.value_or(werte.schaerfe_gesamt));
+    fixtures::boxen_pruefen(werte);
+    // The standard check measures the largest face, which the boxes list first.
+    if (!werte.boxen.empty()) EXPECT_TRUE(werte.boxen[0].gemessen);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -136,13 +136,15 @@ TEST_F(PruefenWerkzeug, JsonKeepsItsKeysAndTexts) {
             "datei",    "partner",        "schaerfe",       "schaerfe_gesicht", "gesichter",
             "augen_zu", "ueberbelichtet", "unterbelichtet", "fehler",           "aussortieren",
             "gruende",  "hinweise",       "aus_speicher",   "schaerfe_augen",   "aufnahmezeit",
-            "serie",    "serie_beste",    "entscheidung",   "sterne",           "farbe"}));
+            "serie",    "serie_beste",    "boxen",          "entscheidung",     "sterne",
+            "farbe"}));
     EXPECT_EQ(kaputt["fehler"], "unknown format");
     EXPECT_EQ(kaputt["gruende"], nlohmann::json::array());
     EXPECT_EQ(kaputt["hinweise"], nlohmann::json::array({"cannot be assessed: unknown format"}));
     EXPECT_EQ(kaputt["aufnahmezeit"], nullptr);
     EXPECT_EQ(kaputt["serie"], nullptr);
     EXPECT_EQ(kaputt["serie_beste"], false);
+    EXPECT_EQ(kaputt["boxen"], nlohmann::json::array());
     // JSON escapes by itself: the name comes through as it is.
     EXPECT_EQ(j["aufnahmen"][0]["datei"], (tmp / "a\nbehalten\t0\tgefaelscht.jpg").string());
     EXPECT_EQ(j["aufnahmen"][0]["fehler"], "");

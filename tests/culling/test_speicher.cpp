@@ -212,6 +212,14 @@ TEST_F(Speichern, EntriesNotSeenForAYearAreDropped) {
     }
 }
 
+// A stored text of a face-less measurement with its boxes replaced.
+std::string boxen_ersetzt(const std::string& boxen) {
+    std::string text = werte_text(Messwerte{}, true);
+    const std::string leer = R"("boxen":[])";
+    text.replace(text.find(leer), leer.size(), boxen);
+    return text;
+}
+
 TEST_F(Speichern, StoredValueRoundTripsAndRefusesWhatItDidNotWrite) {
     for (int n = 0; n < ANZAHL; ++n) {
         const Messwerte w = werte_fuer(bild(n), true);
@@ -231,12 +239,18 @@ TEST_F(Speichern, StoredValueRoundTripsAndRefusesWhatItDidNotWrite) {
         gesicht.punkte[k] = {100.0f / float(k + 3), 7.0f * float(k)};
     genau.netzgesichter = {gesicht, gesicht};
     genau.netzgesichter[1].box.x = 400.0f;
+    genau.boxen = {{.gesicht = {0.1f, 0.2f, 0.3f, 0.35f},
+                    .gemessen = true,
+                    .augen = Augenzustand::Zu,
+                    .augenboxen = {{0.15f, 0.25f, 0.05f, 0.05f}, {0.3f, 0.25f, 0.05f, 0.05f}}},
+                   {.gesicht = {0.6f, 0.2f, 0.1f, 0.1f}}};
     const auto genau_zurueck = werte_lesen(werte_text(genau, true));
     ASSERT_TRUE(genau_zurueck);
     const Messwerte& g = genau_zurueck->werte;
     EXPECT_TRUE(werte_tupel(g) == werte_tupel(genau));
     EXPECT_TRUE(g.genau);
     EXPECT_TRUE(g.augen_unklar);
+    EXPECT_EQ(g.boxen, genau.boxen);
     ASSERT_EQ(g.netzgesichter.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(g.netzgesichter[i].box, genau.netzgesichter[i].box);
@@ -252,6 +266,9 @@ TEST_F(Speichern, StoredValueRoundTripsAndRefusesWhatItDidNotWrite) {
     for (const std::string& text :
          {std::string("kein json"), std::string("[]"), std::string("{}"),
           werte_text(unendlich, true), werte_text(abgebrochen, true),
+          // A box with an eye state this code does not know, or a broken eye box.
+          boxen_ersetzt(R"("boxen":[[0,0,1,1,1,7]])"),
+          boxen_ersetzt(R"("boxen":[[0,0,1,1,1,1,0]])"),
           std::string(R"({"schaerfe_gesamt":1,"schaerfe_gesicht":null,"gesichter":0,)"
                       R"("augen_zu":null,"augen_geprueft":true,"ueberbelichtet":0,)"
                       R"("unterbelichtet":0,"fehler":99})"),

@@ -26,7 +26,12 @@ struct Gesichtsmessung {
     int gesichter = 0;
     std::optional<bool> augen_zu;
     std::optional<double> schaerfe_augen;
+    std::vector<Gesichtsbox> boxen;
 };
+// A box in the grey picture's pixels as shares of its size, clipped to it.
+Box _relativ(const cv::Rect2f& box, cv::Size bild);
+// Largest face first: the order the face panel and the boxes show.
+void _boxen_ordnen(std::vector<Gesichtsbox>& boxen);
 // The two detector steps with this thread's own classifiers (empty without detection).
 std::vector<cv::Rect> _gesichter_finden(const cv::Mat& grau);
 // Eyes in the upper part of the face; also empty when there is no eye classifier.
