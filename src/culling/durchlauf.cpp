@@ -282,17 +282,14 @@ Laufausgang durchlaufen(const std::vector<Aufnahme>& aufnahmen, const Schwellen&
     Reihe reihe(aufnahmen, optionen.referenz);
     if (speicher) gespeicherte_nehmen(reihe, *speicher, schwellen.augen_pruefen);
     offene_messen(reihe, schwellen, fortschritt, abbruch, messen, optionen.threads, speicher);
-    ausgang.median = median_der_reihe(reihe);
-    ausgang.bewertungen = urteilen(reihe, schwellen, ausgang.median, lauf_sprache);
+    ausgang.median = ausgang.median_ordner = median_der_reihe(reihe);
+    if (genau) ausgang.median = median_genau(reihe);
+    for (std::size_t i = aufnahmen.size(); i < reihe.size(); ++i)
+        if (reihe.messungen[i]) ausgang.referenz.push_back(*reihe.messungen[i]);
+    ausgang.bewertungen = urteilen(reihe, schwellen, ausgang.median_ordner, lauf_sprache);
     serien_urteilen(ausgang.bewertungen, schwellen);
-    if (genau) {
-        // The series numbers and best frames stay; the verdicts are the accurate ones.
-        ausgang.median = median_genau(reihe);
-        std::vector<Messwerte> referenz;
-        for (std::size_t i = aufnahmen.size(); i < reihe.size(); ++i)
-            if (reihe.messungen[i]) referenz.push_back(*reihe.messungen[i]);
-        genau_urteilen(ausgang.bewertungen, schwellen, referenz);
-    }
+    // The series numbers and best frames stay; the verdicts are the accurate ones.
+    if (genau) genau_urteilen(ausgang.bewertungen, schwellen, ausgang.referenz);
     for (Bewertung& b : ausgang.bewertungen) b.automatisch_aussortieren = b.aussortieren;
     if (speicher)
         ausgang.schluessel.assign(reihe.schluessel.begin(),

@@ -24,9 +24,9 @@ constexpr std::size_t EINTRAG_HOECHSTENS = std::size_t{4} << 20;
 
 std::string eintrag_name(const Schluessel& s) {
     char name[80];
-    std::snprintf(name, sizeof name, "%llu-%lld-%016llx%s",
-                  static_cast<unsigned long long>(s.groesse), static_cast<long long>(s.geaendert_ns),
-                  static_cast<unsigned long long>(s.abdruck), ENDUNG);
+    std::snprintf(
+        name, sizeof name, "%llu-%lld-%016llx%s", static_cast<unsigned long long>(s.groesse),
+        static_cast<long long>(s.geaendert_ns), static_cast<unsigned long long>(s.abdruck), ENDUNG);
     return name;
 }
 

@@ -8,7 +8,10 @@
 #include "culling/gesichtsnetz.h"
 #include "culling/messversion.h"
 #include "culling/referenz.h"
+#include "culling/serien.h"
 #include "culling/speicher.h"
+#include "culling/urteil.h"
+#include "culling/urteil_genau.h"
 #include "durchlauf_intern.h"
 #include "texte/texte.h"
 
@@ -49,6 +52,9 @@ Pruefergebnis pruefen(const Pruefauftrag& auftrag, Fortschritt fortschritt, Abbr
         detail::durchlaufen(auftrag.aufnahmen, e.schwellen, fortschritt, abbruch, optionen);
     ergebnis.bewertungen = std::move(lauf.bewertungen);
     ergebnis.median = lauf.median;
+    ergebnis.modus = e.modus;
+    ergebnis.median_ordner = lauf.median_ordner;
+    ergebnis.referenz = std::move(lauf.referenz);
     if (speicher && lauf.schluessel.size() == ergebnis.bewertungen.size()) {
         const std::vector<Entscheidung> entscheidungen = speicher->entscheidungen(lauf.schluessel);
         for (std::size_t i = 0; i < entscheidungen.size(); ++i)
@@ -56,6 +62,25 @@ Pruefergebnis pruefen(const Pruefauftrag& auftrag, Fortschritt fortschritt, Abbr
     }
     if (speicher) ergebnis.speicher = speicher->zustand();
     return ergebnis;
+}
+
+void neu_urteilen(Pruefergebnis& ergebnis, const Schwellen& schwellen) {
+    std::vector<Bewertung>& bewertungen = ergebnis.bewertungen;
+    for (Bewertung& b : bewertungen) {
+        Urteil urteil = urteil_faellen(b.werte, schwellen, ergebnis.median_ordner);
+        b.aussortieren = urteil.aussortieren;
+        b.gruende = std::move(urteil.gruende);
+        b.hinweise = std::move(urteil.hinweise);
+        b.serie = 0;
+        b.serie_beste = false;
+    }
+    serien_urteilen(bewertungen, schwellen);
+    if (ergebnis.modus == Messmodus::Genau)
+        genau_urteilen(bewertungen, schwellen, ergebnis.referenz);
+    for (Bewertung& b : bewertungen) {
+        b.automatisch_aussortieren = b.aussortieren;
+        entscheidung_anwenden(b, b.entscheidung);
+    }
 }
 
 std::optional<Entscheidung> entscheidung_aendern(const fs::path& speicher_datei,

@@ -62,6 +62,10 @@ struct Pruefergebnis {
     // The shoot's median the shots were judged against; in the accurate mode, which keeps one
     // median per kind of place, the one of the kind most shots were measured at.
     double median = 0.0;
+    // What judging again needs besides the shots' own measurements (neu_urteilen).
+    Messmodus modus = Messmodus::Standard;
+    double median_ordner = 0.0;       // the folder rules' median, reference included
+    std::vector<Messwerte> referenz;  // the shots moved out of the folder earlier
 };
 
 // Runs on any one thread: fortschritt is called on it in list order, abbruch on the measuring
@@ -71,6 +75,12 @@ struct Pruefergebnis {
 // shots that cannot be measured are findings.
 Pruefergebnis pruefen(const Pruefauftrag& auftrag, Fortschritt fortschritt = {},
                       Abbruch abbruch = {});
+
+// Judges the shots of a run again under other thresholds from their measurements alone:
+// nothing is measured or read, and the result is the one a new run with these thresholds would
+// give (the photographer's decisions still win). The eye check cannot be turned on this way for
+// a run measured without it: its eyes were never looked at.
+void neu_urteilen(Pruefergebnis& ergebnis, const Schwellen& schwellen);
 
 // Changes the photographer's decision on the shot whose main file is bild, kept in the store
 // (an empty decision is forgotten): every later check of a folder holding that file takes it.

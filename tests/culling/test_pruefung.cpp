@@ -7,7 +7,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +194,64 @@ TEST(Entscheidung, WinsOverTheVerdictAndStaysWithTheFile) {
     EXPECT_FALSE(entscheidung_aendern(
         speicher, ordner / "fehlt.jpg", [](Entscheidung& e) { e.sterne = 1; }, zustand));
     EXPECT_FALSE(zustand.ok());
+}
+
+// Moving the strictness slider: the verdicts a new run would give, without measuring anything.
+TEST(Pruefung, JudgedAgainUnderOtherThresholdsAsANewRunWouldJudge) {
+    testhilfe::TempOrdner tmp;
+    const fs::path ordner = tmp / "shooting";
+    fs::create_directories(ordner);
+    for (const auto& [name, wert] : SCHAERFE)
+        testhilfe::schreiben(ordner / name, name + std::string(100, static_cast<char>(wert)));
+    auto gemessen = std::make_shared<std::atomic<int>>(0);
+    auto lauf = [&](double strenge, bool serien) {
+        Pruefauftrag a;
+        a.ordner = ordner;
+        a.einstellungen.schwellen.schaerfe_anteil = strenge;
+        a.einstellungen.schwellen.serien_vergleichen = serien;
+        a.aufnahmen = aufnahmen_sammeln(ordner, a.einstellungen);
+        a.speicher = tmp / "daten" / SPEICHER_DATEI;
+        a.messen = [gemessen](const fs::path& bild, bool) {
+            ++*gemessen;
+            Messwerte w;
+            w.schaerfe_gesamt = SCHAERFE.at(bild.filename().string());
+            w.bildhash = 0;  // one pose throughout: a series
+            w.aufnahmezeit = std::int64_t(bild.filename().string()[0]) * 1000;
+            return w;
+        };
+        return pruefen(a);
+    };
+    auto urteile = [](const Pruefergebnis& e) {
+        std::vector<std::tuple<std::string, bool, std::size_t, int, bool>> liste;
+        for (const Bewertung& b : e.bewertungen)
+            liste.emplace_back(b.aufnahme.name(), b.aussortieren, b.gruende.size(), b.serie,
+                               b.serie_beste);
+        return liste;
+    };
+    Pruefergebnis ergebnis = lauf(0.45, false);
+    ASSERT_EQ(ergebnis.bewertungen.size(), 6u);
+    // The reference matters: one shot moved out, then the verdicts judged again.
+    ASSERT_EQ(verschieben({ergebnis.bewertungen[4]}, ordner).anzahl, 1);  // r1.jpg
+    ergebnis = lauf(0.45, false);
+    ASSERT_EQ(ergebnis.referenz.size(), 1u);
+    Speicherzustand zustand;
+    ASSERT_TRUE(entscheidung_aendern(
+        tmp / "daten" / SPEICHER_DATEI, ordner / "a.jpg",
+        [](Entscheidung& e) { e.wahl = Wahl::Behalten; }, zustand));
+    ergebnis = lauf(0.45, false);
+    std::set<decltype(urteile(ergebnis))> verschieden;
+    for (const auto& [strenge, serien] :
+         std::vector<std::pair<double, bool>>{{0.8, false}, {0.15, false}, {0.6, true}}) {
+        const int vorher = gemessen->load();
+        neu_urteilen(ergebnis, Schwellen{.schaerfe_anteil = strenge, .serien_vergleichen = serien});
+        EXPECT_EQ(gemessen->load(), vorher) << "nothing measured";
+        const Pruefergebnis neu = lauf(strenge, serien);
+        EXPECT_EQ(urteile(ergebnis), urteile(neu)) << strenge << " " << serien;
+        EXPECT_FALSE(ergebnis.bewertungen[0].aussortieren) << "kept by hand stays kept";
+        verschieden.insert(urteile(ergebnis));
+        if (serien) EXPECT_GT(ergebnis.bewertungen[1].serie, 0) << "the shots form a series";
+    }
+    EXPECT_EQ(verschieden.size(), 3u) << "each threshold judges differently";
 }
 
 // The accurate check needs its face model, which comes with the repository.

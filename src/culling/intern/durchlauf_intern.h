@@ -12,6 +12,8 @@ namespace culling::detail {
 struct Laufausgang {
     std::vector<Bewertung> bewertungen;
     double median = 0.0;  // what the shots were judged against: the shoot's, reference included
+    double median_ordner = 0.0;       // the folder rules' median (the same in the standard mode)
+    std::vector<Messwerte> referenz;  // the measurements of the shots moved out earlier
     // Only with a usable store: each listed shot's key, in list order.
     std::vector<std::optional<Schluessel>> schluessel;
 };
