@@ -191,6 +191,9 @@ Planung planen(const fs::path& pfad, Aenderung& a, std::vector<Problem>& problem
         case detail::XmpAusgang::Namensraum:
             probleme.push_back(problem(pfad, Problemart::XmpVerlust));
             return Planung::Problem;
+        case detail::XmpAusgang::ZuGross:
+            probleme.push_back(problem(pfad, Problemart::XmpZuGross));
+            return Planung::Problem;
         case detail::XmpAusgang::KeinXmp:
             break;
     }

@@ -384,6 +384,56 @@ TEST_F(Xmp, UndoWithoutTheKeptBytesLeavesTheSidecarAndSaysWhy) {
     EXPECT_EQ(lesen(basis / "a.xmp"), markiert);
 }
 
+// Many entries under one parent take the toolkit time with the square of their number: such a
+// sidecar is refused before parsing, however the entries are spread; nested ones only add up.
+TEST_F(Xmp, SidecarWithTooManyEntriesUnderOneParentIsLeftAsItIs) {
+    auto paket = [](const std::string& innen) {
+        return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/"
+               "02/22-rdf-syntax-ns#\">" +
+               innen + "</rdf:RDF></x:xmpmeta>\n";
+    };
+    auto beschreibung = [](int von, int bis, bool als_attribut) {
+        std::string t = "<rdf:Description rdf:about=\"\" xmlns:t=\"http://example.com/t/\"";
+        for (int i = von; i < bis && als_attribut; ++i) t += " t:p" + std::to_string(i) + "=\"1\"";
+        t += ">";
+        for (int i = von; i < bis && !als_attribut; ++i)
+            t += "<t:p" + std::to_string(i) + ">1</t:p" + std::to_string(i) + ">";
+        return t + "</rdf:Description>";
+    };
+    std::string verschachtelt =
+        "<rdf:Description rdf:about=\"\" xmlns:t=\"http://example.com/t/\">";
+    for (int i = 0; i < 1500; ++i)
+        verschachtelt += "<t:s" + std::to_string(i) + " t:a=\"1\" t:b=\"x>y\"><t:c>2</t:c></t:s" +
+                         std::to_string(i) + ">";
+    verschachtelt += "</rdf:Description>";
+    const struct {
+        const char* was;
+        std::string text;
+        bool zu_gross;
+    } faelle[] = {
+        {"2000 elements", paket(beschreibung(0, 2000, false)), false},
+        {"2001 elements", paket(beschreibung(0, 2001, false)), true},
+        {"2001 attributes", paket(beschreibung(0, 2001, true)), true},
+        {"one namespace over two descriptions",
+         paket(beschreibung(0, 1001, true) + beschreibung(1001, 2001, false)), true},
+        {"1500 properties with nested fields", paket(verschachtelt), false},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.was);
+        EXPECT_EQ(detail::xmp_zu_gross(fall.text), fall.zu_gross);
+    }
+
+    const auto a = datei("a.jpg");
+    datei("a.xmp", faelle[1].text);
+    const auto e = xmp_markieren({aufnahme(a)}, basis);
+    EXPECT_TRUE(e.status.ok());
+    EXPECT_EQ(e.geaendert, 0);
+    EXPECT_EQ(zeilen(e.probleme),
+              std::vector<std::string>{"a.xmp: zu groß zum Markieren - bleibt wie sie ist"});
+    EXPECT_EQ(lesen(basis / "a.xmp"), faelle[1].text);
+    EXPECT_TRUE(e.protokoll.empty());
+}
+
 TEST_F(Xmp, UndoAfterTheShootFolderWasRenamed) {
     for (const bool nur_absolut : {false, true}) {
         SCOPED_TRACE(nur_absolut ? "older log: absolute paths, bytes inline" : "log of now");
