@@ -47,7 +47,7 @@ Fd& Fd::operator=(Fd&& anderes) noexcept {
 
 Status sperren(const fs::path& sperrdatei, std::chrono::milliseconds warten, Fd& fd, bool geteilt) {
     fd = roh::oeffnen_zum_sperren(sperrdatei);
-    if (!fd.offen()) return Status::fehler("Sperrdatei oeffnen", sperrdatei, letzter_fehler());
+    if (!fd.offen()) return Status::fehler("Sperrdatei öffnen", sperrdatei, letzter_fehler());
     const auto bis = std::chrono::steady_clock::now() + warten;
     auto pause = std::chrono::milliseconds(2);
     for (;;) {
@@ -182,7 +182,7 @@ Status temp_anlegen(const fs::path& ziel, std::string_view anhang, fs::path& tem
             return name_plus(temp, zahl);
         },
         [&](const fs::path& name) { return exklusiv_anlegen(name, fd); }, temp);
-    if (!s.ok()) return Status::fehler("Temporaere Datei anlegen", temp, s.code());
+    if (!s.ok()) return Status::fehler("Temporäre Datei anlegen", temp, s.code());
     return s;
 }
 
@@ -202,7 +202,7 @@ Status temp_schreiben(const fs::path& ziel, std::string_view inhalt, fs::path& t
     if (Status z = fd.schliessen(temp); s.ok()) s = z;
     if (!s.ok()) {
         entfernen(temp);
-        return Status::fehler("Temporaere Datei schreiben", temp, s.code());
+        return Status::fehler("Temporäre Datei schreiben", temp, s.code());
     }
     return {};
 }
@@ -278,7 +278,7 @@ Status kopieren(const fs::path& von, const fs::path& nach) {
         const auto groesse_von = fs::file_size(von, e1);
         const auto groesse_nach = fs::file_size(nach, e2);
         if (e1 || e2 || groesse_nach != kopiert || groesse_von != kopiert)
-            s = Status::fehler("Kopie pruefen", nach,
+            s = Status::fehler("Kopie prüfen", nach,
                                e1   ? e1
                                : e2 ? e2
                                     : std::make_error_code(std::errc::io_error));
