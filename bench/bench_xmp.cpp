@@ -55,7 +55,75 @@ void BM_EinenBegleiterZusammenfuehren(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(alt.size());
 }
-BENCHMARK(BM_EinenBegleiterZusammenfuehren)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EinenBegleiterZusammenfuehren)
+    ->Arg(5)
+    ->Arg(50)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+
+// A sidecar with n simple entries of its own namespace (about 25 bytes each): the shape whose
+// merge time grows with the square of the entry count.
+std::string viele_eintraege(int n) {
+    std::string text =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/"
+        "22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" xmlns:t=\"http://example.com/t/\">\n";
+    for (int i = 0; i < n; ++i) {
+        const std::string k = "p" + std::to_string(i);
+        text += "<t:" + k + ">w" + std::to_string(i % 97) + "</t:" + k + ">\n";
+    }
+    return text + "</rdf:Description></rdf:RDF></x:xmpmeta>\n";
+}
+
+void BM_EintraegeZusammenfuehren(benchmark::State& state) {
+    const std::string alt = viele_eintraege(static_cast<int>(state.range(0)));
+    std::string neu;
+    for (auto _ : state) benchmark::DoNotOptimize(culling::detail::xmp_ablehnen(alt, neu));
+    state.counters["bytes"] = static_cast<double>(alt.size());
+}
+BENCHMARK(BM_EintraegeZusammenfuehren)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Marking one shot with a sidecar of about 1 MB: 0 of small flat entries (refused as too large
+// to mark, quickly), 1 the longest darktable edit history still marked (nested entries), the
+// slowest marking there is.
+void BM_MegabyteBegleiterMarkieren(benchmark::State& state) {
+    const testhilfe::TempOrdner tmp;
+    const bool flach = state.range(0) == 0;
+    int n = 0;
+    std::string begleiter;
+    if (flach) {
+        while (begleiter.size() < (std::size_t{1} << 20)) begleiter = viele_eintraege(n += 5000);
+    } else {
+        while (!culling::detail::xmp_zu_gross(darktable_begleiter(n + 100))) n += 100;
+        begleiter = darktable_begleiter(n);
+    }
+    int lauf = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path ordner = tmp / ("lauf_" + std::to_string(++lauf));
+        fs::create_directories(ordner);
+        std::ofstream(ordner / "IMG_1.CR3") << "raw";
+        std::ofstream(ordner / "IMG_1.xmp", std::ios::binary) << begleiter;
+        culling::Bewertung b;
+        b.aufnahme.bild = ordner / "IMG_1.CR3";
+        b.aussortieren = true;
+        state.ResumeTiming();
+        const culling::XmpErgebnis e = culling::xmp_markieren({b}, ordner);
+        benchmark::DoNotOptimize(e.geaendert);
+        state.counters["geaendert"] = e.geaendert;
+    }
+    state.counters["bytes"] = static_cast<double>(begleiter.size());
+    state.counters["eintraege"] = n;
+}
+BENCHMARK(BM_MegabyteBegleiterMarkieren)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Marking, then undoing, one folder: what the culling tab's button and its undo wait for.
 void BM_OrdnerMarkierenUndZuruecknehmen(benchmark::State& state) {

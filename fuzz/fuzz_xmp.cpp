@@ -13,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     if (culling::detail::xmp_ablehnen(alt, neu) != XmpAusgang::Geaendert) return 0;
     if (!culling::detail::sieht_wie_xmp_aus(neu)) fuzz::verletzt("the merge writes XMP");
     std::string nochmal;
-    if (culling::detail::xmp_ablehnen(neu, nochmal) != XmpAusgang::SchonMarkiert)
+    const XmpAusgang wieder = culling::detail::xmp_ablehnen(neu, nochmal);
+    // The marks add entries: a sidecar just under the bound may be over it afterwards.
+    const bool zu_gross = culling::detail::xmp_zu_gross(neu);
+    if (wieder != XmpAusgang::SchonMarkiert && !(zu_gross && wieder == XmpAusgang::ZuGross))
         fuzz::verletzt("a merged sidecar reads back as marked");
     return 0;
 }

@@ -18,6 +18,8 @@ constexpr std::pair<Problemart, const char*> XMP_GRUENDE[] = {
     {Problemart::XmpInzwischen, "c_xmp_inzwischen"},
     {Problemart::XmpVeraendert, "c_xmp_veraendert"},
     {Problemart::XmpAusserhalb, "c_xmp_ausserhalb"},
+    {Problemart::XmpVorherFehlt, "c_xmp_vorher_fehlt"},
+    {Problemart::XmpZuGross, "c_xmp_zu_gross"},
 };
 
 }  // namespace
@@ -74,6 +76,8 @@ std::string problem_text(const Problem& p, std::string_view sprache) {
         case Problemart::XmpInzwischen:
         case Problemart::XmpVeraendert:
         case Problemart::XmpAusserhalb:
+        case Problemart::XmpVorherFehlt:
+        case Problemart::XmpZuGross:
             for (const auto& [art, schluessel] : XMP_GRUENDE)
                 if (art == p.art)
                     return text_in(sprache, "c_problem",

@@ -35,6 +35,8 @@ enum class Problemart : int {
     XmpInzwischen,         // another program wrote it between reading and writing
     XmpVeraendert,         // changed since the marking: the undo leaves it
     XmpAusserhalb,         // outside the chosen folder, where its undo could not reach it
+    XmpVorherFehlt,        // its previous bytes kept beside the log are gone or damaged
+    XmpZuGross,            // too many entries to merge in reasonable time
 };
 
 struct Problem {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "culling/sha256.h"
 #include "datei/json.h"
 #include "datei/text.h"
 #include "datei/zeit.h"
@@ -30,16 +31,21 @@ constexpr const char* BEGLEITDATEIEN = "begleitdateien";
 constexpr const char* DATEI = "datei";
 constexpr const char* VORHER = "vorher";
 constexpr const char* NACHHER_SHA256 = "nachher_sha256";
+constexpr const char* VORHER_SHA256 = "vorher_sha256";
 // Version 2 adds where each file lies relative to the shoot folder (von, datei) and to the log's
 // folder (nach); the absolute paths stay as a hint for people reading the log.
 constexpr const char* VON_RELATIV = "von_relativ";
 constexpr const char* NACH_RELATIV = "nach_relativ";
 constexpr const char* DATEI_RELATIV = "datei_relativ";
+// Version 3: moves are logged before they happen ("erledigt": false, with the file's size) and
+// marked done after; items without the key are done.
+constexpr const char* ERLEDIGT = "erledigt";
+constexpr const char* GROESSE = "groesse";
 
 // version, zeitpunkt and ordner, the beginning of every log.
 json kopf(std::chrono::system_clock::time_point zeit, const fs::path& basis) {
     json inhalt = json::object();
-    inhalt[VERSION] = 2;
+    inhalt[VERSION] = 3;
     inhalt[ZEITPUNKT] = datei::zeit_iso(zeit);
     inhalt[ORDNER] = texte::pfad_text(basis);
     return inhalt;
@@ -89,14 +95,20 @@ fs::path umgesetzt(const fs::path& absolut, const Ort& ort, const fs::path& von_
 
 std::optional<Bewegung> bewegung_aus(const json& j, const Ort& ort) {
     if (!j.is_object() || !ist_text(j, VON) || !ist_text(j, NACH)) return std::nullopt;
+    if ((j.contains(ERLEDIGT) && !j[ERLEDIGT].is_boolean()) ||
+        (j.contains(GROESSE) && !j[GROESSE].is_number_unsigned()))
+        return std::nullopt;
+    const bool erledigt = !j.contains(ERLEDIGT) || j[ERLEDIGT].get<bool>();
+    std::optional<std::uintmax_t> groesse;
+    if (j.contains(GROESSE)) groesse = j[GROESSE].get<std::uintmax_t>();
     if (j.contains(VON_RELATIV) || j.contains(NACH_RELATIV)) {
         if (!ist_text(j, VON_RELATIV) || !ist_text(j, NACH_RELATIV)) return std::nullopt;
         const auto von = relativ_von(j, VON_RELATIV, ort.shooting);
         const auto nach = relativ_von(j, NACH_RELATIV, ort.ordner);
         if (!von || !nach) return std::nullopt;
-        return Bewegung{*von, *nach};
+        return Bewegung{*von, *nach, erledigt, groesse};
     }
-    Bewegung b{pfad_von(j, VON), pfad_von(j, NACH)};
+    Bewegung b{pfad_von(j, VON), pfad_von(j, NACH), erledigt, groesse};
     if (ort.geschrieben && b.nach.parent_path() == *ort.geschrieben / ORDNER_AUSSORTIERT) {
         b.von = umgesetzt(b.von, ort, *ort.geschrieben, ort.shooting);
         b.nach = ort.ordner / b.nach.filename();
@@ -104,11 +116,22 @@ std::optional<Bewegung> bewegung_aus(const json& j, const Ort& ort) {
     return b;
 }
 
+// 64 lower-case hex digits: all a name of kept bytes may be, so it never leads anywhere else.
+bool ist_sha256(std::string_view text) {
+    return text.size() == 64 &&
+           text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 std::optional<Begleitaenderung> begleitaenderung_aus(const json& j, const Ort& ort) {
-    if (!j.is_object() || !ist_text(j, DATEI) || !j.contains(VORHER) ||
-        !(j[VORHER].is_string() || j[VORHER].is_null()) || !ist_text(j, NACHHER_SHA256))
+    if (!j.is_object() || !ist_text(j, DATEI) || !ist_text(j, NACHHER_SHA256)) return std::nullopt;
+    // The bytes before: named (VORHER_SHA256), or inline / none (VORHER) in older logs.
+    if (j.contains(VORHER_SHA256) == j.contains(VORHER)) return std::nullopt;
+    if (j.contains(VORHER) && !(j[VORHER].is_string() || j[VORHER].is_null())) return std::nullopt;
+    if (j.contains(VORHER_SHA256) &&
+        (!ist_text(j, VORHER_SHA256) || !ist_sha256(j[VORHER_SHA256].get<std::string>())))
         return std::nullopt;
     Begleitaenderung a;
+    if (j.contains(VORHER_SHA256)) a.vorher_sha256 = j[VORHER_SHA256].get<std::string>();
     if (j.contains(DATEI_RELATIV)) {
         if (!ist_text(j, DATEI_RELATIV)) return std::nullopt;
         const auto datei = relativ_von(j, DATEI_RELATIV, ort.shooting);
@@ -119,7 +142,7 @@ std::optional<Begleitaenderung> begleitaenderung_aus(const json& j, const Ort& o
     } else {
         a.datei = pfad_von(j, DATEI);
     }
-    if (j[VORHER].is_string()) a.vorher = j[VORHER].get<std::string>();
+    if (j.contains(VORHER) && j[VORHER].is_string()) a.vorher = j[VORHER].get<std::string>();
     a.nachher_sha256 = j[NACHHER_SHA256].get<std::string>();
     return a;
 }
@@ -223,6 +246,54 @@ bool innerhalb(const fs::path& ordner, const fs::path& pfad) {
 
 bool im_shooting(const fs::path& basis, const fs::path& ausschuss, const fs::path& ordner) {
     return innerhalb(basis, ordner) && !innerhalb(ausschuss, ordner);
+}
+
+Laufsperre::Laufsperre(const fs::path& ausschuss, const std::function<void()>& aufraeumen) {
+    const fs::path datei = ausschuss / LAUFSPERRE;
+    // Alone: nobody else is writing here, so every temporary file of ours is a dead run's.
+    if (datei::sperren(datei, std::chrono::milliseconds(0), fd_).ok()) {
+        aufraeumen();
+        fd_ = datei::Fd();
+    }
+    (void)datei::sperren(datei, std::chrono::seconds(5), fd_, true);
+}
+
+bool temp_name(std::string_view name, std::string_view anhang, std::string& ziel) {
+    std::size_t ende = name.size();
+    const std::size_t punkt = name.rfind('.');
+    if (punkt != std::string_view::npos && punkt + 1 < name.size() &&
+        name.find_first_not_of("0123456789", punkt + 1) == std::string_view::npos &&
+        name.substr(0, punkt).ends_with(anhang))
+        ende = punkt;
+    if (!name.substr(0, ende).ends_with(anhang) || ende == anhang.size()) return false;
+    ziel = std::string(name.substr(0, ende - anhang.size()));
+    return true;
+}
+
+void rest_entfernen(const fs::path& datei) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(datei, ec))) return;
+    if (fs::remove(datei, ec)) (void)datei::ordner_sync(datei.parent_path());
+}
+
+void log_reste_entfernen(const fs::path& ausschuss) {
+    std::error_code fehler;
+    for (fs::directory_iterator it(ausschuss, fehler), ende; !fehler && it != ende;
+         it.increment(fehler)) {
+        const std::string name = texte::pfad_text(it->path().filename());
+        std::string ziel;
+        if (temp_name(name, datei::TEMP_ANHANG, ziel) && ziel.ends_with(".json") &&
+            (ziel.starts_with(PROTOKOLL_PRAEFIX) || ziel.starts_with(XMP_PROTOKOLL_PRAEFIX)))
+            rest_entfernen(it->path());
+    }
+    // The kept sidecar bytes: a folder of ours, "<hex>.xmp" only.
+    for (fs::directory_iterator it(ausschuss / XMP_VORHER_ORDNER, fehler), ende;
+         !fehler && it != ende; it.increment(fehler)) {
+        std::string ziel;
+        if (temp_name(texte::pfad_text(it->path().filename()), datei::TEMP_ANHANG, ziel) &&
+            ziel.size() == 64 + 4 && ziel.ends_with(".xmp") && ist_sha256(ziel.substr(0, 64)))
+            rest_entfernen(it->path());
+    }
 }
 
 datei::Status log_basis(const fs::path& basisordner, fs::path& basis) {
@@ -354,9 +425,11 @@ datei::Status Bewegungsprotokoll::anlegen() {
     return s;
 }
 
-void Bewegungsprotokoll::hinzufuegen(const fs::path& von, const fs::path& nach) {
-    bewegungen_.push_back({von, nach});
+std::size_t Bewegungsprotokoll::planen(const fs::path& von, const fs::path& nach,
+                                       std::optional<std::uintmax_t> groesse) {
+    bewegungen_.push_back({von, nach, false, groesse});
     von_relativ_.push_back(relativ_text(von, basis_echt_));
+    return bewegungen_.size() - 1;
 }
 
 void Bewegungsprotokoll::entfernen(std::size_t index) {
@@ -364,7 +437,7 @@ void Bewegungsprotokoll::entfernen(std::size_t index) {
     von_relativ_.erase(von_relativ_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-// Synced at every step: after a power cut the log still names every moved file.
+// Synced at every step: after a power cut or a kill the log still names every moved file.
 datei::Status Bewegungsprotokoll::schreiben() const {
     return datei::atomar_schreiben(pfad_, als_text());
 }
@@ -380,9 +453,47 @@ std::string Bewegungsprotokoll::als_text() const {
             eintrag[VON_RELATIV] = von_relativ_[i];
             eintrag[NACH_RELATIV] = texte::pfad_text(b.nach.filename());
         }
+        eintrag[ERLEDIGT] = b.erledigt;
+        if (b.groesse) eintrag[GROESSE] = *b.groesse;
         liste.push_back(std::move(eintrag));
     }
     return log_text(inhalt);
+}
+
+namespace {
+
+fs::path vorher_pfad(const fs::path& ausschuss, const std::string& sha256) {
+    return ausschuss / XMP_VORHER_ORDNER / (sha256 + ".xmp");
+}
+
+}  // namespace
+
+datei::Status vorher_ablegen(const fs::path& ausschuss, std::string_view bytes,
+                             std::string& sha256) {
+    sha256 = culling::sha256_hex(bytes);
+    const fs::path pfad = vorher_pfad(ausschuss, sha256);
+    std::error_code ec;
+    fs::create_directories(pfad.parent_path(), ec);
+    if (ec) return datei::Status::fehler("Ordner anlegen", pfad.parent_path(), ec);
+    datei::Status s = datei::atomar_anlegen(pfad, bytes);
+    if (s.code() != std::errc::file_exists) return s;
+    // Kept by an earlier run: used only when it still holds these very bytes.
+    std::string da;
+    if (vorher_lesen(ausschuss, sha256, da).ok() && da == bytes) return {};
+    return datei::Status::fehler("Datei anlegen", pfad,
+                                 std::make_error_code(std::errc::file_exists));
+}
+
+datei::Status vorher_lesen(const fs::path& ausschuss, const std::string& sha256,
+                           std::string& bytes) {
+    const fs::path pfad = vorher_pfad(ausschuss, sha256);
+    if (datei::Status s = datei::lesen(pfad, bytes, BEGLEITER_HOECHSTENS); !s.ok()) return s;
+    if (culling::sha256_hex(bytes) != sha256) {
+        bytes.clear();
+        return datei::Status::fehler("Datei lesen", pfad,
+                                     std::make_error_code(std::errc::bad_message));
+    }
+    return {};
 }
 
 datei::Status xmp_protokoll_schreiben(const fs::path& ordner, const fs::path& basis,
@@ -398,7 +509,10 @@ datei::Status xmp_protokoll_schreiben(const fs::path& ordner, const fs::path& ba
         json eintrag{{DATEI, texte::pfad_text(a->datei)}};
         if (const std::string relativ = relativ_text(a->datei, basis_echt); !relativ.empty())
             eintrag[DATEI_RELATIV] = relativ;
-        eintrag[VORHER] = a->vorher ? json(*a->vorher) : json(nullptr);
+        if (a->vorher_sha256)
+            eintrag[VORHER_SHA256] = *a->vorher_sha256;
+        else
+            eintrag[VORHER] = a->vorher ? json(*a->vorher) : json(nullptr);
         eintrag[NACHHER_SHA256] = a->nachher_sha256;
         liste.push_back(std::move(eintrag));
     }

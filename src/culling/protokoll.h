@@ -26,10 +26,18 @@ inline constexpr const char* XMP_PROTOKOLL_PRAEFIX = "_xmp_protokoll_";
 // A log with nothing left to restore is renamed to this prefix followed by its own name
 // ("_erledigt_protokoll_20260101_120000.json"): kept on disk, no longer offered.
 inline constexpr const char* ERLEDIGT_PRAEFIX = "_erledigt";
+// The lock file of the runs on a reject folder (protokoll_intern.h): hidden, made by the first run.
+inline constexpr const char* LAUFSPERRE = ".kadrona_laeufe";
 // A move log is small; anything near this size is not one of ours.
 inline constexpr std::uintmax_t PROTOKOLL_HOECHSTENS = std::uintmax_t{16} << 20;
-// An XMP log carries the previous bytes of every sidecar it changed.
+// An XMP log names the previous bytes of each sidecar it changed, kept each in its own file in
+// this hidden folder of the reject folder, named by their SHA-256 ("<hex>.xmp"): the log stays
+// small, and the undo reads one sidecar at a time. Logs written before carry the bytes inline,
+// hence the limit of their size.
+inline constexpr const char* XMP_VORHER_ORDNER = ".xmp_vorher";
 inline constexpr std::uintmax_t XMP_PROTOKOLL_HOECHSTENS = datei::LESEN_HOECHSTENS;
+// Sidecars with long edit histories reach a few hundred KB; anything near this is not one.
+inline constexpr std::uintmax_t BEGLEITER_HOECHSTENS = std::uintmax_t{16} << 20;
 
 // Logs in basisordner/aussortiert that can still be undone, newest first: move logs, XMP logs,
 // and both kinds together (two runs of different kinds in one second: the log written last first).
@@ -47,18 +55,35 @@ struct Angebot {
 };
 Angebot protokoll_anbieten(const fs::path& basisordner);
 
-// One item of a move log: a file moved from von to nach.
+// One item of a move log: a file moved from von to nach. A planned item (erledigt false) was
+// logged before its rename, which may or may not have happened: the undo looks where the file is,
+// and takes it from nach only when von is gone and the size still matches (groesse, when known).
+// Logs written before planning was logged have done items only.
 struct Bewegung {
     fs::path von, nach;
+    bool erledigt = true;
+    std::optional<std::uintmax_t> groesse;
 };
 
 // One item of an XMP log: a sidecar, its bytes before the run (none: the run created it) and the
-// SHA-256 of what the run wrote, which tells the run's writing apart from anyone else's.
+// SHA-256 of what the run wrote, which tells the run's writing apart from anyone else's. The
+// bytes before are named by their SHA-256 (vorher_sha256, read with vorher_lesen) or, in logs
+// written before that, held in vorher.
 struct Begleitaenderung {
     fs::path datei;
     std::optional<std::string> vorher;
     std::string nachher_sha256;
+    std::optional<std::string> vorher_sha256;
 };
+
+// Keeps a sidecar's previous bytes in ausschuss/XMP_VORHER_ORDNER (created exclusively and
+// synced; bytes already kept there are checked and used again); sha256 gets their name.
+datei::Status vorher_ablegen(const fs::path& ausschuss, std::string_view bytes,
+                             std::string& sha256);
+// Reads them back for the log in ausschuss; code no_such_file_or_directory when they are gone,
+// bad_message when the file no longer holds what its name says.
+datei::Status vorher_lesen(const fs::path& ausschuss, const std::string& sha256,
+                           std::string& bytes);
 
 // An item as it stands in a log: its values when they have the right shape, and its JSON text.
 template <class T>
@@ -93,9 +118,10 @@ struct [[nodiscard]] RuecknahmeErgebnis {
 // rename that fails is a problem line in r.
 void protokoll_ablegen(const fs::path& protokoll, RuecknahmeErgebnis& r);
 
-// The log of one move run in ordner (the reject folder of basis): created exclusively and synced
-// before the first file moves, rewritten atomically after each move, so that it names every
-// moved file at every moment.
+// The log of one move run in ordner (the reject folder of basis), written ahead: every move is
+// planned in the synced log (created exclusively, then rewritten atomically) before its rename
+// and marked done after it, so that it names every moved file at every moment, also after a
+// kill between a rename and the next rewrite.
 class Bewegungsprotokoll {
   public:
     Bewegungsprotokoll(fs::path ordner, fs::path basis);
@@ -104,8 +130,13 @@ class Bewegungsprotokoll {
     bool angelegt() const { return !pfad_.empty(); }
     const fs::path& pfad() const { return pfad_; }
     std::size_t anzahl() const { return bewegungen_.size(); }
+    const Bewegung& bewegung(std::size_t index) const { return bewegungen_[index]; }
 
-    void hinzufuegen(const fs::path& von, const fs::path& nach);
+    // A planned move; its index.
+    std::size_t planen(const fs::path& von, const fs::path& nach,
+                       std::optional<std::uintmax_t> groesse);
+    void umplanen(std::size_t index, const fs::path& nach) { bewegungen_[index].nach = nach; }
+    void erledigen(std::size_t index) { bewegungen_[index].erledigt = true; }
     void entfernen(std::size_t index);
     datei::Status schreiben() const;
 
@@ -121,7 +152,8 @@ class Bewegungsprotokoll {
 
 // Writes the log of an XMP run in ordner (the reject folder of basis) in full, created
 // exclusively and synced, before the first sidecar changes; it is never rewritten. stil: how new
-// sidecars were named. Paths and previous bytes must be UTF-8. pfad: the log, empty on failure.
+// sidecars were named. Paths (and previous bytes given inline) must be UTF-8. pfad: the log,
+// empty on failure.
 datei::Status xmp_protokoll_schreiben(const fs::path& ordner, const fs::path& basis,
                                       std::string_view stil,
                                       const std::vector<const Begleitaenderung*>& aenderungen,

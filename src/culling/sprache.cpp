@@ -80,6 +80,10 @@ const texte::Tabelle& texttabelle() {
              {"c_xmp_inzwischen", "währenddessen von anderer Seite geändert - bleibt wie sie ist"},
              {"c_xmp_veraendert", "seit dem Markieren geändert - bleibt wie sie ist"},
              {"c_xmp_ausserhalb", "liegt nicht im gewählten Ordner - bleibt wie sie ist"},
+             {"c_xmp_vorher_fehlt",
+              "die beim Markieren beiseitegelegte Fassung fehlt oder ist beschädigt - bleibt wie "
+              "sie ist"},
+             {"c_xmp_zu_gross", "zu groß zum Markieren - bleibt wie sie ist"},
              {"c_speicher_nicht_offen",
               "Messwerte-Speicher {datei} lässt sich nicht öffnen - alle Aufnahmen werden neu "
               "gemessen"},
@@ -163,6 +167,9 @@ const texte::Tabelle& texttabelle() {
              {"c_xmp_inzwischen", "changed by someone else meanwhile - left as it is"},
              {"c_xmp_veraendert", "changed since the marking - left as it is"},
              {"c_xmp_ausserhalb", "not inside the chosen folder - left as it is"},
+             {"c_xmp_vorher_fehlt",
+              "the version set aside when marking is missing or damaged - left as it is"},
+             {"c_xmp_zu_gross", "too large to mark - left as it is"},
              {"c_speicher_nicht_offen",
               "The measurement store {datei} cannot be opened - every shot is measured anew"},
              {"c_speicher_gesperrt",

@@ -1,5 +1,8 @@
 #include "culling/verschieben.h"
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include "culling/aufnahme.h"
@@ -31,7 +34,7 @@ bool umbenennen_standard(const fs::path& von, const fs::path& nach, std::error_c
     return s.ok();
 }
 
-enum class Ausgang { Bewegt, Fehlt, Fehler };
+enum class Ausgang { Bewegt, Fehlt, Fehler, Abgebrochen };
 
 struct Verlegt {
     Ausgang ausgang = Ausgang::Fehler;
@@ -39,13 +42,20 @@ struct Verlegt {
     std::error_code fehler;
 };
 
+// Called with each name before the file goes there (to log it first); false stops the move.
+using Vormerken = std::function<bool(const fs::path& ziel)>;
+
 // Moves von to wunsch or, when that is taken, to the next free numbered name. The name is
 // claimed by the rename itself (never replacing) or by creating the copy exclusively, so a
 // concurrent run can never own the same name; a failed copy removes only what it created.
-Verlegt verlegen(const fs::path& von, const fs::path& wunsch) {
+Verlegt verlegen(const fs::path& von, const fs::path& wunsch, const Vormerken& vormerken = {}) {
     Verlegt v;
     for (int versuch = 0; versuch < VERSUCHE; ++versuch) {
         const fs::path ziel = datei::freier_name(wunsch);
+        if (vormerken && !vormerken(ziel)) {
+            v.ausgang = Ausgang::Abgebrochen;
+            return v;
+        }
         if (_umbenennen(von, ziel, v.fehler)) {
             v.ausgang = Ausgang::Bewegt;
             v.nach = ziel;
@@ -87,19 +97,22 @@ struct Bewegt {
     std::size_t index;  // in the log
 };
 
-// Puts back what one shot already moved, newest first; what cannot go back stays logged.
-void zuruecklegen(std::vector<Bewegt>& bewegt, Bewegungsprotokoll& protokoll,
+// Puts back what one shot already moved, newest first: what went back is no move any more (its
+// log index joins weg); what cannot go back stays moved and logged.
+void zuruecklegen(std::vector<Bewegt>& bewegt, std::vector<std::size_t>& weg,
                   VerschiebeErgebnis& e) {
+    std::vector<Bewegt> bleibt;
     for (auto it = bewegt.rbegin(); it != bewegt.rend(); ++it) {
         const Verlegt z = verlegen(it->nach, it->von);
         if (z.ausgang == Ausgang::Fehler) {
             e.probleme.push_back(problem(it->nach, z.fehler));
+            bleibt.push_back(*it);
             continue;
         }
-        protokoll.entfernen(it->index);
+        weg.push_back(it->index);
         --e.anzahl;
     }
-    bewegt.clear();
+    bewegt = std::move(bleibt);
 }
 
 // The shot's files that exist now; empty when the shot must stay where it is. A file outside
@@ -161,6 +174,7 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
     const fs::path ordner = basis / ORDNER_AUSSORTIERT;
     const fs::path basis_aufgeloest = detail::aufgeloest(basis);
     Bewegungsprotokoll protokoll(ordner, basis);
+    std::optional<detail::Laufsperre> sperre;
 
     auto abschliessen = [&]() -> VerschiebeErgebnis {
         if (protokoll.angelegt() && protokoll.anzahl() == 0) {
@@ -177,7 +191,7 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
         const std::vector<fs::path> dateien =
             dateien_der_aufnahme(b.aufnahme, basis_aufgeloest, e.probleme);
         if (dateien.empty()) continue;
-        if (!protokoll.angelegt()) {
+        if (!sperre) {
             fs::create_directories(ordner, ec);
             if (ec || !fs::is_directory(ordner, ec)) {
                 e.status = datei::Status::fehler(
@@ -185,44 +199,69 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
                     ec ? ec : std::make_error_code(std::errc::not_a_directory));
                 return abschliessen();
             }
-            // The log exists before the first file moves.
-            if (datei::Status s = protokoll.anlegen(); !s.ok()) {
-                e.status = std::move(s);
-                return abschliessen();
-            }
-            e.protokoll = protokoll.pfad();
+            sperre.emplace(ordner, [&] { detail::log_reste_entfernen(ordner); });
         }
 
-        std::vector<Bewegt> bewegt;
-        bool gescheitert = false;
+        // The shot's moves are in the synced log before the first of them happens.
+        std::vector<std::size_t> geplant;
         for (const fs::path& datei : dateien) {
-            const Verlegt v = verlegen(datei, ordner / datei.filename());
+            std::error_code egal;
+            const std::uintmax_t groesse = fs::file_size(datei, egal);
+            geplant.push_back(
+                protokoll.planen(datei, datei::freier_name(ordner / datei.filename()),
+                                 egal ? std::nullopt : std::optional<std::uintmax_t>(groesse)));
+        }
+        datei::Status s = protokoll.angelegt() ? protokoll.schreiben() : protokoll.anlegen();
+        if (!s.ok()) {
+            for (auto it = geplant.rbegin(); it != geplant.rend(); ++it) protokoll.entfernen(*it);
+            e.status = std::move(s);
+            return abschliessen();
+        }
+        e.protokoll = protokoll.pfad();
+
+        std::vector<Bewegt> bewegt;
+        std::vector<std::size_t> weg;  // planned items whose file went elsewhere or stays
+        bool gescheitert = false;
+        for (std::size_t i = 0; i < dateien.size(); ++i) {
+            const fs::path& datei = dateien[i];
+            const std::size_t index = geplant[i];
+            // A name taken since it was planned: the new one is logged before the rename.
+            auto vormerken = [&](const fs::path& ziel) {
+                if (ziel == protokoll.bewegung(index).nach) return true;
+                protokoll.umplanen(index, ziel);
+                s = protokoll.schreiben();
+                return s.ok();
+            };
+            const Verlegt v = verlegen(datei, ordner / datei.filename(), vormerken);
+            if (v.ausgang == Ausgang::Bewegt) {
+                bewegt.push_back({datei, v.nach, index});
+                ++e.anzahl;
+                continue;
+            }
+            weg.push_back(index);
             if (v.ausgang == Ausgang::Fehlt) {
                 e.probleme.push_back(fehlt_bereits(datei));
                 continue;
             }
-            if (v.ausgang == Ausgang::Fehler) {
-                e.probleme.push_back(problem(datei, v.fehler));
-                gescheitert = true;
-                break;
-            }
-            protokoll.hinzufuegen(datei, v.nach);
-            bewegt.push_back({datei, v.nach, protokoll.anzahl() - 1});
-            ++e.anzahl;
-            if (datei::Status s = protokoll.schreiben(); !s.ok()) {
-                // The log on disk does not name this shot's moves yet: put them back.
-                zuruecklegen(bewegt, protokoll, e);
-                e.status = std::move(s);
-                return abschliessen();
-            }
+            if (v.ausgang == Ausgang::Fehler) e.probleme.push_back(problem(datei, v.fehler));
+            gescheitert = true;
+            break;
         }
         // A shot moves all or none: a RAW without its JPEG would be judged again on its own.
-        if (gescheitert && !bewegt.empty()) {
-            zuruecklegen(bewegt, protokoll, e);
-            if (datei::Status s = protokoll.schreiben(); !s.ok()) {
-                e.status = std::move(s);
-                return abschliessen();
-            }
+        if (gescheitert) {
+            for (std::size_t i = weg.size() + bewegt.size(); i < dateien.size(); ++i)
+                weg.push_back(geplant[i]);  // never tried
+            zuruecklegen(bewegt, weg, e);
+        }
+        for (const Bewegt& m : bewegt) protokoll.erledigen(m.index);
+        std::sort(weg.begin(), weg.end());
+        for (auto it = weg.rbegin(); it != weg.rend(); ++it) protokoll.entfernen(*it);
+        if (s.ok()) s = protokoll.schreiben();
+        if (!s.ok()) {
+            // Logged as planned on disk only: they go back, so that a failure leaves no doubt.
+            zuruecklegen(bewegt, weg, e);
+            e.status = std::move(s);
+            return abschliessen();
         }
     }
     if (protokoll.angelegt() && protokoll.anzahl() > 0) (void)datei::ordner_sync(ordner);
@@ -270,6 +309,16 @@ RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
         if (!detail::im_shooting(basis, ordner, detail::aufgeloest(e->von.parent_path()))) {
             ungueltig();
             continue;
+        }
+        if (!e->erledigt) {
+            // Logged before its rename (a run killed in between): it moved only when it is gone
+            // from von, and what lies at nach is it only when the size still matches.
+            if (fs::exists(fs::symlink_status(e->von, ec1))) continue;
+            if (e->groesse && fs::is_regular_file(fs::symlink_status(e->nach, ec1)) &&
+                fs::file_size(e->nach, ec1) != *e->groesse) {
+                r.probleme.push_back(fehlt_bereits(e->von));
+                continue;
+            }
         }
         const fs::file_status status = fs::symlink_status(e->nach, ec1);
         if (!fs::exists(status)) {

@@ -28,13 +28,16 @@ struct [[nodiscard]] VerschiebeErgebnis {
 // - A shot moves all or none: when one of its files fails, the ones already moved go back.
 // - A shot with a symbolic link among its files stays in place (a moved relative link would
 //   point nowhere), with a problem line per link.
-// - The log is created and synced before the first move and rewritten after each one.
+// - The log is written ahead: each shot's moves are planned in the synced log before the first
+//   of them and marked done after, so a kill at any point strands no photo. A run first clears
+//   the log temporary files killed runs left, when no other run is working on the folder.
 VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
                                const fs::path& basisordner, bool nur_markierte = true);
 
 // Brings back the files of one move log. A log is outside input: only items whose nach is a
 // photo file directly in the log's folder and whose von lies inside the folder holding that
-// folder are restored; every other item is a problem line. A log none of whose items can still
+// folder are restored; every other item is a problem line. A planned item is restored only when
+// its file left von and lies at nach (with the planned size). A log none of whose items can still
 // be restored afterwards is retired (protokoll_ablegen), so the next older one is offered; a log
 // naming a photo that still lies in its folder is never retired.
 RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll);

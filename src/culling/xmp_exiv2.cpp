@@ -107,6 +107,7 @@ bool marken_setzen(Exiv2::XmpData& daten) {
 XmpAusgang xmp_ablehnen(std::string_view alt, std::string& neu) {
     neu.clear();
     if (!sieht_wie_xmp_aus(alt)) return XmpAusgang::KeinXmp;
+    if (xmp_zu_gross(alt)) return XmpAusgang::ZuGross;
     exiv2_vorbereiten();
     try {
         const std::string paket(alt);

@@ -1,6 +1,8 @@
 #include "culling/xmp_markieren.h"
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -15,26 +17,44 @@ namespace culling {
 
 namespace {
 
-// Sidecars with long edit histories reach a few hundred KB; anything near this is not one.
-constexpr std::uintmax_t BEGLEITER_HOECHSTENS = std::uintmax_t{16} << 20;
+bool ist_xmp_name(const fs::path& pfad) {
+    return name_klein(texte::pfad_text(pfad.extension())) == ".xmp";
+}
+
+// Our temporary sidecars are named apart from other programs' ("IMG_0001.xmp.kadrona.tmp"), so
+// that what a killed run left can be told from theirs and cleared.
+constexpr std::string_view TEMP_ANHANG = ".kadrona.tmp";
 
 Problem problem(const fs::path& datei, Problemart art) { return {.art = art, .datei = datei}; }
+
+// Clears the temporary sidecars killed runs left in these folders (under Laufsperre's clearing).
+void xmp_reste_entfernen(const std::set<fs::path>& ordner) {
+    for (const fs::path& o : ordner) {
+        std::error_code fehler;
+        for (fs::directory_iterator it(o, fehler), ende; !fehler && it != ende;
+             it.increment(fehler)) {
+            std::string ziel;
+            if (detail::temp_name(texte::pfad_text(it->path().filename()), TEMP_ANHANG, ziel) &&
+                ist_xmp_name(texte::pfad_aus(ziel)))
+                detail::rest_entfernen(it->path());
+        }
+    }
+}
 
 Problem problem(const fs::path& datei, std::error_code fehler) {
     return {.art = Problemart::Systemfehler, .datei = datei, .fehler = fehler};
 }
 
-bool ist_xmp_name(const fs::path& pfad) {
-    return name_klein(texte::pfad_text(pfad.extension())) == ".xmp";
-}
-
-// One sidecar to write: its log item (with its previous bytes, none when it is created) and its
-// new bytes.
+// One sidecar to write: its log item (its previous bytes named by their SHA-256, none when it is
+// created). Neither the previous nor the new bytes stay in memory: they are read and worked out
+// again when the sidecar's turn comes, so a run holds about one sidecar at a time.
 struct Aenderung {
     Begleitaenderung eintrag;
-    std::string neu;
     std::size_t aufnahme;  // index in the list of shots
 };
+
+// Keeps a sidecar's previous bytes beside the log before anything is written; false stops the run.
+using Ablegen = std::function<bool(std::string_view bytes, std::string& sha256)>;
 
 // What lies in a folder, by the lower-case name: listed once per folder and run.
 class Ordnerinhalt {
@@ -48,6 +68,12 @@ class Ordnerinhalt {
              d.increment(fehler))
             inhalt.emplace(name_klein(texte::pfad_text(d->path().filename())), d->path());
         return inhalt;
+    }
+
+    std::set<fs::path> ordner() const {
+        std::set<fs::path> alle;
+        for (const auto& [o, inhalt] : ordner_) alle.insert(o);
+        return alle;
     }
 
   private:
@@ -97,10 +123,32 @@ std::vector<fs::path> vorhandene_dateien(const Aufnahme& aufnahme) {
     return dateien;
 }
 
-enum class Planung { Aenderung, SchonMarkiert, Problem };
+enum class Planung { Aenderung, SchonMarkiert, Problem, Abbruch };
+
+// Writes the marks into one sidecar whose previous bytes are those named in its log item.
+datei::Status markieren(const Begleitaenderung& eintrag) {
+    const fs::path& pfad = eintrag.datei;
+    if (!eintrag.vorher_sha256) return datei::atomar_anlegen(pfad, detail::xmp_neu(), TEMP_ANHANG);
+    std::string jetzt, neu;
+    if (datei::Status s = datei::lesen(pfad, jetzt, BEGLEITER_HOECHSTENS); !s.ok()) {
+        if (s.code() != std::errc::file_too_large && datei::vorhanden(pfad)) return s;
+        return datei::Status::fehler("Datei ersetzen", pfad,
+                                     std::make_error_code(std::errc::operation_canceled));
+    }
+    if (detail::sha256_hex(jetzt) != *eintrag.vorher_sha256)
+        return datei::Status::fehler("Datei ersetzen", pfad,
+                                     std::make_error_code(std::errc::operation_canceled));
+    // The same bytes give the same merge; should they not, the log would not know what is written.
+    if (detail::xmp_ablehnen(jetzt, neu) != detail::XmpAusgang::Geaendert ||
+        detail::sha256_hex(neu) != eintrag.nachher_sha256)
+        return datei::Status::fehler("Datei ersetzen", pfad,
+                                     std::make_error_code(std::errc::state_not_recoverable));
+    return datei::atomar_ersetzen_falls(pfad, neu, jetzt, TEMP_ANHANG);
+}
 
 // Reads an existing sidecar and works out its new bytes; a problem line when it must stay.
-Planung planen(const fs::path& pfad, Aenderung& a, std::vector<Problem>& probleme) {
+Planung planen(const fs::path& pfad, Aenderung& a, std::vector<Problem>& probleme,
+               const Ablegen& ablegen) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(pfad, ec);
     if (!fs::is_regular_file(status)) {
@@ -118,20 +166,33 @@ Planung planen(const fs::path& pfad, Aenderung& a, std::vector<Problem>& problem
         probleme.push_back(problem(pfad, s.code()));
         return Planung::Problem;
     }
-    // The log keeps the previous bytes as JSON text.
+    // XMP is UTF-8; anything else is not a sidecar we could write back.
     if (!datei::ist_utf8(alt)) {
         probleme.push_back(problem(pfad, Problemart::XmpKeinXmp));
         return Planung::Problem;
     }
-    switch (detail::xmp_ablehnen(alt, a.neu)) {
-        case detail::XmpAusgang::Geaendert:
+    std::string neu;
+    switch (detail::xmp_ablehnen(alt, neu)) {
+        case detail::XmpAusgang::Geaendert: {
+            // The undo reads it back under the same limit as any sidecar.
+            if (neu.size() > BEGLEITER_HOECHSTENS) {
+                probleme.push_back(problem(pfad, Problemart::XmpZuGross));
+                return Planung::Problem;
+            }
             a.eintrag.datei = pfad;
-            a.eintrag.vorher = std::move(alt);
+            a.eintrag.nachher_sha256 = detail::sha256_hex(neu);
+            std::string sha;
+            if (!ablegen(alt, sha)) return Planung::Abbruch;
+            a.eintrag.vorher_sha256 = std::move(sha);
             return Planung::Aenderung;
+        }
         case detail::XmpAusgang::SchonMarkiert:
             return Planung::SchonMarkiert;
         case detail::XmpAusgang::Namensraum:
             probleme.push_back(problem(pfad, Problemart::XmpVerlust));
+            return Planung::Problem;
+        case detail::XmpAusgang::ZuGross:
+            probleme.push_back(problem(pfad, Problemart::XmpZuGross));
             return Planung::Problem;
         case detail::XmpAusgang::KeinXmp:
             break;
@@ -165,8 +226,33 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
                                    detail::aufgeloest(pfad.parent_path()));
     };
 
-    // First everything is read and worked out; nothing is written yet.
+    // The reject folder, made with the first change: the runs' lock, the previous bytes and the log
+    // go there.
+    const fs::path ordner = basis / ORDNER_AUSSORTIERT;
+    std::optional<detail::Laufsperre> sperre;
     Ordnerinhalt inhalt;
+    auto ausschuss_bereit = [&] {
+        if (sperre) return true;
+        fs::create_directories(ordner, ec);
+        if (ec || !fs::is_directory(ordner, ec)) {
+            e.status =
+                datei::Status::fehler("Ordner anlegen", ordner,
+                                      ec ? ec : std::make_error_code(std::errc::not_a_directory));
+            return false;
+        }
+        sperre.emplace(ordner, [&] {
+            detail::log_reste_entfernen(ordner);
+            xmp_reste_entfernen(inhalt.ordner());
+        });
+        return true;
+    };
+    const Ablegen ablegen = [&](std::string_view bytes, std::string& sha256) {
+        if (!ausschuss_bereit()) return false;
+        e.status = vorher_ablegen(ordner, bytes, sha256);
+        return e.status.ok();
+    };
+
+    // First everything is read and worked out; only the previous bytes are kept aside yet.
     std::vector<Aenderung> aenderungen;
     std::set<fs::path> geplant;
     std::set<std::size_t> erledigt;  // shots whose sidecars carry the marks
@@ -193,15 +279,16 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
             a.aufnahme = i;
             if (neu) {
                 a.eintrag.datei = pfad;
-                a.neu = detail::xmp_neu();
-                if (a.neu.empty()) {
+                const std::string neu_text = detail::xmp_neu();
+                if (neu_text.empty()) {
                     e.probleme.push_back(problem(pfad, Problemart::XmpKeinXmp));
                     continue;
                 }
+                a.eintrag.nachher_sha256 = detail::sha256_hex(neu_text);
                 aenderungen.push_back(std::move(a));
                 continue;
             }
-            switch (planen(pfad, a, e.probleme)) {
+            switch (planen(pfad, a, e.probleme, ablegen)) {
                 case Planung::Aenderung:
                     aenderungen.push_back(std::move(a));
                     break;
@@ -211,24 +298,16 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
                     break;
                 case Planung::Problem:
                     break;
+                case Planung::Abbruch:
+                    return e;  // e.status says why; nothing was written
             }
         }
     }
 
     if (!aenderungen.empty()) {
-        const fs::path ordner = basis / ORDNER_AUSSORTIERT;
-        fs::create_directories(ordner, ec);
-        if (ec || !fs::is_directory(ordner, ec)) {
-            e.status =
-                datei::Status::fehler("Ordner anlegen", ordner,
-                                      ec ? ec : std::make_error_code(std::errc::not_a_directory));
-            return e;
-        }
+        if (!ausschuss_bereit()) return e;
         std::vector<const Begleitaenderung*> eintraege;
-        for (Aenderung& a : aenderungen) {
-            a.eintrag.nachher_sha256 = detail::sha256_hex(a.neu);
-            eintraege.push_back(&a.eintrag);
-        }
+        for (const Aenderung& a : aenderungen) eintraege.push_back(&a.eintrag);
         if (datei::Status s =
                 xmp_protokoll_schreiben(ordner, basis, xmp_stil_name(stil), eintraege, e.protokoll);
             !s.ok()) {
@@ -239,9 +318,8 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
 
     for (const Aenderung& a : aenderungen) {
         const fs::path& pfad = a.eintrag.datei;
-        const std::optional<std::string>& vorher = a.eintrag.vorher;
-        const datei::Status s = vorher ? datei::atomar_ersetzen_falls(pfad, a.neu, *vorher)
-                                       : datei::atomar_anlegen(pfad, a.neu);
+        const bool vorher = a.eintrag.vorher_sha256.has_value();
+        const datei::Status s = markieren(a.eintrag);
         if (s.ok()) {
             ++(vorher ? e.geaendert : e.angelegt);
             erledigt.insert(a.aufnahme);
@@ -249,6 +327,8 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
                    s.code() == std::errc::file_exists) {
             // Another program wrote it between reading and now: its bytes stay.
             e.probleme.push_back(problem(pfad, Problemart::XmpInzwischen));
+        } else if (s.code() == std::errc::state_not_recoverable) {
+            e.probleme.push_back(problem(pfad, Problemart::XmpVerlust));
         } else {
             e.probleme.push_back(problem(pfad, s.code()));
         }
@@ -272,6 +352,16 @@ RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
     const fs::path ordner = fs::canonical(ort, fehler);
     // Sidecars are written only inside the folder that holds the log's folder.
     const fs::path basis = detail::aufgeloest(ort.parent_path());
+    std::set<fs::path> begleitordner;
+    for (const Posten<Begleitaenderung>& p : inhalt.posten)
+        if (p.wert && !fehler) {
+            const fs::path o = detail::aufgeloest(p.wert->datei.parent_path());
+            if (detail::im_shooting(basis, ordner, o)) begleitordner.insert(o);
+        }
+    const detail::Laufsperre sperre(ort, [&] {
+        detail::log_reste_entfernen(ort);
+        xmp_reste_entfernen(begleitordner);
+    });
     int offen = 0;  // items that failed and can be tried again
     // Backwards: should a crafted or repeated log name one sidecar twice, the oldest bytes win.
     for (auto it = inhalt.posten.rbegin(); it != inhalt.posten.rend(); ++it) {
@@ -292,13 +382,35 @@ RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
             continue;
         }
         const fs::path pfad = ziel_ordner / e->datei.filename();
+        const bool hatte_vorher = e->vorher || e->vorher_sha256;
+        // The previous bytes, read only when they are put back: one sidecar at a time.
+        std::optional<std::string> vorher = e->vorher;
+        auto vorher_holen = [&] {
+            if (vorher) return true;
+            std::string bytes;
+            const datei::Status s = vorher_lesen(ort, *e->vorher_sha256, bytes);
+            if (s.ok()) {
+                vorher = std::move(bytes);
+                return true;
+            }
+            // Gone or damaged can never come back; anything else may be tried again.
+            if (s.code() == std::errc::no_such_file_or_directory ||
+                s.code() == std::errc::bad_message || s.code() == std::errc::file_too_large) {
+                r.probleme.push_back(problem(pfad, Problemart::XmpVorherFehlt));
+            } else {
+                r.probleme.push_back(problem(pfad, s.code()));
+                ++offen;
+            }
+            return false;
+        };
         std::error_code ec;
         const fs::file_status status = fs::symlink_status(pfad, ec);
         if (!fs::exists(status)) {
             // Created by the run and gone since, or never written: as before the run.
-            if (!e->vorher) continue;
+            if (!hatte_vorher) continue;
             // Removed by someone since: the previous sidecar comes back, replacing nothing.
-            const datei::Status s = datei::atomar_anlegen(pfad, *e->vorher);
+            if (!vorher_holen()) continue;
+            const datei::Status s = datei::atomar_anlegen(pfad, *vorher, TEMP_ANHANG);
             if (s.ok()) {
                 ++r.anzahl;
             } else if (s.code() == std::errc::file_exists) {
@@ -323,14 +435,17 @@ RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
             }
             continue;
         }
-        if (e->vorher && jetzt == *e->vorher) continue;  // the run never got to it
-        if (detail::sha256_hex(jetzt) != e->nachher_sha256) {
+        const std::string jetzt_sha256 = detail::sha256_hex(jetzt);
+        // The run never got to it.
+        if ((e->vorher && jetzt == *e->vorher) || e->vorher_sha256 == jetzt_sha256) continue;
+        if (jetzt_sha256 != e->nachher_sha256) {
             r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
             continue;
         }
         datei::Status s;
-        if (e->vorher) {
-            s = datei::atomar_ersetzen_falls(pfad, *e->vorher, jetzt);
+        if (hatte_vorher) {
+            if (!vorher_holen()) continue;
+            s = datei::atomar_ersetzen_falls(pfad, *vorher, jetzt, TEMP_ANHANG);
         } else {
             // Ours, byte for byte as the run wrote it: nothing of anyone else's goes with it.
             std::error_code weg;

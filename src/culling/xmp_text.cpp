@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xmp_intern.h"
 
@@ -16,6 +19,68 @@ bool beginnt_mit(std::string_view text, std::size_t pos, std::string_view anfang
 bool ist_leer(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
+
+XmpKnoten xmp_knoten(std::string_view text) {
+    XmpKnoten k;
+    // Per open element: its children so far, and whether it is an rdf:Description.
+    std::vector<std::size_t> kinder{0};
+    std::vector<bool> beschreibung{false};
+    std::map<std::string, std::size_t, std::less<>> oben;  // top-level properties per prefix
+    auto zaehlen = [&](std::size_t& z) {
+        ++k.gesamt;
+        k.geschwister = std::max(k.geschwister, ++z);
+    };
+    auto praefix = [](std::string_view name) { return name.substr(0, name.find(':')); };
+    auto ist_name = [](char c) {
+        return c != '>' && c != '/' && c != '=' && c != ' ' && c != '\t' && c != '\n' && c != '\r';
+    };
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (text[i] != '<') continue;
+        const char c = text[i + 1];
+        if (c == '?' || c == '!') continue;
+        if (c == '/') {
+            if (kinder.size() > 1) {
+                kinder.pop_back();
+                beschreibung.pop_back();
+            }
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < n && ist_name(text[j])) ++j;
+        const std::string_view name = text.substr(i + 1, j - i - 1);
+        if (beschreibung.back())
+            zaehlen(oben[std::string(praefix(name))]);
+        else
+            zaehlen(kinder.back());
+        const bool ist_beschreibung = name == "rdf:Description";
+        std::size_t attribute = 0;
+        std::size_t name_anfang = j;
+        for (; j < n && text[j] != '>'; ++j) {
+            const char z = text[j];
+            if (z == '"' || z == '\'') {
+                const std::size_t ende = text.find(z, j + 1);
+                j = ende == std::string_view::npos ? n - 1 : ende;
+                name_anfang = j + 1;
+            } else if (z == '=') {
+                while (name_anfang < j && !ist_name(text[name_anfang])) ++name_anfang;
+                if (ist_beschreibung)
+                    zaehlen(oben[std::string(praefix(text.substr(name_anfang, j - name_anfang)))]);
+                else
+                    zaehlen(attribute);
+            } else if (!ist_name(z)) {
+                name_anfang = j + 1;
+            }
+        }
+        const bool leer = j < n && j > 0 && text[j - 1] == '/';
+        if (!leer) {
+            kinder.push_back(ist_beschreibung ? 0 : attribute);
+            beschreibung.push_back(ist_beschreibung);
+        }
+        i = j;
+    }
+    return k;
+}
 
 bool sieht_wie_xmp_aus(std::string_view text) {
     std::size_t pos = 0;

@@ -45,14 +45,14 @@ Fd& Fd::operator=(Fd&& anderes) noexcept {
 
 // --- locking ---
 
-Status sperren(const fs::path& sperrdatei, std::chrono::milliseconds warten, Fd& fd) {
+Status sperren(const fs::path& sperrdatei, std::chrono::milliseconds warten, Fd& fd, bool geteilt) {
     fd = roh::oeffnen_zum_sperren(sperrdatei);
     if (!fd.offen()) return Status::fehler("Sperrdatei öffnen", sperrdatei, letzter_fehler());
     const auto bis = std::chrono::steady_clock::now() + warten;
     auto pause = std::chrono::milliseconds(2);
     for (;;) {
         bool gesperrt = false;
-        if (Status s = roh::sperre_versuchen(fd, sperrdatei, gesperrt); !s.ok()) {
+        if (Status s = roh::sperre_versuchen(fd, sperrdatei, gesperrt, geteilt); !s.ok()) {
             fd = Fd();
             return s;
         }
@@ -172,9 +172,15 @@ namespace {
 
 // A new temporary file beside ziel: "<ziel>.tmp", or "<ziel>.tmp.<n>" when another writer (or a
 // killed save) holds that name; the caller owns exactly the file it gets here.
-Status temp_anlegen(const fs::path& ziel, fs::path& temp, Fd& fd) {
+Status temp_anlegen(const fs::path& ziel, std::string_view anhang, fs::path& temp, Fd& fd) {
     const Status s = freien_namen_nehmen(
-        [&](int n) { return name_plus(ziel, n == 0 ? ".tmp" : ".tmp." + std::to_string(n)); },
+        [&](int n) {
+            const fs::path temp = name_plus(ziel, anhang);
+            if (n == 0) return temp;
+            std::string zahl = std::to_string(n);
+            zahl.insert(zahl.begin(), '.');
+            return name_plus(temp, zahl);
+        },
         [&](const fs::path& name) { return exklusiv_anlegen(name, fd); }, temp);
     if (!s.ok()) return Status::fehler("Temporäre Datei anlegen", temp, s.code());
     return s;
@@ -187,9 +193,10 @@ void entfernen(const fs::path& pfad) {
 
 // Writes the content to a new temporary file beside ziel and syncs it; on failure nothing is
 // left behind.
-Status temp_schreiben(const fs::path& ziel, std::string_view inhalt, fs::path& temp) {
+Status temp_schreiben(const fs::path& ziel, std::string_view inhalt, fs::path& temp,
+                      std::string_view anhang = TEMP_ANHANG) {
     Fd fd;
-    if (Status s = temp_anlegen(ziel, temp, fd); !s.ok()) return s;
+    if (Status s = temp_anlegen(ziel, anhang, temp, fd); !s.ok()) return s;
     Status s = alles_schreiben(fd, inhalt, temp);
     if (s.ok()) s = sync(fd, temp);
     if (Status z = fd.schliessen(temp); s.ok()) s = z;
@@ -220,9 +227,9 @@ Status atomar_schreiben(const fs::path& ziel, std::string_view inhalt) {
 }
 
 Status atomar_ersetzen_falls(const fs::path& ziel, std::string_view inhalt,
-                             std::string_view erwartet) {
+                             std::string_view erwartet, std::string_view temp_anhang) {
     fs::path temp;
-    if (Status s = temp_schreiben(ziel, inhalt, temp); !s.ok()) return s;
+    if (Status s = temp_schreiben(ziel, inhalt, temp, temp_anhang); !s.ok()) return s;
     // Read as late as possible: whatever another program wrote up to here is never replaced.
     std::string jetzt;
     const Status gelesen = lesen(ziel, jetzt, erwartet.size() + 1);
@@ -236,9 +243,9 @@ Status atomar_ersetzen_falls(const fs::path& ziel, std::string_view inhalt,
     return temp_ueber_ziel(temp, ziel);
 }
 
-Status atomar_anlegen(const fs::path& ziel, std::string_view inhalt) {
+Status atomar_anlegen(const fs::path& ziel, std::string_view inhalt, std::string_view temp_anhang) {
     fs::path temp;
-    if (Status s = temp_schreiben(ziel, inhalt, temp); !s.ok()) return s;
+    if (Status s = temp_schreiben(ziel, inhalt, temp, temp_anhang); !s.ok()) return s;
     if (Status s = umbenennen_ohne_ersetzen(temp, ziel); !s.ok()) {
         entfernen(temp);
         return Status::fehler("Datei anlegen", ziel, s.code());

@@ -71,6 +71,11 @@ Status sync(const Fd& fd, const fs::path& pfad);
 // synced).
 Status ordner_sync(const fs::path& ordner);
 
+// The temporary file beside ziel is "<ziel><temp_anhang>", or "<ziel><temp_anhang>.<n>" when that
+// is taken. A caller that must later tell its own leftovers (of a killed run) from another
+// program's gives its own temp_anhang.
+inline constexpr std::string_view TEMP_ANHANG = ".tmp";
+
 // Writes a temporary file beside ziel (created exclusively, so two writers never share one),
 // syncs it, renames it over ziel and syncs the folder: ziel holds the old or the new content,
 // never a torn one. On failure the temporary file is removed and ziel is untouched.
@@ -79,17 +84,20 @@ Status atomar_schreiben(const fs::path& ziel, std::string_view inhalt);
 // The same, but ziel is replaced only while it still holds exactly erwartet (read again right
 // before the rename); code operation_canceled when it holds anything else.
 Status atomar_ersetzen_falls(const fs::path& ziel, std::string_view inhalt,
-                             std::string_view erwartet);
+                             std::string_view erwartet, std::string_view temp_anhang = TEMP_ANHANG);
 
 // A new file ziel, written in full to a temporary file first and renamed without replacing: ziel
 // never exists half-written. Code file_exists when the name is taken.
-Status atomar_anlegen(const fs::path& ziel, std::string_view inhalt);
+Status atomar_anlegen(const fs::path& ziel, std::string_view inhalt,
+                      std::string_view temp_anhang = TEMP_ANHANG);
 
 // Holds an exclusive advisory lock on the file sperrdatei (created when missing, never removed)
 // until fd closes: flock on POSIX, LockFileEx on Windows. Cooperating programs take it around
 // their writes; it does not stop anyone else. Waits at most warten for another holder, then
-// fails with code timed_out.
-Status sperren(const fs::path& sperrdatei, std::chrono::milliseconds warten, Fd& fd);
+// fails with code timed_out. geteilt: a shared lock, which many may hold at once and which only
+// keeps the exclusive one out.
+Status sperren(const fs::path& sperrdatei, std::chrono::milliseconds warten, Fd& fd,
+               bool geteilt = false);
 
 // Copies von to a new file nach (never replacing anything at nach), with von's modification
 // and access times, checks the size and syncs the copy. A failed copy removes what it created.

@@ -93,10 +93,10 @@ Fd oeffnen_zum_sperren(const fs::path& pfad) {
 
 // flock, not fcntl: its lock belongs to the open file, so two savers in one process exclude each
 // other as well as two processes do.
-Status sperre_versuchen(const Fd& fd, const fs::path& pfad, bool& gesperrt) {
+Status sperre_versuchen(const Fd& fd, const fs::path& pfad, bool& gesperrt, bool geteilt) {
     gesperrt = false;
     for (;;) {
-        if (::flock(fd.roh(), LOCK_EX | LOCK_NB) == 0) {
+        if (::flock(fd.roh(), (geteilt ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
             gesperrt = true;
             return {};
         }

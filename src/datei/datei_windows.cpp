@@ -98,10 +98,11 @@ Fd oeffnen_zum_sperren(const fs::path& pfad) {
                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-Status sperre_versuchen(const Fd& fd, const fs::path& pfad, bool& gesperrt) {
+Status sperre_versuchen(const Fd& fd, const fs::path& pfad, bool& gesperrt, bool geteilt) {
     gesperrt = false;
     OVERLAPPED ort{};
-    if (LockFileEx(fd.roh(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ort)) {
+    const DWORD art = geteilt ? 0 : LOCKFILE_EXCLUSIVE_LOCK;
+    if (LockFileEx(fd.roh(), art | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ort)) {
         gesperrt = true;
         return {};
     }

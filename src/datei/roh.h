@@ -35,9 +35,9 @@ Status schreiben(const Fd& fd, const char* daten, std::size_t n, std::size_t& ge
 
 // Opens (creating when missing) a file that serves as a lock; others may open it too.
 Fd oeffnen_zum_sperren(const fs::path& pfad);
-// Takes the exclusive advisory lock on fd without waiting; gesperrt false while another open
-// file holds it. The lock goes with the descriptor's close.
-Status sperre_versuchen(const Fd& fd, const fs::path& pfad, bool& gesperrt);
+// Takes the exclusive (or, geteilt, a shared) advisory lock on fd without waiting; gesperrt false
+// while another open file holds a lock that excludes it. The lock goes with the descriptor's close.
+Status sperre_versuchen(const Fd& fd, const fs::path& pfad, bool& gesperrt, bool geteilt = false);
 
 // Renames von over nach, replacing what is there in one step.
 std::error_code ersetzend_umbenennen(const fs::path& von, const fs::path& nach);

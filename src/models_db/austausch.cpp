@@ -36,6 +36,9 @@ const texte::Tabelle& _texte() {
              {"m_kodierung", "Zeile {zeile}: {spalte} in der Kodierung {wert} wird nicht gelesen"},
              {"m_karte_offen", "Zeile {zeile}: vCard ohne END:VCARD"},
              {"m_zeile_unlesbar", "Zeile {zeile}: vCard mit unlesbarer Zeile {anzahl}"},
+             {"m_nicht_utf8",
+              "Zeile {zeile}: Zeichen, die kein gültiges UTF-8 sind, wurden als \xef\xbf\xbd "
+              "übernommen"},
              {"u_leer", "Die Datei enthält keine Einträge."},
              {"u_keine_spalte",
               "Keine bekannte Spalte in der Kopfzeile (erwartet werden Spalten wie name, "
@@ -56,6 +59,8 @@ const texte::Tabelle& _texte() {
              {"m_kodierung", "Line {zeile}: {spalte} in the encoding {wert} is not read"},
              {"m_karte_offen", "Line {zeile}: vCard without END:VCARD"},
              {"m_zeile_unlesbar", "Line {zeile}: vCard with an unreadable line {anzahl}"},
+             {"m_nicht_utf8",
+              "Line {zeile}: characters that are not valid UTF-8 were imported as \xef\xbf\xbd"},
              {"u_leer", "The file holds no entries."},
              {"u_keine_spalte",
               "No known column in the header row (expected are columns such as name, "
@@ -292,6 +297,9 @@ std::string meldung_text(const Importmeldung& m, std::string_view sprache) {
             break;
         case Art::zeile_unlesbar:
             schluessel = "m_zeile_unlesbar";
+            break;
+        case Art::nicht_utf8:
+            schluessel = "m_nicht_utf8";
             break;
     }
     return intern::austausch_text(sprache, schluessel,

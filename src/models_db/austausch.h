@@ -98,6 +98,7 @@ struct Importmeldung {
         kodierung,         // property spalte in an encoding (wert) that is not read
         karte_offen,       // a vCard without END:VCARD
         zeile_unlesbar,    // a line of a vCard without a property (its line number in anzahl)
+        nicht_utf8,        // bytes on line zeile that are no UTF-8: imported as U+FFFD (not faulty)
     };
     Art art = Art::ungueltig;
     // Line of the file where the row or card begins (1 = first line).

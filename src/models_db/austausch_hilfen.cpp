@@ -214,13 +214,21 @@ std::size_t _folge(std::string_view text, std::size_t i) {
     return datei::ist_utf8(text.substr(i, n)) ? n : 0;
 }
 
+// Notes the line of a U+FFFD, once per line.
+void _zeile_merken(std::vector<std::size_t>* ersetzt, std::size_t zeile) {
+    if (ersetzt && (ersetzt->empty() || ersetzt->back() != zeile)) ersetzt->push_back(zeile);
+}
+
 // UTF-8 with U+FFFD for each byte that starts no valid sequence.
-std::string _utf8_ersetzt(std::string_view text) {
+std::string _utf8_ersetzt(std::string_view text, std::vector<std::size_t>* ersetzt) {
     std::string aus;
     aus.reserve(text.size() + 16);
+    std::size_t zeile = 1;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t n = _folge(text, i);
+        if (text[i] == '\n') ++zeile;
         if (n == 0) {
+            _zeile_merken(ersetzt, zeile);
             aus += "\xef\xbf\xbd";
             ++i;
         } else {
@@ -237,9 +245,9 @@ bool utf16(std::string_view text) {
     return text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff");
 }
 
-std::string als_utf8(std::string_view text) {
+std::string als_utf8(std::string_view text, std::vector<std::size_t>* ersetzt) {
     // A byte-order mark means UTF-8, whatever follows.
-    if (text.starts_with("\xef\xbb\xbf")) return _utf8_ersetzt(text.substr(3));
+    if (text.starts_with("\xef\xbb\xbf")) return _utf8_ersetzt(text.substr(3), ersetzt);
     if (datei::ist_utf8(text)) return std::string(text);
     // One stray byte does not make a UTF-8 file Windows-1252: the file is UTF-8 when its valid
     // multi-byte sequences outnumber the bytes that fit none.
@@ -250,18 +258,29 @@ std::string als_utf8(std::string_view text) {
         ungueltig += n == 0;
         i += n == 0 ? 1 : n;
     }
-    if (gueltig > ungueltig) return _utf8_ersetzt(text);
+    if (gueltig > ungueltig) return _utf8_ersetzt(text, ersetzt);
     // Spreadsheets on Windows save "CSV" in the ANSI code page unless told UTF-8.
     std::string aus;
     aus.reserve(text.size() + text.size() / 4);
+    std::size_t zeile = 1;
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x80 && b < 0xa0)
+        if (b == '\n') ++zeile;
+        if (b >= 0x80 && b < 0xa0) {
+            if (!CP1252[b - 0x80]) _zeile_merken(ersetzt, zeile);
             _utf8_anhaengen(aus, CP1252[b - 0x80] ? CP1252[b - 0x80] : char32_t{0xFFFD});
-        else
+        } else {
             _utf8_anhaengen(aus, b);
+        }
     }
     return aus;
+}
+
+void ersetzte_melden(Eingelesen& ergebnis, const std::vector<std::size_t>& zeilen) {
+    for (const std::size_t zeile : zeilen) {
+        if (ergebnis.meldungen.size() >= MELDUNGEN_HOECHSTENS) break;
+        ergebnis.meldungen.push_back(meldung(Importmeldung::Art::nicht_utf8, zeile));
+    }
 }
 
 std::string kurz(std::string_view wert) {

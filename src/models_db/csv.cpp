@@ -308,7 +308,9 @@ Eingelesen csv_lesen(std::string_view roh) {
         ergebnis.unlesbar = Unlesbar::utf16;
         return ergebnis;
     }
-    const std::string text = intern::als_utf8(roh);
+    std::vector<std::size_t> ersetzt;
+    const std::string text = intern::als_utf8(roh, &ersetzt);
+    intern::ersetzte_melden(ergebnis, ersetzt);
     Leser leser(text, _trenner(text));
 
     // Header: the column of each key (first occurrence), the rest ignored.

@@ -227,7 +227,9 @@ Eingelesen vcard_lesen(std::string_view roh) {
         ergebnis.unlesbar = Unlesbar::utf16;
         return ergebnis;
     }
-    const std::string text = intern::als_utf8(_faltung_vor_zeichen(roh));
+    std::vector<std::size_t> ersetzt;
+    const std::string text = intern::als_utf8(_faltung_vor_zeichen(roh), &ersetzt);
+    intern::ersetzte_melden(ergebnis, ersetzt);
     std::optional<Karte> karte;
     bool karte_gesehen = false;
 

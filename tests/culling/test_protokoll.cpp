@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "culling/problem.h"
@@ -117,31 +119,49 @@ TEST(Protokoll, WhatTheWritersWriteTheReadersRead) {
 
     Bewegungsprotokoll bewegungen(aus, basis);
     ASSERT_TRUE(bewegungen.anlegen().ok());
-    bewegungen.hinzufuegen(basis / "a.jpg", aus / "a.jpg");
-    bewegungen.hinzufuegen(basis / "Jül.nef", aus / "Jül_1.nef");
-    bewegungen.hinzufuegen(basis / "weg.jpg", aus / "weg.jpg");
+    bewegungen.erledigen(bewegungen.planen(basis / "a.jpg", aus / "a.jpg", std::nullopt));
+    bewegungen.planen(basis / "Jül.nef", aus / "Jül.nef", 1234);
+    bewegungen.umplanen(1, aus / "Jül_1.nef");
+    bewegungen.planen(basis / "weg.jpg", aus / "weg.jpg", 1);
     bewegungen.entfernen(2);
     ASSERT_TRUE(bewegungen.schreiben().ok());
     const auto gelesen = bewegungen_lesen(bewegungen.pfad());
     ASSERT_EQ(gelesen.posten.size(), 2u);
+    EXPECT_TRUE(gelesen.posten[0].wert->erledigt);
+    EXPECT_FALSE(gelesen.posten[0].wert->groesse);
     EXPECT_EQ(gelesen.posten[1].wert->von, basis / "Jül.nef");
     EXPECT_EQ(gelesen.posten[1].wert->nach, aus / "Jül_1.nef");
+    EXPECT_FALSE(gelesen.posten[1].wert->erledigt);
+    EXPECT_EQ(gelesen.posten[1].wert->groesse, 1234u);
     EXPECT_EQ(protokolle_finden(basis), std::vector<fs::path>{bewegungen.pfad()});
 
-    const Begleitaenderung neu{basis / "a.xmp", std::nullopt, std::string(64, 'a')};
-    const Begleitaenderung geaendert{basis / "b.xmp", "<x:xmpmeta/>", std::string(64, 'b')};
+    // Previous bytes inline (as older runs wrote them) or kept beside the log by their hash.
+    std::string sha;
+    ASSERT_TRUE(vorher_ablegen(aus, "<x:xmpmeta/>", sha).ok());
+    const Begleitaenderung neu{basis / "a.xmp", std::nullopt, std::string(64, 'a'), std::nullopt};
+    const Begleitaenderung inline_{basis / "b.xmp", "<x:xmpmeta/>", std::string(64, 'b'),
+                                   std::nullopt};
+    const Begleitaenderung abgelegt{basis / "c.xmp", std::nullopt, std::string(64, 'c'), sha};
     fs::path xmp;
-    ASSERT_TRUE(xmp_protokoll_schreiben(aus, basis, "voll", {&neu, &geaendert}, xmp).ok());
+    ASSERT_TRUE(xmp_protokoll_schreiben(aus, basis, "voll", {&neu, &inline_, &abgelegt}, xmp).ok());
     EXPECT_TRUE(ist_xmp_protokoll(xmp));
     const auto begleiter = begleitdateien_lesen(xmp);
-    ASSERT_EQ(begleiter.posten.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) {
-        const Begleitaenderung& erwartet = i == 0 ? neu : geaendert;
+    ASSERT_EQ(begleiter.posten.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Begleitaenderung& erwartet = i == 0 ? neu : i == 1 ? inline_ : abgelegt;
         ASSERT_TRUE(begleiter.posten[i].wert);
         EXPECT_EQ(begleiter.posten[i].wert->datei, erwartet.datei);
         EXPECT_EQ(begleiter.posten[i].wert->vorher, erwartet.vorher);
         EXPECT_EQ(begleiter.posten[i].wert->nachher_sha256, erwartet.nachher_sha256);
+        EXPECT_EQ(begleiter.posten[i].wert->vorher_sha256, erwartet.vorher_sha256);
     }
+    std::string zurueck;
+    ASSERT_TRUE(vorher_lesen(aus, sha, zurueck).ok());
+    EXPECT_EQ(zurueck, "<x:xmpmeta/>");
+    // A kept file that no longer holds what its name says is refused, never put back.
+    std::ofstream(aus / XMP_VORHER_ORDNER / (sha + ".xmp"), std::ios::binary) << "<x:xmpmeta />";
+    EXPECT_EQ(vorher_lesen(aus, sha, zurueck).code(), std::errc::bad_message);
+    EXPECT_FALSE(vorher_ablegen(aus, "<x:xmpmeta/>", sha).ok());
     EXPECT_EQ(xmp_protokolle_finden(basis), std::vector<fs::path>{xmp});
 }
 
@@ -199,6 +219,9 @@ TEST(Problemzeilen, InBothLanguages) {
         {{.art = Problemart::XmpVeraendert, .datei = "/s/IMG_1.xmp"},
          "IMG_1.xmp: seit dem Markieren geändert - bleibt wie sie ist",
          "IMG_1.xmp: changed since the marking - left as it is"},
+        {{.art = Problemart::XmpZuGross, .datei = "/s/IMG_1.xmp"},
+         "IMG_1.xmp: zu groß zum Markieren - bleibt wie sie ist",
+         "IMG_1.xmp: too large to mark - left as it is"},
     };
     for (const Zeile& z : zeilen) {
         EXPECT_EQ(problem_text(z.problem, "de"), z.de);

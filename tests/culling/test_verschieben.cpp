@@ -96,7 +96,7 @@ TEST_F(Verschieben, MovesAllFilesOfMarkedShotsInOrderAndWritesTheLog) {
     for (auto it = log.begin(); it != log.end(); ++it) schluessel.push_back(it.key());
     EXPECT_EQ(schluessel,
               (std::vector<std::string>{"version", "zeitpunkt", "ordner", "bewegungen"}));
-    EXPECT_EQ(log["version"], 2);
+    EXPECT_EQ(log["version"], 3);
     EXPECT_TRUE(std::regex_match(log["zeitpunkt"].get<std::string>(),
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)")));
     EXPECT_EQ(log["ordner"], u8(basis));
@@ -106,7 +106,9 @@ TEST_F(Verschieben, MovesAllFilesOfMarkedShotsInOrderAndWritesTheLog) {
     EXPECT_EQ(log["bewegungen"][1]["von"], u8(nef));
     EXPECT_EQ(log["bewegungen"][0]["von_relativ"], "DSC_0042.JPG");
     EXPECT_EQ(log["bewegungen"][0]["nach_relativ"], "DSC_0042.JPG");
-    EXPECT_NE(text.find("\n  \"version\": 2"), std::string::npos) << "indent of 2";
+    EXPECT_EQ(log["bewegungen"][0]["erledigt"], true);
+    EXPECT_EQ(log["bewegungen"][0]["groesse"], lesen(aus / "DSC_0042.JPG").size());
+    EXPECT_NE(text.find("\n  \"version\": 3"), std::string::npos) << "indent of 2";
     EXPECT_TRUE(std::regex_match(ergebnis.protokoll.filename().string(),
                                  std::regex(R"(_protokoll_\d{8}_\d{6}\.json)")));
 }
@@ -253,12 +255,18 @@ TEST_F(Verschieben, LogFailureMidRunKeepsEveryMovedFileRecorded) {
     EXPECT_TRUE(fs::exists(aus / "a.jpg"));
     EXPECT_TRUE(fs::exists(b)) << "the file whose log entry failed is put back";
     EXPECT_TRUE(fs::exists(c)) << "nothing after the failure moves";
+    // b was planned before its rename; only a is done.
     const json log = log_lesen(basis / "log_davor.json");
-    ASSERT_EQ(log["bewegungen"].size(), 1u);
+    ASSERT_EQ(log["bewegungen"].size(), 2u);
     EXPECT_EQ(log["bewegungen"][0]["nach"], u8(aus / "a.jpg"));
-    for (const auto& eintrag : fs::directory_iterator(aus))
+    EXPECT_EQ(log["bewegungen"][0]["erledigt"], true);
+    EXPECT_EQ(log["bewegungen"][1]["von"], u8(b));
+    EXPECT_EQ(log["bewegungen"][1]["erledigt"], false);
+    for (const auto& eintrag : fs::directory_iterator(aus)) {
+        if (eintrag.path().filename() == LAUFSPERRE) continue;
         EXPECT_EQ(eintrag.path().extension(), eintrag.is_directory() ? ".json" : ".jpg")
             << "no temporary file left: " << eintrag.path();
+    }
 }
 
 TEST_F(Verschieben, ShotMovesAllOrNone) {
@@ -389,6 +397,60 @@ TEST_F(Verschieben, NameTakenInBetweenIsChosenAgain) {
     EXPECT_EQ(log_lesen(ergebnis.protokoll)["bewegungen"][0]["nach"], u8(aus / "X_1.jpg"));
 }
 
+// The run dies (a kill) right after its n-th rename, before the log says it is done.
+struct Abbruch {};
+int toedlich_nach = 0;
+
+TEST_F(Verschieben, KillAfterAnyRenameStrandsNoPhotoAndUndoBringsAllBack) {
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE("killed after rename " + std::to_string(n));
+        const auto a = datei("a.jpg"), a_raw = datei("a.nef"), b = datei("b.jpg"),
+                   c = datei("c.jpg");
+        // Another file holds c's name: c goes to c_1.jpg, and the undo must leave the other one.
+        schreiben(aus / "c.jpg", "alt");
+        toedlich_nach = n;
+        _umbenenner() = [](const fs::path& von, const fs::path& nach, std::error_code& f) {
+            const bool ok = umbenennen_standard_fuer_test(von, nach, f);
+            if (ok && --toedlich_nach == 0) throw Abbruch{};
+            return ok;
+        };
+        EXPECT_THROW((void)verschieben({markiert(a, {a_raw}), markiert(b), markiert(c)}, basis),
+                     Abbruch);
+        _umbenenner() = standard;
+        const auto logs = protokolle_finden(basis);
+        ASSERT_EQ(logs.size(), 1u);
+        const auto r = zuruecknehmen(logs.front());
+        EXPECT_EQ(r.anzahl, n);
+        EXPECT_TRUE(r.probleme.empty()) << zeilen(r.probleme)[0];
+        for (const auto& p : {a, a_raw, b, c}) EXPECT_EQ(lesen(p), "x" + p.filename().string());
+        EXPECT_EQ(lesen(aus / "c.jpg"), "alt") << "another run's file stays";
+        EXPECT_TRUE(protokolle_finden(basis).empty()) << "done and retired";
+        fs::remove_all(aus);
+    }
+}
+
+TEST_F(Verschieben, NextRunClearsLogTemporaryFilesOfDeadRunsOnly) {
+    const std::vector<std::string> tot = {"_protokoll_20240101_120000.json.tmp",
+                                          "_protokoll_20240101_120000.json.tmp.3",
+                                          "_xmp_protokoll_20240101_120000.json.tmp"};
+    const std::vector<std::string> fremd = {"notizen.json.tmp", "_protokoll_x.json.tmp.alt",
+                                            "_protokoll_x.txt.tmp"};
+    for (const auto& name : tot) schreiben(aus / name, "{");
+    for (const auto& name : fremd) schreiben(aus / name, "fremd");
+
+    // Another run is working on the folder: what looks like leftovers may be its files.
+    {
+        datei::Fd lebt;
+        ASSERT_TRUE(
+            datei::sperren(aus / LAUFSPERRE, std::chrono::milliseconds(0), lebt, true).ok());
+        ASSERT_EQ(verschieben({markiert(datei("a.jpg"))}, basis).anzahl, 1);
+        for (const auto& name : tot) EXPECT_TRUE(fs::exists(aus / name)) << name;
+    }
+    ASSERT_EQ(verschieben({markiert(datei("b.jpg"))}, basis).anzahl, 1);
+    for (const auto& name : tot) EXPECT_FALSE(fs::exists(aus / name)) << name;
+    for (const auto& name : fremd) EXPECT_EQ(lesen(aus / name), "fremd") << name;
+}
+
 // What is in the base folder and the reject folder: content -> how often.
 std::map<std::string, int> fotos(const fs::path& basis) {
     std::map<std::string, int> inhalt;
@@ -453,19 +515,27 @@ TEST_F(Verschieben, FullDiskSplitsNoShotAndLeavesNoTemporaryFile) {
         for (const auto& b : aufnahmen)
             EXPECT_EQ(fs::exists(b.aufnahme.bild), fs::exists(b.aufnahme.partner[0]))
                 << b.aufnahme.name() << " is split";
-        std::set<std::string> im_log, im_ordner;
+        std::set<std::string> im_log, erledigt, im_ordner;
         if (!ergebnis.protokoll.empty()) {
             const json log = log_lesen(ergebnis.protokoll);
-            for (const auto& e : log["bewegungen"]) im_log.insert(e["nach"].get<std::string>());
+            for (const auto& e : log["bewegungen"]) {
+                im_log.insert(e["nach"].get<std::string>());
+                if (e["erledigt"] == true) erledigt.insert(e["nach"].get<std::string>());
+            }
         }
         if (fs::exists(aus))
             for (const auto& e : fs::directory_iterator(aus)) {
                 const std::string name = e.path().filename().string();
                 EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
-                if (!name.starts_with(PROTOKOLL_PRAEFIX)) im_ordner.insert(u8(e.path()));
+                if (!name.starts_with(PROTOKOLL_PRAEFIX) && name != LAUFSPERRE)
+                    im_ordner.insert(u8(e.path()));
             }
-        EXPECT_EQ(im_log, im_ordner) << "every moved file is in the log, and only those";
-        EXPECT_EQ(ergebnis.anzahl, static_cast<int>(im_log.size()));
+        // Planned items whose file never went may stay in the log; the undo leaves them.
+        for (const auto& datei : im_ordner)
+            EXPECT_TRUE(im_log.contains(datei)) << datei << " moved but not in the log";
+        for (const auto& datei : erledigt)
+            EXPECT_TRUE(im_ordner.contains(datei)) << datei << " done but not there";
+        EXPECT_EQ(ergebnis.anzahl, static_cast<int>(im_ordner.size()));
         // Put everything back for the next limit.
         if (!ergebnis.protokoll.empty()) (void)zuruecknehmen(ergebnis.protokoll);
         for (const auto& b : aufnahmen) {

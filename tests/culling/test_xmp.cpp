@@ -18,6 +18,7 @@
 #include "culling/aufnahme.h"
 #include "culling/ruecknahme.h"
 #include "culling/sprache.h"
+#include "datei/datei.h"
 #include "exiftool.h"
 #include "pruefen.h"
 #include "schreibgrenze.h"
@@ -311,9 +312,131 @@ TEST_F(Xmp, UndoRestoresByteForByteAndRemovesWhatItCreated) {
     EXPECT_TRUE(fs::exists(r.erledigt)) << "the log is kept aside, never deleted";
 }
 
+TEST_F(Xmp, NextRunClearsOurTemporarySidecarsOfDeadRunsOnly) {
+    const auto a = datei("a.jpg");
+    const std::vector<std::string> tot = {"a.xmp.kadrona.tmp", "alt.XMP.kadrona.tmp.2"};
+    const std::vector<std::string> fremd = {"a.xmp.tmp", "a.jpg.kadrona.tmp",
+                                            "b.xmp.kadrona.tmp.x"};
+    for (const auto& name : tot) datei(name, "halb");
+    for (const auto& name : fremd) datei(name, "fremd");
+    fs::create_directories(basis / ORDNER_AUSSORTIERT);
+    {
+        // Another run is working: its temporary files stay.
+        datei::Fd lebt;
+        ASSERT_TRUE(datei::sperren(basis / ORDNER_AUSSORTIERT / LAUFSPERRE,
+                                   std::chrono::milliseconds(0), lebt, true)
+                        .ok());
+        const auto e = xmp_markieren({aufnahme(a)}, basis);
+        ASSERT_EQ(e.angelegt, 1);
+        for (const auto& name : tot) EXPECT_TRUE(fs::exists(basis / name)) << name;
+        ASSERT_EQ(xmp_zuruecknehmen(e.protokoll).anzahl, 1);
+    }
+    // Alone now: the next run clears the dead run's leftovers, nobody else's.
+    const auto e = xmp_markieren({aufnahme(a)}, basis);
+    ASSERT_EQ(e.angelegt, 1);
+    for (const auto& name : tot) EXPECT_FALSE(fs::exists(basis / name)) << name;
+    for (const auto& name : fremd) EXPECT_EQ(lesen(basis / name), "fremd") << name;
+}
+
+// The log names each sidecar's previous bytes, kept in a file of their own: a sidecar at the
+// read limit marks and undoes byte for byte, and the log stays small.
+TEST_F(Xmp, SidecarJustUnderTheReadLimitMarksAndUndoesByteForByte) {
+    const std::string kopf =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/"
+        "22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/"
+        "elements/1.1/\"><dc:source>";
+    const std::string fuss = "</dc:source></rdf:Description></rdf:RDF></x:xmpmeta>\n";
+    std::string gross = kopf;
+    gross.append(BEGLEITER_HOECHSTENS - 4096 - kopf.size() - fuss.size(), 'q');
+    gross += fuss;
+    const auto a = datei("a.jpg"), b = datei("b.jpg");
+    datei("a.xmp", gross);
+    datei("b.xmp", ADOBE);
+    const auto vorher = inhalt(basis);
+
+    const auto e = xmp_markieren({aufnahme(a), aufnahme(b)}, basis);
+    ASSERT_TRUE(e.status.ok()) << e.status.text();
+    EXPECT_TRUE(e.probleme.empty()) << zeilen(e.probleme)[0];
+    EXPECT_EQ(e.geaendert, 2);
+    EXPECT_NE(lesen(basis / "a.xmp"), gross);
+    EXPECT_LT(fs::file_size(e.protokoll), 4096u);
+
+    const auto r = xmp_zuruecknehmen(e.protokoll);
+    EXPECT_EQ(r.anzahl, 2);
+    EXPECT_TRUE(r.probleme.empty()) << zeilen(r.probleme)[0];
+    EXPECT_TRUE(inhalt(basis) == vorher) << "byte for byte";
+    EXPECT_TRUE(fs::exists(r.erledigt));
+}
+
+TEST_F(Xmp, UndoWithoutTheKeptBytesLeavesTheSidecarAndSaysWhy) {
+    const auto a = datei("a.jpg");
+    datei("a.xmp", ADOBE);
+    const auto e = xmp_markieren({aufnahme(a)}, basis);
+    ASSERT_EQ(e.geaendert, 1);
+    const std::string markiert = lesen(basis / "a.xmp");
+    const auto abgelegt = basis / ORDNER_AUSSORTIERT / XMP_VORHER_ORDNER;
+    for (const auto& f : fs::directory_iterator(abgelegt)) schreiben(f.path(), "kaputt");
+    const auto r = xmp_zuruecknehmen(e.protokoll);
+    EXPECT_EQ(r.anzahl, 0);
+    EXPECT_EQ(zeilen(r.probleme),
+              std::vector<std::string>{"a.xmp: die beim Markieren beiseitegelegte Fassung fehlt "
+                                       "oder ist beschädigt - bleibt wie sie ist"});
+    EXPECT_EQ(lesen(basis / "a.xmp"), markiert);
+}
+
+// Many entries under one parent take the toolkit time with the square of their number: such a
+// sidecar is refused before parsing, however the entries are spread; nested ones only add up.
+TEST_F(Xmp, SidecarWithTooManyEntriesUnderOneParentIsLeftAsItIs) {
+    auto paket = [](const std::string& innen) {
+        return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/"
+               "02/22-rdf-syntax-ns#\">" +
+               innen + "</rdf:RDF></x:xmpmeta>\n";
+    };
+    auto beschreibung = [](int von, int bis, bool als_attribut) {
+        std::string t = "<rdf:Description rdf:about=\"\" xmlns:t=\"http://example.com/t/\"";
+        for (int i = von; i < bis && als_attribut; ++i) t += " t:p" + std::to_string(i) + "=\"1\"";
+        t += ">";
+        for (int i = von; i < bis && !als_attribut; ++i)
+            t += "<t:p" + std::to_string(i) + ">1</t:p" + std::to_string(i) + ">";
+        return t + "</rdf:Description>";
+    };
+    std::string verschachtelt =
+        "<rdf:Description rdf:about=\"\" xmlns:t=\"http://example.com/t/\">";
+    for (int i = 0; i < 1500; ++i)
+        verschachtelt += "<t:s" + std::to_string(i) + " t:a=\"1\" t:b=\"x>y\"><t:c>2</t:c></t:s" +
+                         std::to_string(i) + ">";
+    verschachtelt += "</rdf:Description>";
+    const struct {
+        const char* was;
+        std::string text;
+        bool zu_gross;
+    } faelle[] = {
+        {"2000 elements", paket(beschreibung(0, 2000, false)), false},
+        {"2001 elements", paket(beschreibung(0, 2001, false)), true},
+        {"2001 attributes", paket(beschreibung(0, 2001, true)), true},
+        {"one namespace over two descriptions",
+         paket(beschreibung(0, 1001, true) + beschreibung(1001, 2001, false)), true},
+        {"1500 properties with nested fields", paket(verschachtelt), false},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.was);
+        EXPECT_EQ(detail::xmp_zu_gross(fall.text), fall.zu_gross);
+    }
+
+    const auto a = datei("a.jpg");
+    datei("a.xmp", faelle[1].text);
+    const auto e = xmp_markieren({aufnahme(a)}, basis);
+    EXPECT_TRUE(e.status.ok());
+    EXPECT_EQ(e.geaendert, 0);
+    EXPECT_EQ(zeilen(e.probleme),
+              std::vector<std::string>{"a.xmp: zu groß zum Markieren - bleibt wie sie ist"});
+    EXPECT_EQ(lesen(basis / "a.xmp"), faelle[1].text);
+    EXPECT_TRUE(e.protokoll.empty());
+}
+
 TEST_F(Xmp, UndoAfterTheShootFolderWasRenamed) {
     for (const bool nur_absolut : {false, true}) {
-        SCOPED_TRACE(nur_absolut ? "log with absolute paths only" : "log of now");
+        SCOPED_TRACE(nur_absolut ? "older log: absolute paths, bytes inline" : "log of now");
         const fs::path shooting = basis / "shooting";
         fs::create_directories(shooting / "sub");
         schreiben(shooting / "sub" / "a.CR3", "foto");
@@ -323,8 +446,13 @@ TEST_F(Xmp, UndoAfterTheShootFolderWasRenamed) {
         ASSERT_EQ(e.geaendert, 1);
         if (nur_absolut) {
             json log = json::parse(lesen(e.protokoll));
-            for (json& b : log["begleitdateien"]) b.erase("datei_relativ");
+            for (json& b : log["begleitdateien"]) {
+                b.erase("datei_relativ");
+                b.erase("vorher_sha256");
+                b["vorher"] = DARKTABLE;
+            }
             schreiben(e.protokoll, log.dump());
+            fs::remove_all(shooting / ORDNER_AUSSORTIERT / XMP_VORHER_ORDNER);
         }
         const fs::path neu = basis / "2024-05 Anna";
         fs::rename(shooting, neu);
@@ -357,9 +485,12 @@ TEST_F(Xmp, SidecarChangedAfterMarkingIsLeftAlone) {
     EXPECT_EQ(lesen(basis / "b.xmp"), "<x:xmpmeta/>");
     EXPECT_FALSE(fs::exists(basis / "c.xmp"));
     EXPECT_EQ(lesen(basis / "d.xmp"), ADOBE);
-    // Nothing more can be done with it: set aside, with the previous bytes still in it.
+    // Nothing more can be done with it: set aside, with the previous bytes still kept beside it.
     EXPECT_TRUE(xmp_protokolle_finden(basis).empty());
-    EXPECT_NE(lesen(r.erledigt).find("Jördis Müller"), std::string::npos);
+    EXPECT_TRUE(fs::exists(r.erledigt));
+    std::string alt;
+    ASSERT_TRUE(vorher_lesen(basis / ORDNER_AUSSORTIERT, detail::sha256_hex(DARKTABLE), alt).ok());
+    EXPECT_EQ(alt, DARKTABLE);
 }
 
 TEST_F(Xmp, SidecarsThatAreNotXmpStayAsTheyAreAndTheOthersGoOn) {

@@ -167,27 +167,51 @@ TEST(Austausch, KodierungDerEinfuhr) {
         bool vcard;
         std::string text;
         std::string name;
+        std::vector<std::size_t> ersetzt;  // lines reported with bytes that are no UTF-8
     } faelle[] = {
-        {"BOM und ein falsches Byte", false, "\xEF\xBB\xBFname\r\n" + j_ue + "rgen\xFF\r\n",
-         j_ue + "rgen\xEF\xBF\xBD"},
-        {"UTF-8 mit einem falschen Byte", false, "name,ort\r\n" + j_ue + "rgen,K\xC3\xB6ln\x80\r\n",
-         j_ue + "rgen"},
-        {"Windows-1252", false, "name\r\nJ\xFCrgen\r\n", j_ue + "rgen"},
-        {"vCard mitten im Zeichen gefaltet", true,
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:J\xC3\r\n \xBCrgen\r\nEND:VCARD\r\n", j_ue + "rgen"},
-        {"vCard mit BOM", true,
+        {"BOM und ein falsches Byte",
+         false,
+         "\xEF\xBB\xBFname\r\n" + j_ue + "rgen\xFF\r\n",
+         j_ue + "rgen\xEF\xBF\xBD",
+         {2}},
+        {"UTF-8 mit einem falschen Byte",
+         false,
+         "name,ort\r\n" + j_ue + "rgen,K\xC3\xB6ln\x80\r\n\xC3\x84nne,\xFF\r\n",
+         j_ue + "rgen",
+         {2, 3}},
+        {"Windows-1252", false, "name\r\nJ\xFCrgen\r\n", j_ue + "rgen", {}},
+        {"vCard mitten im Zeichen gefaltet",
+         true,
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:J\xC3\r\n \xBCrgen\r\nNOTE:\xC3\xA4\r\n \xFF\r\n"
+         "END:VCARD\r\n",
+         j_ue + "rgen",
+         {6}},
+        {"vCard mit BOM",
+         true,
          "\xEF\xBB\xBF"
          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" +
              j_ue + "rgen\r\nEND:VCARD\r\n",
-         j_ue + "rgen"},
+         j_ue + "rgen",
+         {}},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.was);
         const Eingelesen e = fall.vcard ? vcard_lesen(fall.text) : csv_lesen(fall.text);
         ASSERT_EQ(e.unlesbar, Unlesbar::nein);
-        ASSERT_EQ(e.eintraege.size(), 1u);
+        ASSERT_GE(e.eintraege.size(), 1u);
         EXPECT_EQ(e.eintraege[0].second.name, fall.name);
+        // Each such line is told by its number; its row is imported all the same.
+        std::vector<std::size_t> gemeldet;
+        for (const auto& m : e.meldungen)
+            if (m.art == Importmeldung::Art::nicht_utf8) gemeldet.push_back(m.zeile);
+        EXPECT_EQ(gemeldet, fall.ersetzt);
+        EXPECT_EQ(e.fehlerhaft, 0u);
     }
+    Importmeldung ersetzt;
+    ersetzt.art = Importmeldung::Art::nicht_utf8;
+    ersetzt.zeile = 7;
+    EXPECT_EQ(meldung_text(ersetzt, "de"),
+              "Zeile 7: Zeichen, die kein gültiges UTF-8 sind, wurden als \xEF\xBF\xBD übernommen");
     for (const std::string& bom : {std::string("\xFF\xFE"), std::string("\xFE\xFF")}) {
         EXPECT_EQ(csv_lesen(bom + std::string("n\0a\0m\0e\0", 8)).unlesbar, Unlesbar::utf16);
         EXPECT_EQ(vcard_lesen(bom + "B").unlesbar, Unlesbar::utf16);

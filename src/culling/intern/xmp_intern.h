@@ -2,6 +2,7 @@
 // and the checksum that tells our own writing apart from someone else's.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,26 @@ enum class XmpAusgang {
     SchonMarkiert,  // all four marks were already there: nothing to write
     KeinXmp,        // not an XMP packet, or one the toolkit cannot read
     Namensraum,     // writing it back would change a namespace of someone else's entries
+    ZuGross,        // too many entries (xmp_zu_gross): the merge would take too long
 };
+
+// The toolkit finds each entry among its siblings one by one, so merging many entries under one
+// parent takes time with the square of their number (8000 take seconds); nested entries only add
+// up. Counted in the text before anything is parsed: elements and attributes in all, and the
+// most under one parent, where the top-level properties of every rdf:Description count together
+// per namespace prefix, as the toolkit keeps them.
+struct XmpKnoten {
+    std::size_t gesamt = 0;
+    std::size_t geschwister = 0;
+};
+XmpKnoten xmp_knoten(std::string_view text);
+// Bounds that merge in about a tenth of a second each on a laptop (bench_xmp).
+inline constexpr std::size_t XMP_GESCHWISTER_HOECHSTENS = 2000;
+inline constexpr std::size_t XMP_KNOTEN_HOECHSTENS = 30000;
+inline bool xmp_zu_gross(std::string_view text) {
+    const XmpKnoten k = xmp_knoten(text);
+    return k.gesamt > XMP_KNOTEN_HOECHSTENS || k.geschwister > XMP_GESCHWISTER_HOECHSTENS;
+}
 
 // Sets xmp:Rating -1, digiKam:PickLabel 1, xmpDM:pick -1 and xmpDM:good False in an existing
 // sidecar's text and keeps every other entry.

@@ -35,8 +35,11 @@ std::string utc_stempel(std::chrono::system_clock::time_point zeitpunkt);
 
 // UTF-8 without a leading byte-order mark. With the mark, or when valid multi-byte sequences
 // outnumber the bytes that fit none, the text is UTF-8 and such bytes become U+FFFD; else it is
-// taken as Windows-1252.
-std::string als_utf8(std::string_view text);
+// taken as Windows-1252. ersetzt (when given) gets the number of each line (1 = first) where a
+// byte became U+FFFD, once per line.
+std::string als_utf8(std::string_view text, std::vector<std::size_t>* ersetzt = nullptr);
+// A note per line that did not decode (Importmeldung::Art::nicht_utf8); the rows stay imported.
+void ersetzte_melden(Eingelesen& ergebnis, const std::vector<std::size_t>& zeilen);
 // The text begins with a UTF-16 byte-order mark (not read: refused).
 bool utf16(std::string_view text);
 
