@@ -239,14 +239,21 @@ datei::Status importieren(Sammlung& sammlung, Format format, const fs::path& que
 
     // Only entries that existed before count: rows of one file never skip each other, so a
     // file this program exported comes back whole.
-    std::unordered_set<std::string> vorhanden;
-    for (const auto& e : sammlung.eintraege())
+    // A card this collection exported carries its entry's UID: that decides first, so a card
+    // whose fields were changed elsewhere is still recognised.
+    std::unordered_set<std::string> vorhanden, uids;
+    const std::string kennung = sammlung_kennung(sammlung.pfad());
+    for (const auto& e : sammlung.eintraege()) {
         if (std::string schluessel = _identitaet(e); !schluessel.empty())
             vorhanden.insert(std::move(schluessel));
+        if (!ein.uids.empty()) uids.insert(vcard_uid(kennung, e.id));
+    }
     std::vector<Eintrag> neue;
     neue.reserve(ein.eintraege.size());
-    for (auto& [zeile, e] : ein.eintraege) {
-        if (const std::string schluessel = _identitaet(e); vorhanden.contains(schluessel)) {
+    for (std::size_t i = 0; i < ein.eintraege.size(); ++i) {
+        auto& [zeile, e] = ein.eintraege[i];
+        const bool gleiche_uid = i < ein.uids.size() && uids.contains(ein.uids[i]);
+        if (gleiche_uid || vorhanden.contains(_identitaet(e))) {
             ++bericht.doppelt;
             bericht.meldungen.push_back(intern::meldung(Importmeldung::Art::doppelt, zeile, "",
                                                         intern::kurz(anzeigename(e))));

@@ -121,6 +121,8 @@ enum class Unlesbar {
 // What a file holds: the entries with the line where each begins, and what could not be read.
 struct Eingelesen {
     std::vector<std::pair<std::size_t, Eintrag>> eintraege;
+    // vCard: each card's UID at its entry's position (empty when it has none); CSV: empty.
+    std::vector<std::string> uids;
     std::vector<Importmeldung> meldungen;
     // Rows or cards with a fault (meldungen keeps at most the first MELDUNGEN_HOECHSTENS).
     std::size_t fehlerhaft = 0;
@@ -132,8 +134,8 @@ inline constexpr std::size_t MELDUNGEN_HOECHSTENS = 1000;
 // Separator: whichever of ',' ';' and TAB the header row holds most (',' on a tie). A byte-order
 // mark is optional; text that is not UTF-8 is read as Windows-1252.
 Eingelesen csv_lesen(std::string_view text);
-// vCard 4.0 and 3.0: FN, NICKNAME, URL, NOTE and the locality of ADR; other properties are
-// ignored. Encoding as for CSV.
+// vCard 4.0 and 3.0: UID, FN, N, NICKNAME, URL, NOTE, the locality of ADR and this program's
+// X-KADRONA-PORTAL; other properties are ignored. Encoding as for CSV.
 Eingelesen vcard_lesen(std::string_view text);
 
 struct Importbericht {

@@ -341,8 +341,7 @@ TEST(Austausch, VcardFaltetUndMaskiertNachRfc6350) {
     for (int i = 0; i < 80; ++i) notiz += "ä";
     notiz += "\\nEnde\\\\";
     EXPECT_EQ(mit_anfang(zeilen, "NOTE:"), std::vector<std::string>{notiz});
-    EXPECT_EQ(mit_anfang(zeilen, "FN:"),
-              (std::vector<std::string>{"Anna (anna_k)", "(ohne Namen)"}));
+    EXPECT_EQ(mit_anfang(zeilen, "FN:"), (std::vector<std::string>{"Anna", "(ohne Namen)"}));
     EXPECT_EQ(mit_anfang(zeilen, "N:"), (std::vector<std::string>{";Anna;;;", ";;;;"}));
     EXPECT_EQ(mit_anfang(zeilen, "NICKNAME:"), std::vector<std::string>{"anna_k"});
     EXPECT_EQ(mit_anfang(zeilen, "URL:"),
@@ -469,6 +468,41 @@ TEST(Austausch, EigeneVcardKommtAlsDieselbenFelderZurueck) {
         EXPECT_EQ(nachher.profil_url, profil_adresse(vorher.profil_url));
         EXPECT_EQ(nachher.ort, vorher.ort);
         EXPECT_EQ(nachher.notizen, vorher.notizen);
+        EXPECT_EQ(nachher.portal, vorher.portal);
+    }
+}
+
+// An address book shows FN and sorts by N: the name as written, split only where it is clear.
+TEST(Austausch, VcardNameUndAnzeigename) {
+    const struct {
+        const char* name;
+        const char* portalname;
+        const char* fn;
+        const char* n;
+    } faelle[] = {
+        {"Lena Hoffmann", "lena.h.foto", "Lena Hoffmann", "Hoffmann;Lena;;;"},
+        {"Anna Maria Schmidt", "", "Anna Maria Schmidt", "Schmidt;Anna Maria;;;"},
+        {"Jürgen Groß-Öztürk", "", "Jürgen Groß-Öztürk", "Groß-Öztürk;Jürgen;;;"},
+        {"Lena", "", "Lena", ";Lena;;;"},
+        {"Lena von Berg", "", "Lena von Berg", ";Lena von Berg;;;"},
+        {"Studio 54", "", "Studio 54", ";Studio 54;;;"},
+        {"Lena & Tom", "", "Lena & Tom", ";Lena & Tom;;;"},
+        {"", "lena.h.foto", "lena.h.foto", ";;;;"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Eintrag e = leerer_eintrag(1);
+        e.name = f.name;
+        e.portalname = f.portalname;
+        const std::string text = vcard_text({e}, kopf());
+        const auto zeilen = entfaltet(text);
+        EXPECT_EQ(mit_anfang(zeilen, "FN:"), std::vector<std::string>{f.fn});
+        EXPECT_EQ(mit_anfang(zeilen, "N:"), std::vector<std::string>{f.n});
+        // And back: the same name, never the portal name in its place.
+        const Eingelesen ein = vcard_lesen(text);
+        ASSERT_EQ(ein.eintraege.size(), 1u);
+        EXPECT_EQ(ein.eintraege[0].second.name, f.name);
+        EXPECT_EQ(ein.eintraege[0].second.portalname, f.portalname);
     }
 }
 
@@ -560,6 +594,33 @@ TEST(Austausch, ExportErsetztNieUngesehen) {
     }
     EXPECT_EQ(lesen(ziel), "alt");
 #endif
+}
+
+// A card carrying the UID of an entry of this collection is that entry, even from an older
+// export without the portal or after its name was changed in an address book.
+TEST(Austausch, VcardImportErkenntEintraegeAnDerUid) {
+    TempOrdner tmp;
+    Eintrag lena = leerer_eintrag(4);
+    lena.name = "Lena Hoffmann";
+    lena.portalname = "lena.h.foto";
+    lena.portal = "Instagram";
+    Sammlung s(tmp / "models.json", {lena});
+    const std::string uid = vcard_uid(sammlung_kennung(s.pfad()), 4);
+    schreiben(tmp / "alt.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + uid +
+                                   "\r\nFN:Lena Hoffmann (lena.h.foto)\r\nNICKNAME:lena.h.foto\r\n"
+                                   "END:VCARD\r\n"
+                                   "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" +
+                                   uid +
+                                   "\r\nFN:Lena H.\r\nEND:VCARD\r\n"
+                                   "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:urn:uuid:fremd\r\n"
+                                   "FN:Lena Hoffmann\r\nNICKNAME:lena.h.foto\r\nEND:VCARD\r\n");
+    Importbericht bericht;
+    ASSERT_TRUE(importieren(s, Format::vcard, tmp / "alt.vcf", bericht).ok());
+    EXPECT_EQ(bericht.doppelt, 2u);
+    // A foreign card without the portal is another entry as far as anything can tell.
+    EXPECT_EQ(bericht.importiert, 1u);
+    ASSERT_EQ(s.eintraege().size(), 2u);
+    EXPECT_EQ(s.eintraege()[1].portal, "");
 }
 
 TEST(Austausch, ImportNimmtFreieIdsUndSpeichertOderNimmtZurueck) {
