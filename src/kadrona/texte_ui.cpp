@@ -143,8 +143,9 @@ const texte::Tabelle& texttabelle() {
              {"an_platzhalter_frage", "Im Text stehen noch:\n\n{offen}\n\nTrotzdem kopieren?"},
              {"an_kopiert_titel", "Kopiert"},
              {"an_kopiert_text",
-              "Der Text liegt in der Zwischenablage.\n\nStatus steht auf 'Angeschrieben', "
-              "Wiedervorlage in 7 Tagen."},
+              "Der Text liegt in der Zwischenablage und ist im Verlauf vermerkt."},
+             {"an_kopiert_status", "Status jetzt: {status}"},
+             {"an_kopiert_wv", "Nächste Wiedervorlage: {datum}"},
              {"an_speichern_titel", "Vorlage speichern"},
              {"an_speichern_frage",
               "Vorlage '{name}' mit dem aktuellen Text ueberschreiben?\n\nAchtung: Name und Bezug "
@@ -355,8 +356,9 @@ const texte::Tabelle& texttabelle() {
              {"an_platzhalter_titel", "Placeholder open"},
              {"an_platzhalter_frage", "The text still contains:\n\n{offen}\n\nCopy anyway?"},
              {"an_kopiert_titel", "Copied"},
-             {"an_kopiert_text",
-              "The text is on the clipboard.\n\nStatus is now 'Contacted', follow-up in 7 days."},
+             {"an_kopiert_text", "The text is on the clipboard and noted in the history."},
+             {"an_kopiert_status", "Status now: {status}"},
+             {"an_kopiert_wv", "Next follow-up: {datum}"},
              {"an_speichern_titel", "Save template"},
              {"an_speichern_frage",
               "Overwrite template '{name}' with the current text?\n\nNote: name and reference are "

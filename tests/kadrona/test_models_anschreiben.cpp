@@ -93,7 +93,8 @@ TEST_F(Anschreiben, LeererBezugFragtNachUndNeinAendertNichts) {
 
 TEST_F(Anschreiben, ZweimalKopierenNotiertZweimalUndSetztStatusEinmal) {
     starten_mit({model(1, "Anna"),
-                 model(2, "Berta", {{"status", "Zugesagt"}, {"wiedervorlage", "2026-05-01"}})},
+                 model(2, "Berta", {{"status", "Zugesagt"}, {"wiedervorlage", "2026-05-01"}}),
+                 model(3, "Clara", {{"status", "Termin steht"}, {"wiedervorlage", "2026-03-01"}})},
                 VORLAGEN);
     zeile_waehlen(spalte(0).indexOf("Anna"));
     ASSERT_TRUE(oeffnen());
@@ -120,11 +121,12 @@ TEST_F(Anschreiben, ZweimalKopierenNotiertZweimalUndSetztStatusEinmal) {
     EXPECT_EQ(anna.at("verlauf").size(), 2u);
     EXPECT_EQ(anna.at("status"), "Angeschrieben");
     EXPECT_EQ(anna.at("erstkontakt"), "2026-01-01");
+    // The box says what the note changed, and nothing it did not.
     EXPECT_EQ(dienste.von("information"),
-              std::vector<std::string>(
-                  2,
-                  "Der Text liegt in der Zwischenablage.\n\nStatus steht auf 'Angeschrieben', "
-                  "Wiedervorlage in 7 Tagen."));
+              (std::vector<std::string>{
+                  "Der Text liegt in der Zwischenablage und ist im Verlauf vermerkt.\n\n"
+                  "Status jetzt: Angeschrieben\nNächste Wiedervorlage: 17.03.2026",
+                  "Der Text liegt in der Zwischenablage und ist im Verlauf vermerkt."}));
     komponist->close();
 
     zeile_waehlen(spalte(0).indexOf("Berta"));
@@ -136,6 +138,18 @@ TEST_F(Anschreiben, ZweimalKopierenNotiertZweimalUndSetztStatusEinmal) {
     EXPECT_EQ(berta.at("wiedervorlage"), "2026-05-01");
     EXPECT_EQ(berta.at("erstkontakt"), "2026-03-10");
     EXPECT_EQ(berta.at("verlauf").size(), 1u);
+    komponist->close();
+
+    // A follow-up message to an overdue entry moves its follow-up; the status stays.
+    zeile_waehlen(spalte(0).indexOf("Clara"));
+    ASSERT_TRUE(oeffnen());
+    bezug("x y");
+    kopieren();
+    EXPECT_EQ(gespeichert("Clara").at("status"), "Termin steht");
+    EXPECT_EQ(gespeichert("Clara").at("wiedervorlage"), "2026-03-17");
+    EXPECT_EQ(dienste.von("information").back(),
+              "Der Text liegt in der Zwischenablage und ist im Verlauf vermerkt.\n\n"
+              "Nächste Wiedervorlage: 17.03.2026");
 }
 
 TEST_F(Anschreiben, KopierenNimmtDenGespeichertenEintragUndErwecktKeinenGeloeschten) {

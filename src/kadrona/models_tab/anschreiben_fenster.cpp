@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -125,6 +126,7 @@ void AnschreibenFenster::kopieren() {
         dienste_.warnung(this, QT("an_kopiert_titel"), QT("an_eintrag_weg"));
         return;
     }
+    const models_db::Eintrag vorher = *kartei_.holen(id_);
     // On failure memory holds what the file holds, so copying again notes the message once.
     if (!kartei_.anschreiben_vermerken(this, id_,
                                        T("log_anschreiben", {{"vorlage", gewaehlte_vorlage()}}),
@@ -132,7 +134,17 @@ void AnschreibenFenster::kopieren() {
         return;
     eintrag_ = *kartei_.holen(id_);
     emit vermerkt(id_);
-    dienste_.information(this, QT("an_kopiert_titel"), QT("an_kopiert_text"));
+    // What the note changed, and only that.
+    QStringList geaendert;
+    if (eintrag_.status != vorher.status)
+        geaendert << QT("an_kopiert_status",
+                        {{"status", models_db::status_label(eintrag_.status, sprache())}});
+    if (eintrag_.wiedervorlage != vorher.wiedervorlage)
+        geaendert << QT("an_kopiert_wv",
+                        {{"datum", models_db::iso_zu_deutsch(eintrag_.wiedervorlage)}});
+    QString meldung = QT("an_kopiert_text");
+    if (!geaendert.isEmpty()) meldung += "\n\n" + geaendert.join('\n');
+    dienste_.information(this, QT("an_kopiert_titel"), meldung);
 }
 
 void AnschreibenFenster::vorlage_speichern() {
