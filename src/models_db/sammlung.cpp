@@ -400,7 +400,8 @@ datei::Status Sammlung::shooting_vermerken(long long id, std::string_view ordner
 
 std::vector<const Eintrag*> Sammlung::filtern(std::string_view suche, std::string_view status,
                                               bool nur_faellig, std::string_view stichtag) const {
-    const std::string nadel = klein(trimmen_sicht(suche));
+    std::string nadel = klein(trimmen_sicht(suche));
+    intern::umschrift_falten(nadel);
     const auto bezug = intern::stichtag_lesen(stichtag);
     // Every entry is normalised, so its follow-up is ISO or empty and compares as YYYYMMDD.
     std::uint32_t heute = 0;
