@@ -2,10 +2,12 @@
 #include <QAbstractItemModelTester>
 #include <QColor>
 #include <QPushButton>
+#include <functional>
 #include <set>
 
 #include "gui_hilfen.h"
 #include "kadrona/models_tab/models_tab.h"
+#include "models_db/sammlung.h"
 #include "schreibgrenze.h"
 
 namespace kadrona {
@@ -86,14 +88,15 @@ TEST_F(Liste, ZaehlzeileOhneFaellige) {
     EXPECT_FALSE(models()->aktuelle_id());
 }
 
-TEST_F(Liste, TastendruckVerwirftUngespeichertesUndVersteckterAktuellerGibtAbAnErsten) {
+TEST_F(Liste, TastendruckSpeichertUngespeichertesUndVersteckterAktuellerGibtAbAnErsten) {
     starten(fuenf());
-    feld("name")->setText("Bertha ungespeichert");
-    tippen("feld_suche", "b");  // still lists Berta
-    EXPECT_EQ(spalte(0), QStringList({"Berta"}));
-    EXPECT_EQ(formular_name(), "Berta");
+    feld("name")->setText("Bertha");
+    tippen("feld_suche", "b");  // still lists Bertha
+    EXPECT_EQ(spalte(0), QStringList({"Bertha"}));
+    EXPECT_EQ(formular_name(), "Bertha");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(2)->name, "Bertha");
 
-    tippen("feld_suche", "d");  // hides Berta, lists Dora
+    tippen("feld_suche", "d");  // hides Bertha, lists Dora
     EXPECT_EQ(spalte(0), QStringList({"Dora"}));
     EXPECT_EQ(gewaehlte_zeile(), 0);
     EXPECT_EQ(formular_name(), "Dora");
@@ -101,27 +104,28 @@ TEST_F(Liste, TastendruckVerwirftUngespeichertesUndVersteckterAktuellerGibtAbAnE
 
     tippen("feld_suche", "");  // Dora stays current while listed
     EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Dora");
-    EXPECT_EQ(fenster->kartei().sammlung().holen(2)->name, "Berta");
 }
 
-TEST_F(Liste, SucheOhneTrefferLaesstFormularUndSpeichernWirkt) {
+// With no hit the form shows nothing and takes nothing: no entry is current.
+TEST_F(Liste, SucheOhneTrefferLeertUndSperrtDasFormular) {
     starten(fuenf());
+    feld("ort")->setText("Münster");
     tippen("feld_suche", "zzz");
     EXPECT_EQ(tree()->model()->rowCount(), 0);
     EXPECT_EQ(gewaehlte_zeile(), -1);
-    EXPECT_EQ(formular_name(), "Berta");
-    EXPECT_EQ(models()->aktuelle_id(), 2);
+    EXPECT_FALSE(models()->aktuelle_id());
     EXPECT_EQ(anzahl(), "0 von 5  -  2 faellig");
-
-    feld("ort")->setText("  Münster ");
-    feld("wiedervorlage")->setText("1.4.26");
-    klick(w<QPushButton>("btn_speichern"));
+    EXPECT_EQ(formular_name(), "");
+    EXPECT_FALSE(w<QWidget>("formular")->isEnabled());
     EXPECT_EQ(gespeichert("Berta").at("ort"), "Münster");
-    EXPECT_TRUE(dienste.von("fehler").empty());
-    // Nothing listed, yet the form shows what was stored.
-    EXPECT_EQ(feld("wiedervorlage")->text(), "01.04.2026");
-    EXPECT_EQ(feld("ort")->text(), "Münster");
-    EXPECT_EQ(w<QLabel>("lbl_model_status")->text(), "gespeichert");
+
+    const std::string vorher = test::datei_lesen(daten / "models.json");
+    klick(w<QPushButton>("btn_speichern"));
+    EXPECT_EQ(test::datei_lesen(daten / "models.json"), vorher);
+
+    tippen("feld_suche", "");
+    EXPECT_TRUE(w<QWidget>("formular")->isEnabled());
+    EXPECT_EQ(formular_name(), "Berta");
 }
 
 TEST_F(Liste, NeuSetztSucheFilterUndFaelligZurueckUndZeigtDenNeuen) {
@@ -130,7 +134,6 @@ TEST_F(Liste, NeuSetztSucheFilterUndFaelligZurueckUndZeigtDenNeuen) {
     filter()->setCurrentIndex(1);
     klick(w<QCheckBox>("box_nur_faellig"));
     EXPECT_EQ(tree()->model()->rowCount(), 0);
-    feld("name")->setText("verworfen");
 
     klick(w<QPushButton>("btn_neu"));
     EXPECT_EQ(w<QLineEdit>("feld_suche")->text(), "");
@@ -144,7 +147,11 @@ TEST_F(Liste, NeuSetztSucheFilterUndFaelligZurueckUndZeigtDenNeuen) {
     auto gespeicherte = test::models_lesen(daten);
     ASSERT_EQ(gespeicherte.size(), 6u);
     EXPECT_EQ(gespeicherte.back().at("erstkontakt"), "2026-03-10");
-    EXPECT_EQ(fenster->kartei().sammlung().holen(2)->name, "Berta");  // not committed
+    // Typing goes to the new entry's name; a space in it creates nothing.
+    ASSERT_EQ(fenster->focusWidget(), feld("name"));
+    QTest::keyClicks(fenster->focusWidget(), "Lena Hoffmann");
+    EXPECT_EQ(formular_name(), "Lena Hoffmann");
+    EXPECT_EQ(test::models_lesen(daten).size(), 6u);
 }
 
 TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
@@ -181,7 +188,8 @@ TEST_F(Liste, NachLoeschenDesEinzigenGelistetenWirktDasFormularAufNichts) {
     klick(w<QPushButton>("btn_loeschen"));
     EXPECT_EQ(gewaehlte_zeile(), -1);
     EXPECT_FALSE(models()->aktuelle_id());
-    EXPECT_EQ(formular_name(), "Dora");
+    EXPECT_EQ(formular_name(), "");
+    EXPECT_FALSE(w<QWidget>("formular")->isEnabled());
 
     const std::string nach_loeschen = test::datei_lesen(daten / "models.json");
     feld("name")->setText("Dora neu");
@@ -193,14 +201,16 @@ TEST_F(Liste, NachLoeschenDesEinzigenGelistetenWirktDasFormularAufNichts) {
     EXPECT_EQ(fenster->kartei().sammlung().eintraege().size(), 4u);
 
     klick(w<QPushButton>("btn_anschreiben"));
-    EXPECT_EQ(dienste.von("information"), std::vector<std::string>{"Erst ein Model auswaehlen."});
     EXPECT_TRUE(fenster->findChildren<QWidget*>("anschreiben_fenster").isEmpty());
+    // Without a current entry the composer explains itself.
+    models()->anschreiben_dialog();
+    EXPECT_EQ(dienste.von("information"), std::vector<std::string>{"Erst ein Model auswaehlen."});
 }
 
 TEST_F(Liste, SprachwechselBehaeltFilterpositionUndLaedtFormularNeu) {
     starten(fuenf());
     filter()->setCurrentIndex(2);  // Angeschrieben
-    feld("name")->setText("ungespeichert");
+    feld("name")->setText("getippt");
     klick(w<QPushButton>("sprach_knopf"));
     EXPECT_EQ(filter()->currentIndex(), 2);
     EXPECT_EQ(filter()->currentText(), "Contacted");
@@ -209,7 +219,8 @@ TEST_F(Liste, SprachwechselBehaeltFilterpositionUndLaedtFormularNeu) {
     EXPECT_EQ(anzahl(), "1 of 5  -  2 due");
     EXPECT_EQ(tree()->model()->headerData(4, Qt::Horizontal).toString(), "Follow-up");
     EXPECT_EQ(tree()->model()->headerData(2, Qt::Horizontal).toString(), "Type");
-    EXPECT_EQ(formular_name(), "Berta");
+    // What was typed stays typed across the switch.
+    EXPECT_EQ(formular_name(), "getippt");
     EXPECT_EQ(w<QComboBox>("combo_status")->currentText(), "Contacted");
     EXPECT_EQ(w<QCheckBox>("bereich_Dessous")->text(), "Lingerie");
     EXPECT_EQ(w<QPushButton>("btn_neu")->text(), "New");
@@ -311,6 +322,41 @@ TEST_F(Liste, StartMeldetBeiseitegelegteDateienEinmal) {
     }
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), original + std::string(200, ' '));
 #endif
+}
+
+// Another program (kadrona-models, a second window) saves the collection meanwhile.
+TEST_F(Liste, FremdeSpeicherungWirdNeuGeladenOderAngeboten) {
+    starten(fuenf());
+    zeile_waehlen(spalte(0).indexOf("Erika"));
+    auto draussen = [&](const std::function<void(models_db::Sammlung&)>& aendern) {
+        auto s = models_db::Sammlung::laden(daten / "models.json");
+        aendern(s);
+    };
+    draussen([](models_db::Sammlung& s) {
+        long long id = 0;
+        ASSERT_TRUE(s.neu(models_db::Eintrag{.name = "Frieda"}, id).ok());
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spalte(0).contains("Frieda"); }, 5000));
+    EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Erika");
+    EXPECT_EQ(formular_name(), "Erika");
+    auto* hinweis = w<QWidget>("fremd_hinweis");
+    EXPECT_FALSE(hinweis->isVisible());
+
+    // With an edit pending nothing is reloaded under it: the notice offers to save.
+    feld("ort")->setText("Hof");
+    draussen([](models_db::Sammlung& s) {
+        ASSERT_TRUE(s.eintrag_aendern(1, [](models_db::Eintrag& e) { e.ort = "Bonn"; }).ok());
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hinweis->isVisible(); }, 5000));
+    EXPECT_EQ(feld("ort")->text(), "Hof");
+    klick(w<QPushButton>("btn_fremd_laden"));
+    EXPECT_FALSE(hinweis->isVisible());
+    EXPECT_EQ(gespeichert("Erika").at("ort"), "Hof");
+    EXPECT_EQ(gespeichert("Anna").at("ort"), "Bonn");
+    EXPECT_EQ(fenster->kartei().holen(1)->ort, "Bonn");
+    EXPECT_TRUE(dienste.von("warnung").empty());
+    for (const auto& d : std::filesystem::directory_iterator(daten))
+        EXPECT_EQ(d.path().filename().string().find(".fremd_"), std::string::npos);
 }
 
 TEST_F(Liste, TabellenmodellBestehtDenModelltester) {

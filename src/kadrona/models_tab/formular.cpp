@@ -271,6 +271,8 @@ void ModellFormular::_sprache_anwenden() {
 }
 
 void ModellFormular::laden(const models_db::Eintrag& eintrag) {
+    geladen_ = eintrag;
+    setEnabled(true);
     for (const auto& feld : models_db::FELDER)
         if (zeilenfeld(feld))
             felder_[std::string(feld.schluessel)]->setText(q(models_db::anzeige(feld, eintrag)));
@@ -293,6 +295,27 @@ void ModellFormular::laden(const models_db::Eintrag& eintrag) {
     hinweis_timer_->stop();
     lbl_model_status_->clear();
     _einwilligung_zeigen();
+}
+
+void ModellFormular::leeren() {
+    laden(models_db::Eintrag{});
+    feld_neue_zeile_->clear();
+    setEnabled(false);
+}
+
+bool ModellFormular::geaendert() const {
+    if (!isEnabled()) return false;
+    models_db::Eintrag form = geladen_;
+    in(form);
+    // Both normalised: what the form shows of an unchanged entry reads back the same.
+    return models_db::normalisieren(form) != models_db::normalisieren(geladen_) ||
+           !neue_zeile().empty();
+}
+
+void ModellFormular::name_fokussieren() {
+    QLineEdit* name = felder_.at("name");
+    name->setFocus(Qt::OtherFocusReason);
+    name->selectAll();
 }
 
 void ModellFormular::in(models_db::Eintrag& e) const {

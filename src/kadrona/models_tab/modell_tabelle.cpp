@@ -56,6 +56,18 @@ void ModellTabelle::fuellen(const std::vector<const models_db::Eintrag*>& eintra
     if (const auto id = gewaehlte_id(); id && zeile >= 0) emit gewaehlt(*id);
 }
 
+void ModellTabelle::waehlen(std::optional<long long> id) {
+    fuellt_ = true;
+    const int zeile = id ? modell_->zeile_von(*id) : -1;
+    if (zeile >= 0)
+        selectionModel()->setCurrentIndex(
+            modell_->index(zeile, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        selectionModel()->clearSelection();
+    fuellt_ = false;
+}
+
 std::optional<long long> ModellTabelle::gewaehlte_id() const {
     const auto zeilen = selectionModel()->selectedRows();
     if (zeilen.isEmpty()) return std::nullopt;

@@ -22,6 +22,8 @@ class ModellTabelle : public QTreeView {
     // that entry once. Without rows nothing is selected or announced.
     void fuellen(const std::vector<const models_db::Eintrag*>& eintraege, std::string stichtag,
                  std::optional<long long> bevorzugt);
+    // Selects the row of this entry (none when it is not listed) without announcing it.
+    void waehlen(std::optional<long long> id);
     // The id of the selected row.
     std::optional<long long> gewaehlte_id() const;
     // The width all columns need, with the scroll bar and the frame.
