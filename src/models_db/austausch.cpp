@@ -30,6 +30,8 @@ const texte::Tabelle& _texte() {
              {"m_feldzahl", "Zeile {zeile}: {anzahl} Felder, die Kopfzeile hat {erwartet}"},
              {"m_anfuehrung", "Zeile {zeile}: ein Anfuehrungszeichen wird nicht geschlossen"},
              {"m_ungueltig", "Zeile {zeile}: {spalte} \"{wert}\" ist kein gueltiger Wert"},
+             {"m_datum_weggelassen",
+              "Zeile {zeile}: {spalte} \"{wert}\" ist kein Datum - ohne dieses Datum importiert"},
              {"m_version",
               "Zeile {zeile}: vCard-Version {wert} wird nicht gelesen (nur 3.0 und "
               "4.0)"},
@@ -52,6 +54,8 @@ const texte::Tabelle& _texte() {
              {"m_feldzahl", "Line {zeile}: {anzahl} fields, the header row has {erwartet}"},
              {"m_anfuehrung", "Line {zeile}: a quotation mark is never closed"},
              {"m_ungueltig", "Line {zeile}: {spalte} \"{wert}\" is not a valid value"},
+             {"m_datum_weggelassen",
+              "Line {zeile}: {spalte} \"{wert}\" is not a date - imported without it"},
              {"m_version", "Line {zeile}: vCard version {wert} is not read (only 3.0 and 4.0)"},
              {"m_kodierung", "Line {zeile}: {spalte} in the encoding {wert} is not read"},
              {"m_karte_offen", "Line {zeile}: vCard without END:VCARD"},
@@ -165,7 +169,7 @@ datei::Status export_text(const Sammlung& sammlung, Format format, const Exportk
     try {
         text = format == Format::vcard ? vcard_text(eintraege, kopf)
                : format == Format::ics ? ics_text(eintraege, kopf)
-                                       : csv_text(eintraege);
+                                       : csv_text(eintraege, kopf.trennzeichen);
     } catch (const std::bad_alloc&) {
         return datei::Status::fehler("Exportieren fehlgeschlagen: kein Speicher",
                                      std::make_error_code(std::errc::not_enough_memory));
@@ -287,6 +291,9 @@ std::string meldung_text(const Importmeldung& m, std::string_view sprache) {
             break;
         case Art::ungueltig:
             schluessel = "m_ungueltig";
+            break;
+        case Art::datum_weggelassen:
+            schluessel = "m_datum_weggelassen";
             break;
         case Art::version:
             schluessel = "m_version";

@@ -32,6 +32,8 @@ struct Exportkopf {
     std::chrono::system_clock::time_point stand;
     // Language of the texts an export carries: event titles, status and area labels.
     std::string sprache = "de";
+    // CSV: ',' or ';' (what spreadsheets set to German expect).
+    char trennzeichen = ',';
 };
 
 // The identity of the collection file: its absolute path with links resolved, as UTF-8.
@@ -50,9 +52,9 @@ std::string vcard_text(const std::vector<Eintrag>& eintraege, const Exportkopf& 
 // iCalendar: one all-day event per entry with a follow-up date, a reminder at 9:00 that day;
 // finished entries' events are marked cancelled, so a calendar that had them updates them.
 std::string ics_text(const std::vector<Eintrag>& eintraege, const Exportkopf& kopf);
-// CSV: UTF-8 with byte-order mark, CRLF, a header row of the sixteen keys; csv_lesen reads
-// every file this writes back to the same entries.
-std::string csv_text(const std::vector<Eintrag>& eintraege);
+// CSV: UTF-8 with byte-order mark, CRLF, a header row of the sixteen keys, fields separated by
+// trennzeichen; csv_lesen reads every file this writes back to the same entries.
+std::string csv_text(const std::vector<Eintrag>& eintraege, char trennzeichen = ',');
 // The entries as a JSON array, each with the sixteen keys as the collection file holds them.
 std::string json_text(const std::vector<const Eintrag*>& eintraege);
 
@@ -90,14 +92,15 @@ inline constexpr std::size_t IMPORT_EINTRAEGE_HOECHSTENS = 100000;
 // One row or card that was not imported, or a note about one.
 struct Importmeldung {
     enum class Art {
-        doppelt,           // equal to an existing entry in name, portal name and portal: wert
-        feldzahl,          // anzahl fields where the header has erwartet
-        anfuehrung_offen,  // a quoted field runs to the end of the file
-        ungueltig,         // the value wert in column spalte means nothing here
-        version,           // a vCard of version wert
-        kodierung,         // property spalte in an encoding (wert) that is not read
-        karte_offen,       // a vCard without END:VCARD
-        zeile_unlesbar,    // a line of a vCard without a property (its line number in anzahl)
+        doppelt,            // equal to an existing entry in name, portal name and portal: wert
+        feldzahl,           // anzahl fields where the header has erwartet
+        anfuehrung_offen,   // a quoted field runs to the end of the file
+        ungueltig,          // the value wert in column spalte means nothing here
+        datum_weggelassen,  // the date wert in column spalte is unreadable: imported without it
+        version,            // a vCard of version wert
+        kodierung,          // property spalte in an encoding (wert) that is not read
+        karte_offen,        // a vCard without END:VCARD
+        zeile_unlesbar,     // a line of a vCard without a property (its line number in anzahl)
     };
     Art art = Art::ungueltig;
     // Line of the file where the row or card begins (1 = first line).

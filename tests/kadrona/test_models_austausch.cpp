@@ -160,12 +160,13 @@ TEST_F(Austausch, ExportAusDemTabJeNachDateityp) {
     // A name without a known ending gets the chosen type's; a known ending wins over the type.
     dienste.dateien = {Wahl{QString::fromStdString((ordner / "kontakte").string()), 0},
                        Wahl{QString::fromStdString((ordner / "termine.ics").string()), 0},
-                       Wahl{QString::fromStdString((ordner / "tabelle.CSV").string()), 1}};
-    for (int i = 0; i < 3; ++i) klick(w<QPushButton>("btn_exportieren"));
-    ASSERT_EQ(dienste.datei_filter.size(), 3u);
+                       Wahl{QString::fromStdString((ordner / "tabelle.CSV").string()), 1},
+                       Wahl{QString::fromStdString((ordner / "excel").string()), 3}};
+    for (int i = 0; i < 4; ++i) klick(w<QPushButton>("btn_exportieren"));
+    ASSERT_EQ(dienste.datei_filter.size(), 4u);
     EXPECT_EQ(dienste.datei_filter[0],
               QStringList({"Kontakte - vCard 4.0 (*.vcf)", "Wiedervorlagen - iCalendar (*.ics)",
-                           "Tabelle - CSV (*.csv)"}));
+                           "Tabelle - CSV (*.csv)", "Tabelle - CSV mit Semikolon (*.csv)"}));
 
     const auto& sammlung = fenster->kartei().sammlung();
     const auto kopf = models_db::exportkopf(sammlung, "de");
@@ -174,8 +175,10 @@ TEST_F(Austausch, ExportAusDemTabJeNachDateityp) {
     EXPECT_EQ(test::datei_lesen(ordner / "termine.ics"),
               models_db::ics_text(sammlung.eintraege(), kopf));
     EXPECT_EQ(test::datei_lesen(ordner / "tabelle.CSV"), models_db::csv_text(sammlung.eintraege()));
+    EXPECT_EQ(test::datei_lesen(ordner / "excel.csv"),
+              models_db::csv_text(sammlung.eintraege(), ';'));
     const auto infos = dienste.von("information");
-    ASSERT_EQ(infos.size(), 3u);
+    ASSERT_EQ(infos.size(), 4u);
     EXPECT_EQ(infos[0], "4 Eintraege exportiert nach\n" + (ordner / "kontakte.vcf").string());
     EXPECT_EQ(infos[1], "1 Wiedervorlagen exportiert nach\n" + (ordner / "termine.ics").string());
 

@@ -221,6 +221,18 @@ TEST(Austausch, CsvZurueckGelesenGibtDieselbenBytes) {
     EXPECT_EQ(leer.eintraege(), original);
     EXPECT_EQ(csv_text(leer.eintraege()), csv);
     EXPECT_EQ(csv_text(Sammlung::laden(tmp / "daten" / "models.json").eintraege()), csv);
+
+    // With semicolons, as spreadsheets set to German expect: quoted where a semicolon stands.
+    const std::string mit_semikolon = csv_text(original, ';');
+    EXPECT_TRUE(mit_semikolon.starts_with("\xef\xbb\xbfid;name;portalname;portal;"));
+    EXPECT_NE(mit_semikolon.find(";\"Mag Low-Key, \"\"dunkle\"\" Sets;\nBegleitung"),
+              std::string::npos);
+    EXPECT_NE(mit_semikolon.find(";Portrait, Akt;"), std::string::npos);
+    const Eingelesen ein = csv_lesen(mit_semikolon);
+    EXPECT_TRUE(ein.meldungen.empty());
+    ASSERT_EQ(ein.eintraege.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i)
+        EXPECT_EQ(ein.eintraege[i].second, original[i]) << i;
 }
 
 TEST(Austausch, CsvWieEineTabellenkalkulationSieSchreibt) {
@@ -248,14 +260,18 @@ TEST(Austausch, CsvWieEineTabellenkalkulationSieSchreibt) {
     schreiben(tmp / "tabelle.csv", csv);
     Importbericht bericht;
     ASSERT_TRUE(importieren(s, Format::csv, tmp / "tabelle.csv", bericht).ok());
-    EXPECT_EQ(bericht.importiert, 2u);
+    EXPECT_EQ(bericht.importiert, 3u);
     EXPECT_EQ(bericht.doppelt, 1u);
-    EXPECT_EQ(bericht.fehlerhaft, 5u);
+    EXPECT_EQ(bericht.fehlerhaft, 4u);
     EXPECT_EQ(zeilen_von(bericht.meldungen), (std::vector<std::size_t>{4, 5, 7, 8, 9, 10}));
     using Art = Importmeldung::Art;
     EXPECT_EQ(bericht.meldungen[0].art, Art::doppelt);
     EXPECT_EQ(bericht.meldungen[1].spalte, "status");
-    EXPECT_EQ(bericht.meldungen[2].spalte, "wiedervorlage");
+    // An unreadable date costs the row only that date.
+    EXPECT_EQ(bericht.meldungen[2].art, Art::datum_weggelassen);
+    EXPECT_EQ(
+        meldung_text(bericht.meldungen[2], "de"),
+        "Zeile 7: wiedervorlage \"31.02.2026\" ist kein Datum - ohne dieses Datum importiert");
     EXPECT_EQ(bericht.meldungen[3].wert, "Yoga");
     EXPECT_EQ(bericht.meldungen[4].spalte, "vertrag_ok");
     EXPECT_EQ(bericht.meldungen[5].art, Art::feldzahl);
@@ -265,7 +281,9 @@ TEST(Austausch, CsvWieEineTabellenkalkulationSieSchreibt) {
     EXPECT_EQ(meldung_text(bericht.meldungen[0], "de"),
               "Zeile 4: Anna ist schon vorhanden - uebersprungen");
 
-    ASSERT_EQ(bericht.neue_ids, (std::vector<long long>{2, 3}));
+    ASSERT_EQ(bericht.neue_ids, (std::vector<long long>{2, 3, 4}));
+    EXPECT_EQ(s.holen(3)->name, "Carla");
+    EXPECT_EQ(s.holen(3)->wiedervorlage, "");
     const Eintrag& juergen = *s.holen(2);
     EXPECT_EQ(juergen.name, "Jürgen");
     EXPECT_EQ(juergen.status, "Zugesagt");
@@ -274,7 +292,7 @@ TEST(Austausch, CsvWieEineTabellenkalkulationSieSchreibt) {
     EXPECT_TRUE(juergen.vertrag_ok);
     EXPECT_EQ(juergen.notizen, "Zeile 1\r\nZeile 2");
     EXPECT_EQ(juergen.art, "TFP");
-    const Eintrag& gabi = *s.holen(3);
+    const Eintrag& gabi = *s.holen(4);
     EXPECT_EQ(gabi.status, "Termin steht");
     EXPECT_EQ(gabi.notizen, "„Hallo“");
 
