@@ -63,30 +63,30 @@ const texte::Tabelle& tool_texte() {
              {"threads", "--threads erwartet eine ganze Zahl von 1 bis {max}, nicht \"{wert}\""},
              {"kein_ordner", "Kein Ordner angegeben"},
              {"zwei_ordner", "Nur ein Ordner, nicht \"{wert}\" dazu"},
-             {"beides", "--aussortieren und --zuruecknehmen schliessen sich aus"},
-             {"xmp_und", "--xmp schliesst --aussortieren und --zuruecknehmen aus"},
+             {"beides", "--aussortieren und --zuruecknehmen schließen sich aus"},
+             {"xmp_und", "--xmp schließt --aussortieren und --zuruecknehmen aus"},
              {"xmp_stil", "--xmp-stil erwartet adobe oder voll, nicht \"{wert}\""},
              {"xmp_stil_allein", "--xmp-stil gilt nur mit --xmp"},
              {"xmp_markiert",
-              "{n} Aufnahmen in XMP als abgelehnt markiert ({geaendert} Begleitdateien geaendert, "
+              "{n} Aufnahmen in XMP als abgelehnt markiert ({geaendert} Begleitdateien geändert, "
               "{angelegt} angelegt), Protokoll {protokoll}"},
-             {"xmp_zurueck", "{n} XMP-Begleitdateien zurueckgesetzt (Protokoll {protokoll})"},
-             {"daten_ohne", "--daten und --ohne-speicher schliessen sich aus"},
+             {"xmp_zurueck", "{n} XMP-Begleitdateien zurückgesetzt (Protokoll {protokoll})"},
+             {"daten_ohne", "--daten und --ohne-speicher schließen sich aus"},
              {"warnung", "Warnung: {text}"},
              {"nicht_ordner", "Kein Ordner: {pfad}"},
              {"aussortieren", "aussortieren"},
              {"behalten", "behalten"},
              {"nicht_bewertbar", "nicht bewertbar"},
              {"summe",
-              "{n} Aufnahmen, {aus} zum Aussortieren, {nb} nicht bewertbar, Median-Schaerfe "
+              "{n} Aufnahmen, {aus} zum Aussortieren, {nb} nicht bewertbar, Median-Schärfe "
               "{median:.0f}"},
              {"erkennung_aus", "Gesichtserkennung aus: {grund}"},
-             {"genau_aus", "Die genaue Pruefung geht nicht: {grund}"},
+             {"genau_aus", "Die genaue Prüfung geht nicht: {grund}"},
              {"abgebrochen", "Abgebrochen - es wurde nichts verschoben"},
              {"abgebrochen_xmp", "Abgebrochen - es wurde nichts markiert"},
              {"verschoben", "{n} Dateien nach {ordner} verschoben, Protokoll {protokoll}"},
-             {"kein_protokoll", "Kein Protokoll in {ordner} - nichts zurueckzunehmen"},
-             {"zurueck", "{n} Dateien zurueckgelegt (Protokoll {protokoll})"},
+             {"kein_protokoll", "Kein Protokoll in {ordner} - nichts zurückzunehmen"},
+             {"zurueck", "{n} Dateien zurückgelegt (Protokoll {protokoll})"},
          }},
         {"en",
          {
@@ -130,12 +130,12 @@ constexpr werkzeug::Option OPTIONEN[] = {
     {.name = "--rekursiv", .hilfe = {"nimmt die Unterordner mit", "includes the subfolders"}},
     {.name = "--strenge",
      .wert = {"ZAHL", "NUMBER"},
-     .hilfe = {"wie streng Unschaerfe beurteilt wird, {min} bis {max} (Vorgabe {vorgabe}): "
-               "unscharf ist, was unter diesem Anteil der Median-Schaerfe des Ordners liegt",
+     .hilfe = {"wie streng Unschärfe beurteilt wird, {min} bis {max} (Vorgabe {vorgabe}): "
+               "unscharf ist, was unter diesem Anteil der Median-Schärfe des Ordners liegt",
                "how strictly blur is judged, {min} to {max} (default {vorgabe}): a shot is "
                "blurry when its sharpness is below this share of the folder's median"}},
     {.name = "--ohne-schaerfe",
-     .hilfe = {"beurteilt die Schaerfe nicht", "does not judge sharpness"}},
+     .hilfe = {"beurteilt die Schärfe nicht", "does not judge sharpness"}},
     {.name = "--ohne-augen",
      .hilfe = {"beurteilt geschlossene Augen nicht", "does not judge closed eyes"}},
     {.name = "--belichtung",
@@ -144,14 +144,14 @@ constexpr werkzeug::Option OPTIONEN[] = {
      .hilfe = {"beurteilt jedes Bild einer Serie auch gegen das beste der Serie",
                "also judges each frame of a series against the best frame of it"}},
     {.name = "--genau",
-     .hilfe = {"genaue Pruefung: neuronale Gesichtserkennung, Schaerfe an Augen und Gesicht, "
-               "die Dunkelheit und Rauschen nicht taeuschen",
+     .hilfe = {"genaue Prüfung: neuronale Gesichtserkennung, Schärfe an Augen und Gesicht, "
+               "die Dunkelheit und Rauschen nicht täuschen",
                "accurate check: neural face detection, sharpness at the eyes and face that "
                "darkness and noise cannot fool"}},
     {.name = "--threads",
      .wert = {"N", "N"},
-     .hilfe = {"misst mit N Threads (1 bis {threads_max}; Vorgabe: die Haelfte der "
-               "Prozessorkerne, mindestens 1, hoechstens 8)",
+     .hilfe = {"misst mit N Threads (1 bis {threads_max}; Vorgabe: die Hälfte der "
+               "Prozessorkerne, mindestens 1, höchstens 8)",
                "measures on N threads (1 to {threads_max}; default: half the processor cores, "
                "at least 1, at most 8)"}},
     {.name = "--json",
@@ -162,7 +162,7 @@ constexpr werkzeug::Option OPTIONEN[] = {
                "moves the rejects to FOLDER/aussortiert"}},
     {.name = "--xmp",
      .hilfe = {"verschiebt nichts, sondern markiert den Ausschuss in den XMP-Begleitdateien "
-               "(Bewertung -1, abgelehnt); andere Eintraege bleiben erhalten",
+               "(Bewertung -1, abgelehnt); andere Einträge bleiben erhalten",
                "moves nothing but marks the rejects in their XMP sidecars (rating -1, "
                "rejected); every other entry is kept"}},
     {.name = "--xmp-stil",
@@ -172,7 +172,7 @@ constexpr werkzeug::Option OPTIONEN[] = {
                "name of new sidecars: adobe = IMG_0001.xmp (default), "
                "voll = IMG_0001.CR3.xmp"}},
     {.name = "--zuruecknehmen",
-     .hilfe = {"nimmt den neuesten Lauf zurueck, Verschieben wie XMP",
+     .hilfe = {"nimmt den neuesten Lauf zurück, Verschieben wie XMP",
                "undoes the newest run, a move or an XMP marking"}},
     {.name = "--daten",
      .wert = {"ORDNER", "FOLDER"},
@@ -185,16 +185,16 @@ constexpr werkzeug::Option OPTIONEN[] = {
 
 constexpr werkzeug::Exitcode EXITCODES[] = {
     {OK,
-     {"die Pruefung lief (und ein verlangtes Verschieben, Markieren oder Zuruecknehmen "
+     {"die Prüfung lief (und ein verlangtes Verschieben, Markieren oder Zurücknehmen "
       "ohne Probleme)",
       "the check ran (and a requested move, marking or undo had no problems)"}},
     {PROBLEME,
-     {"Dateien liessen sich nicht verschieben, markieren oder zuruecklegen, es gab "
-      "nichts zurueckzunehmen, oder die genaue Pruefung ist nicht verfuegbar",
+     {"Dateien ließen sich nicht verschieben, markieren oder zurücklegen, es gab "
+      "nichts zurückzunehmen, oder die genaue Prüfung ist nicht verfügbar",
       "some files could not be moved, marked or put back, there was nothing to undo, or the "
       "accurate check is not available"}},
     {FALSCHER_AUFRUF,
-     {"falscher Aufruf: unbekannte Option, fehlender oder ungueltiger Wert, kein Ordner; "
+     {"falscher Aufruf: unbekannte Option, fehlender oder ungültiger Wert, kein Ordner; "
       "nichts getan",
       "wrong call: unknown option, missing or invalid value, no folder; nothing done"}},
     {UNTERBROCHEN,
@@ -220,9 +220,9 @@ const werkzeug::Beschreibung& beschreibung() {
              "--ohne-speicher]\n"
              "                       [--xmp [--xmp-stil adobe|voll]]"},
         .zweck =
-            {"Prueft einen Ordner mit Fotos wie der Aussortieren-Tab: je Aufnahme eine Zeile\n"
-             "mit Datei, Urteil, Schaerfe und Gruenden, dazu eine Summe. Verschoben oder\n"
-             "markiert wird nur auf Wunsch, geloescht nie.",
+            {"Prüft einen Ordner mit Fotos wie der Aussortieren-Tab: je Aufnahme eine Zeile\n"
+             "mit Datei, Urteil, Schärfe und Gründen, dazu eine Summe. Verschoben oder\n"
+             "markiert wird nur auf Wunsch, gelöscht nie.",
              "Checks a folder of photos as the culling tab does: one line per shot with file,\n"
              "verdict, sharpness and reasons, then a summary. Shots are moved or marked only\n"
              "when asked, never deleted."},

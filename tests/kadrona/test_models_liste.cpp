@@ -55,7 +55,7 @@ TEST_F(Liste, StartOrdnetFaerbtZaehltUndZeigtDenDringendsten) {
     EXPECT_EQ(modell->index(0, 4).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
               Qt::AlignCenter);
 
-    EXPECT_EQ(anzahl(), "5 von 5  -  2 faellig");
+    EXPECT_EQ(anzahl(), "5 von 5  -  2 fällig");
     EXPECT_EQ(gewaehlte_zeile(), 0);
     EXPECT_EQ(formular_name(), "Berta");
     EXPECT_EQ(models()->aktuelle_id(), 2);
@@ -63,7 +63,7 @@ TEST_F(Liste, StartOrdnetFaerbtZaehltUndZeigtDenDringendsten) {
     // A filter listing one entry that is not due still counts the due ones of the collection.
     filter()->setCurrentIndex(1);  // Idee
     EXPECT_EQ(spalte(0), QStringList({"Anna"}));
-    EXPECT_EQ(anzahl(), "1 von 5  -  2 faellig");
+    EXPECT_EQ(anzahl(), "1 von 5  -  2 fällig");
     EXPECT_EQ(formular_name(), "Anna");
 }
 
@@ -114,7 +114,7 @@ TEST_F(Liste, SucheOhneTrefferLeertUndSperrtDasFormular) {
     EXPECT_EQ(tree()->model()->rowCount(), 0);
     EXPECT_EQ(gewaehlte_zeile(), -1);
     EXPECT_FALSE(models()->aktuelle_id());
-    EXPECT_EQ(anzahl(), "0 von 5  -  2 faellig");
+    EXPECT_EQ(anzahl(), "0 von 5  -  2 fällig");
     EXPECT_EQ(formular_name(), "");
     EXPECT_FALSE(w<QWidget>("formular")->isEnabled());
     EXPECT_EQ(gespeichert("Berta").at("ort"), "Münster");
@@ -162,7 +162,7 @@ TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
     ASSERT_EQ(dienste.von("frage").size(), 1u);
     EXPECT_EQ(
         dienste.von("frage")[0],
-        "Berta wirklich loeschen?\n\nDie vorherige Fassung liegt danach noch in daten\\sicherung.");
+        "Berta wirklich löschen?\n\nDie vorherige Fassung liegt danach noch in daten\\sicherung.");
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), vorher);
     EXPECT_EQ(tree()->model()->rowCount(), 5);
 
@@ -204,7 +204,7 @@ TEST_F(Liste, NachLoeschenDesEinzigenGelistetenWirktDasFormularAufNichts) {
     EXPECT_TRUE(fenster->findChildren<QWidget*>("anschreiben_fenster").isEmpty());
     // Without a current entry the composer explains itself.
     models()->anschreiben_dialog();
-    EXPECT_EQ(dienste.von("information"), std::vector<std::string>{"Erst ein Model auswaehlen."});
+    EXPECT_EQ(dienste.von("information"), std::vector<std::string>{"Erst ein Model auswählen."});
 }
 
 TEST_F(Liste, SprachwechselBehaeltFilterpositionUndLaedtFormularNeu) {
@@ -290,7 +290,7 @@ TEST_F(Liste, StartMeldetBeiseitegelegteDateienEinmal) {
     starten();
     auto warnungen = dienste.von("warnung");
     ASSERT_EQ(warnungen.size(), 1u);
-    EXPECT_NE(warnungen[0].find("models.json liess sich nicht lesen"), std::string::npos)
+    EXPECT_NE(warnungen[0].find("models.json ließ sich nicht lesen"), std::string::npos)
         << warnungen[0];
     EXPECT_NE(warnungen[0].find("models.json.kaputt_"), std::string::npos) << warnungen[0];
     EXPECT_NE(warnungen[0].find("vorlagen.json.kaputt_"), std::string::npos) << warnungen[0];
