@@ -101,7 +101,7 @@ const texte::Tabelle& texttabelle() {
              {"f_vertrag", "Vertrag unterschrieben"},
              {"f_alter", "Alter geprüft (18+)"},
              {"f_shooting_ordner", "Shooting-Ordner:"},
-             {"f_oeffnen", "oeffnen"},
+             {"f_oeffnen", "öffnen"},
              {"f_notizen", "Notizen"},
              {"f_verlauf", "Verlauf"},
              {"f_eintragen", "eintragen"},

@@ -1,6 +1,8 @@
 // The model list and toolbar: order, colours, count line, refill and selection rules.
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QColor>
+#include <QHeaderView>
 #include <QPushButton>
 #include <functional>
 #include <set>
@@ -29,6 +31,8 @@ std::vector<Json> fuenf() {
         model(5, "Erika", {{"status", "Zugesagt"}}),
     };
 }
+
+std::vector<Json> fenster_models() { return {model(1, "Anna")}; }
 
 struct Liste : test::FensterTest {
     QString formular_name() { return feld("name")->text(); }
@@ -357,6 +361,109 @@ TEST_F(Liste, FremdeSpeicherungWirdNeuGeladenOderAngeboten) {
     EXPECT_TRUE(dienste.von("warnung").empty());
     for (const auto& d : std::filesystem::directory_iterator(daten))
         EXPECT_EQ(d.path().filename().string().find(".fremd_"), std::string::npos);
+}
+
+// A click on a column sorts by it, a second the other way, a third back to due first; the
+// selected entry stays selected and a refill keeps the order chosen.
+TEST_F(Liste, SpaltenSortierenPerKlick) {
+    starten(fuenf());
+    const QStringList faellig_zuerst{"Berta", "Dora", "Anna", "Erika", "Clara"};
+    ASSERT_EQ(spalte(0), faellig_zuerst);
+    zeile_waehlen(1);  // Dora
+    auto* kopf = tree()->header();
+    auto klicken = [&](int spalte) {
+        const int x = kopf->sectionViewportPosition(spalte) + kopf->sectionSize(spalte) / 2;
+        QTest::mouseClick(kopf->viewport(), Qt::LeftButton, {}, QPoint(x, kopf->height() / 2));
+    };
+    const struct {
+        int spalte;
+        QStringList namen;
+    } schritte[] = {
+        {0, {"Anna", "Berta", "Clara", "Dora", "Erika"}},
+        {0, {"Erika", "Dora", "Clara", "Berta", "Anna"}},
+        {0, faellig_zuerst},
+        // Without a follow-up last, either way round.
+        {4, {"Clara", "Berta", "Dora", "Anna", "Erika"}},
+        {4, {"Anna", "Dora", "Berta", "Clara", "Erika"}},
+        {4, faellig_zuerst},
+        // Status in the order a request goes through.
+        {1, {"Anna", "Berta", "Dora", "Erika", "Clara"}},
+    };
+    for (const auto& schritt : schritte) {
+        klicken(schritt.spalte);
+        EXPECT_EQ(spalte(0), schritt.namen) << schritt.spalte;
+        EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Dora");
+        EXPECT_EQ(formular_name(), "Dora");
+    }
+    tippen("feld_suche", "a");
+    EXPECT_EQ(spalte(0), QStringList({"Anna", "Berta", "Dora", "Erika", "Clara"}));
+}
+
+TEST_F(Liste, Kurzbefehle) {
+    starten(fenster_models());
+    fenster->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+    QTest::keyClick(fenster.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w<QLineEdit>("feld_suche"));
+
+    QTest::keyClick(fenster.get(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(test::models_lesen(daten).size(), 2u);
+    EXPECT_EQ(QApplication::focusWidget(), feld("name"));
+    QTest::keyClicks(feld("name"), "Lena Hoffmann");
+    QTest::keyClick(feld("name"), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(test::models_lesen(daten).back().at("name"), "Lena Hoffmann");
+
+    // Del deletes only from the list; in a field it deletes a character.
+    QTest::keyClick(feld("name"), Qt::Key_Delete);
+    EXPECT_TRUE(dienste.von("frage").empty());
+    dienste.antworten = {false};
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    ASSERT_EQ(dienste.von("frage").size(), 1u);
+    EXPECT_NE(dienste.von("frage")[0].find("Lena Hoffmann"), std::string::npos);
+}
+
+// The smallest window: the toolbar's texts are whole and apart, and the list shows where and
+// when beside the name.
+TEST_F(Liste, KleinstesFensterZeigtLeisteUndListeGanz) {
+    for (const char* sprache : {"de", "en"}) {
+        SCOPED_TRACE(sprache);
+        set_sprache(sprache);
+        test::models_schreiben(daten, fuenf());
+        fenster = std::make_unique<Kadrona>(dienste, daten);
+        fenster->resize(1080, 720);
+        fenster->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+        QTest::qWait(0);
+
+        auto* leiste = w<QWidget>("suchleiste");
+        std::vector<QWidget*> teile;
+        for (auto* teil : leiste->findChildren<QWidget*>())
+            if (teil->isVisible() &&
+                (qobject_cast<QLabel*>(teil) || qobject_cast<QAbstractButton*>(teil) ||
+                 qobject_cast<QComboBox*>(teil) || qobject_cast<QLineEdit*>(teil)))
+                teile.push_back(teil);
+        ASSERT_GE(teile.size(), 10u);
+        for (auto* a : teile) {
+            EXPECT_GE(a->width(), a->sizeHint().width()) << a->objectName().toStdString();
+            const QRect ra(a->mapTo(leiste, QPoint(0, 0)), a->size());
+            for (auto* b : teile)
+                if (a != b && a->parentWidget() != b && b->parentWidget() != a) {
+                    const QRect rb(b->mapTo(leiste, QPoint(0, 0)), b->size());
+                    EXPECT_FALSE(ra.intersects(rb))
+                        << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+                }
+        }
+
+        auto* kopf = tree()->header();
+        for (int spalte : {0, 3, 4}) {
+            const int anfang = kopf->sectionViewportPosition(spalte);
+            EXPECT_GE(anfang, 0) << spalte;
+            EXPECT_LE(anfang + kopf->sectionSize(spalte), tree()->viewport()->width()) << spalte;
+        }
+        EXPECT_GE(kopf->sectionSize(0), 120);
+        fenster.reset();
+    }
 }
 
 TEST_F(Liste, TabellenmodellBestehtDenModelltester) {

@@ -29,15 +29,22 @@ class ModellTabelle : public QTreeView {
     // The width all columns need, with the scroll bar and the frame.
     int spaltenbreite() const;
 
+  protected:
+    void resizeEvent(QResizeEvent* ereignis) override;
+
   signals:
     // The user selected a row, or a refill did.
     void gewaehlt(long long id);
 
   private:
     void _spalten_beschriften();
+    // The name gets what the other columns leave; in a narrow list they give up width first,
+    // down to what each keeps, the kind (last) then left to scrolling.
+    void _spalten_einpassen();
 
     ModellListe* modell_ = nullptr;
     bool fuellt_ = false;
+    int eingepasst_fuer_ = -1;
 };
 
 }  // namespace kadrona

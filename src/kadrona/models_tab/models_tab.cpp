@@ -3,8 +3,10 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTimer>
@@ -76,6 +78,16 @@ ModelsTab::ModelsTab(Dienste& dienste, Kartei& kartei, Vorlagenmappe& vorlagen, 
         model_speichern();
         _fremde_pruefen();
     });
+    // While the tab is shown; Del only in the list, where it cannot mean a character.
+    auto kurzbefehl = [this](QKeySequence taste, QWidget* bei, auto tun) {
+        auto* kurz = new QShortcut(taste, bei);
+        kurz->setContext(bei == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
+        connect(kurz, &QShortcut::activated, this, tun);
+    };
+    kurzbefehl(QKeySequence::New, this, [this] { model_neu(); });
+    kurzbefehl(QKeySequence::Save, this, [this] { model_speichern(); });
+    kurzbefehl(QKeySequence::Find, this, [this] { leiste_->suche_fokussieren(); });
+    kurzbefehl(QKeySequence::Delete, tabelle_, [this] { model_loeschen(); });
     // The folder too: a save replaces the file by a rename, and the file may not exist yet.
     waechter_ = new QFileSystemWatcher(this);
     waechter_->addPath(QFileInfo(q(texte::pfad_text(kartei_.pfad()))).absolutePath());
