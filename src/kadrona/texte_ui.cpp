@@ -84,8 +84,7 @@ const texte::Tabelle& texttabelle() {
              {"sp_wv", "Wiedervorlage"},
              {"m_loeschen_titel", "Löschen"},
              {"m_loeschen_frage",
-              "{name} wirklich löschen?\n\nDie vorherige Fassung liegt danach noch in "
-              "daten\\sicherung."},
+              "{name} wirklich löschen?\n\nDie vorherige Fassung liegt danach noch in\n{ordner}"},
              {"f_stammdaten", "Stammdaten"},
              {"f_name", "Name:"},
              {"f_portalname", "Portalname:"},
@@ -308,8 +307,7 @@ const texte::Tabelle& texttabelle() {
              {"sp_wv", "Follow-up"},
              {"m_loeschen_titel", "Delete"},
              {"m_loeschen_frage",
-              "Really delete {name}?\n\nThe previous version remains in daten\\sicherung "
-              "afterwards."},
+              "Really delete {name}?\n\nThe previous version remains afterwards in\n{ordner}"},
              {"f_stammdaten", "Basic data"},
              {"f_name", "Name:"},
              {"f_portalname", "Portal name:"},

@@ -18,7 +18,7 @@ namespace models_db {
 
 namespace {
 
-datei::Sicherung _sicherung() { return {"sicherung", SICHERUNGEN_BEHALTEN}; }
+datei::Sicherung _sicherung() { return {SICHERUNG_ORDNER, SICHERUNGEN_BEHALTEN}; }
 
 std::uint64_t _mischen(std::uint64_t h, std::uint64_t wert) {
     return h ^ (wert + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));

@@ -27,6 +27,8 @@ inline constexpr int SICHERUNGEN_BEHALTEN = 20;
 
 // The collection file's name in the data folder.
 inline constexpr const char* SAMMLUNG_DATEI = "models.json";
+// The folder beside it that holds the backups of earlier versions.
+inline constexpr const char* SICHERUNG_ORDNER = "sicherung";
 
 class Sammlung {
   public:

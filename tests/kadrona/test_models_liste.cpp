@@ -164,9 +164,10 @@ TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
     dienste.antworten = {false};
     klick(w<QPushButton>("btn_loeschen"));
     ASSERT_EQ(dienste.von("frage").size(), 1u);
-    EXPECT_EQ(
-        dienste.von("frage")[0],
-        "Berta wirklich löschen?\n\nDie vorherige Fassung liegt danach noch in daten\\sicherung.");
+    EXPECT_EQ(dienste.von("frage")[0],
+              "Berta wirklich löschen?\n\nDie vorherige Fassung liegt "
+              "danach noch in\n" +
+                  (daten / "sicherung").string());
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), vorher);
     EXPECT_EQ(tree()->model()->rowCount(), 5);
 

@@ -23,6 +23,7 @@
 #include "kadrona/models_tab/suchleiste.h"
 #include "kadrona/texte_ui.h"
 #include "models_db/regeln.h"
+#include "models_db/sammlung.h"
 #include "texte/texte.h"
 
 namespace kadrona {
@@ -212,8 +213,11 @@ void ModelsTab::model_loeschen() {
     if (!id) return;
     const models_db::Eintrag* eintrag = kartei_.holen(*id);
     if (!eintrag) return;
-    if (!dienste_.frage(window(), QT("m_loeschen_titel"),
-                        QT("m_loeschen_frage", {{"name", models_db::anzeigename(*eintrag)}})))
+    if (!dienste_.frage(
+            window(), QT("m_loeschen_titel"),
+            QT("m_loeschen_frage", {{"name", models_db::anzeigename(*eintrag)},
+                                    {"ordner", texte::pfad_text(kartei_.pfad().parent_path() /
+                                                                models_db::SICHERUNG_ORDNER)}})))
         return;
     if (!kartei_.entfernen(this, *id)) return;
     aktuelle_id_.reset();
