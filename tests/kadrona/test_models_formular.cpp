@@ -247,6 +247,25 @@ TEST_F(Formular, ShootingOrdnerWaehlenUndOeffnen) {
     feld("shooting_ordner")->setText(vorhanden);
     klick(knopf("btn_ordner_oeffnen"));
     EXPECT_EQ(dienste.geoeffnete_pfade, std::vector<std::filesystem::path>{daten});
+    EXPECT_TRUE(dienste.von("information").empty());
+}
+
+// Without a browser or file manager the box gives the address or path, on the clipboard too.
+TEST_F(Formular, OeffnenOhneBrowserNenntDieAdresse) {
+    starten(zwei());
+    dienste.oeffnen_gelingt = false;
+    feld("profil_url")->setText("example.com/anna");
+    klick(knopf("btn_profil_oeffnen"));
+    feld("shooting_ordner")->setText(QString::fromStdString(daten.string()));
+    klick(knopf("btn_ordner_oeffnen"));
+    EXPECT_EQ(dienste.von("information"),
+              (std::vector<std::string>{
+                  "Es ließ sich kein Browser öffnen. Die Adresse liegt in der Zwischenablage:\n\n"
+                  "https://example.com/anna",
+                  "Es ließ sich keine Dateiverwaltung öffnen. Der Pfad liegt in der "
+                  "Zwischenablage:\n\n" +
+                      daten.string()}));
+    EXPECT_EQ(dienste.zwischenablage, daten.string());
 }
 
 TEST_F(Formular, FehlgeschlagenesSpeichernMeldetUndVerliertNichts) {

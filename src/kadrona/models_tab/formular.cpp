@@ -384,7 +384,11 @@ void ModellFormular::_wiedervorlage_setzen(int tage) {
 void ModellFormular::_profil_oeffnen() {
     const std::string adresse = models_db::profil_adresse(u8(felder_["profil_url"]->text()));
     if (adresse.empty()) return;
-    dienste_.url_oeffnen(adresse);
+    if (dienste_.url_oeffnen(adresse)) return;
+    // Without a browser the address goes where the user can paste it.
+    dienste_.zwischenablage_setzen(q(adresse));
+    dienste_.information(window(), QT("m_oeffnen_titel"),
+                         QT("m_url_nicht_geoeffnet", {{"adresse", adresse}}));
 }
 
 void ModellFormular::_shooting_ordner_waehlen() {
@@ -400,7 +404,10 @@ void ModellFormular::_ordner_oeffnen() {
     const std::filesystem::path ordner = texte::pfad_aus(u8(pfad));
     std::error_code fehler;
     if (!std::filesystem::exists(ordner, fehler)) return;
-    dienste_.pfad_oeffnen(ordner);
+    if (dienste_.pfad_oeffnen(ordner)) return;
+    dienste_.zwischenablage_setzen(q(texte::pfad_text(ordner)));
+    dienste_.information(window(), QT("m_oeffnen_titel"),
+                         QT("m_pfad_nicht_geoeffnet", {{"pfad", texte::pfad_text(ordner)}}));
 }
 
 }  // namespace kadrona
