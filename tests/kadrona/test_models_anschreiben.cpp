@@ -42,8 +42,8 @@ struct Anschreiben : test::FensterTest {
 const Json VORLAGEN = {
     {"b", "B {name}"}, {"A", "Hallo {name},\n{bezug} gefiel mir.\n"}, {"a", "a {name}"}};
 
-TEST_F(Anschreiben, VorlagenNachZeichencodeUndPortalnameZuerst) {
-    starten_mit({model(1, "Anna", {{"portalname", "Lumi"}})}, VORLAGEN);
+TEST_F(Anschreiben, VorlagenNachZeichencodeUndVorname) {
+    starten_mit({model(1, "Anna Berg", {{"portalname", "Lumi"}})}, VORLAGEN);
     ASSERT_TRUE(oeffnen());
     auto* auswahl = k<QComboBox>("an_vorlage");
     ASSERT_EQ(auswahl->count(), 3);
@@ -51,26 +51,41 @@ TEST_F(Anschreiben, VorlagenNachZeichencodeUndPortalnameZuerst) {
     EXPECT_EQ(auswahl->itemText(1), "a");
     EXPECT_EQ(auswahl->itemText(2), "b");
     EXPECT_EQ(auswahl->currentIndex(), 0);
-    EXPECT_EQ(text(), "Hallo Lumi,\n[konkreter Bezug einfuegen] gefiel mir.\n");
-    EXPECT_EQ(komponist->windowTitle(), "Anschreiben - Anna (Lumi)");
+    EXPECT_EQ(text(), "Hallo Anna,\n[konkreter Bezug einfuegen] gefiel mir.\n");
+    EXPECT_EQ(komponist->windowTitle(), "Anschreiben - Anna Berg (Lumi)");
     EXPECT_TRUE(komponist->isWindow());
     EXPECT_FALSE(komponist->isModal());
     EXPECT_NE(k<QLabel>("an_beispiel")->styleSheet().indexOf("#666666"), -1);
 
     // Typing alone does not rebuild; Return, "einsetzen" and choosing a template do.
     k<QLineEdit>("an_bezug")->setText("dein Set im Wald");
-    EXPECT_EQ(text(), "Hallo Lumi,\n[konkreter Bezug einfuegen] gefiel mir.\n");
+    EXPECT_EQ(text(), "Hallo Anna,\n[konkreter Bezug einfuegen] gefiel mir.\n");
     klick(k<QPushButton>("an_einsetzen"));
-    EXPECT_EQ(text(), "Hallo Lumi,\ndein Set im Wald gefiel mir.\n");
+    EXPECT_EQ(text(), "Hallo Anna,\ndein Set im Wald gefiel mir.\n");
     k<QPlainTextEdit>("an_text")->setPlainText("von Hand");
     emit auswahl->activated(0);
-    EXPECT_EQ(text(), "Hallo Lumi,\ndein Set im Wald gefiel mir.\n");
+    EXPECT_EQ(text(), "Hallo Anna,\ndein Set im Wald gefiel mir.\n");
 
     // Several composers at once, the main window stays usable.
     auto* erster = komponist;
     ASSERT_TRUE(oeffnen());
     EXPECT_NE(komponist, erster);
     EXPECT_EQ(fenster->findChildren<AnschreibenFenster*>().size(), 2);
+}
+
+// The English interface starts on an English template, with English fill-in texts.
+TEST_F(Anschreiben, EnglischeOberflaecheWaehltEnglischeVorlage) {
+    starten_mit(
+        {model(1, "", {{"portalname", "lumi"}})},
+        {{"1 Erstanfrage", "Hallo {name}, {bezug}"}, {"6 English short", "Hi {name}, {bezug}"}});
+    klick(w<QPushButton>("sprach_knopf"));
+    ASSERT_TRUE(oeffnen());
+    EXPECT_EQ(k<QComboBox>("an_vorlage")->currentText(), "6 English short");
+    EXPECT_EQ(text(), "Hi lumi, [insert a specific reference]");
+    komponist->close();
+    klick(w<QPushButton>("sprach_knopf"));
+    ASSERT_TRUE(oeffnen());
+    EXPECT_EQ(k<QComboBox>("an_vorlage")->currentText(), "1 Erstanfrage");
 }
 
 TEST_F(Anschreiben, LeererBezugFragtNachUndNeinAendertNichts) {
