@@ -1,5 +1,6 @@
 // Export and import from the Models tab, and the consent mark in list, form and picker.
 #include <QIcon>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <sstream>
@@ -151,6 +152,52 @@ TEST_F(Austausch, VermerkenFragtBeiFehlenderEinwilligungEinmal) {
     vermerken("Dora");
     EXPECT_EQ(dienste.von("frage").size(), 2u);
     EXPECT_EQ(fenster->kartei().sammlung().holen(4)->shooting_ordner, "/shoot/2026-03");
+}
+
+// The picker selects the model the folder belongs to, finds by search and says what it noted.
+TEST_F(Austausch, OrdnerVermerkenWaehltVorSuchtUndBestaetigt) {
+    starten(std::vector<Json>{
+        model(1, "Lena Hoffmann", {{"portalname", "lena.h.foto"}, {"status", "Termin steht"}}),
+        model(2, "Anna", {{"shooting_ordner", "/shoot/anna"}}),
+        model(3, "Lena Berg"),
+        model(4, "Jürgen"),
+    });
+    auto oeffnen = [&](const QString& ordner) {
+        auto* picker = new ModelWaehlen(dienste, fenster->kartei(), ordner, fenster.get());
+        picker->show();
+        return picker;
+    };
+    auto gewaehlt = [](ModelWaehlen* picker) {
+        const auto zeilen = picker->findChild<QListWidget*>("liste")->selectedItems();
+        return zeilen.isEmpty() ? QString() : zeilen.front()->text();
+    };
+    const std::pair<QString, QString> faelle[] = {
+        {"/shoot/2026-03-12_Lena_Hoffmann", "Lena Hoffmann (lena.h.foto)"},
+        {"/shoot/2026-03-12 lena.h.foto", "Lena Hoffmann (lena.h.foto)"},
+        {"/shoot/anna/", "Anna"},
+        {"/shoot/2026-03-12_Lena", ""},  // two Lenas
+        {"/shoot/Johanna_Wald", ""},     // not a whole word
+        {"/shoot/2026-03-12_Jürgen", "Jürgen"},
+    };
+    for (const auto& [ordner, name] : faelle) {
+        auto* picker = oeffnen(ordner);
+        EXPECT_EQ(gewaehlt(picker), name) << ordner.toStdString();
+        picker->close();
+    }
+
+    auto* picker = oeffnen("/shoot/wald");
+    auto* liste = picker->findChild<QListWidget*>("liste");
+    picker->findChild<QLineEdit*>("feld_suche")->setText("juergen");
+    EXPECT_EQ(gewaehlt(picker), "Jürgen");
+    picker->findChild<QLineEdit*>("feld_suche")->setText("zzz");
+    EXPECT_EQ(gewaehlt(picker), "");
+    for (int zeile = 0; zeile < liste->count(); ++zeile) EXPECT_TRUE(liste->isRowHidden(zeile));
+    picker->findChild<QLineEdit*>("feld_suche")->setText("hoffmann");
+    klick(picker->findChild<QPushButton*>("btn_vermerken"));
+    EXPECT_EQ(dienste.von("information"),
+              std::vector<std::string>{"Ordner bei Lena Hoffmann (lena.h.foto) vermerkt:\n"
+                                       "/shoot/wald\nStatus jetzt: Geshootet"});
+    EXPECT_EQ(fenster->kartei().holen(1)->shooting_ordner, "/shoot/wald");
 }
 
 TEST_F(Austausch, ExportAusDemTabJeNachDateityp) {
