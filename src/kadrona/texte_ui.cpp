@@ -79,7 +79,6 @@ const texte::Tabelle& texttabelle() {
               "Zwischenablage:\n\n{pfad}"},
              {"filter_csv_semikolon", "Tabelle - CSV mit Semikolon (*.csv)"},
              {"m_import_hinweise", "\n\nImportiert, aber:\n{hinweise}"},
-             {"m_fremd_neu", "Ein anderes Programm hat die Models-Datei geändert."},
              {"m_fremd_neu_ausstehend",
               "Ein anderes Programm hat die Models-Datei geändert. Ihre Änderungen hier sind "
               "noch nicht gespeichert."},
@@ -310,7 +309,6 @@ const texte::Tabelle& texttabelle() {
               "No file manager could be opened. The path is on the clipboard:\n\n{pfad}"},
              {"filter_csv_semikolon", "Spreadsheet - CSV with semicolons (*.csv)"},
              {"m_import_hinweise", "\n\nImported, but:\n{hinweise}"},
-             {"m_fremd_neu", "Another program changed the models file."},
              {"m_fremd_neu_ausstehend",
               "Another program changed the models file. Your changes here are not saved yet."},
              {"m_fremd_neu_laden", "Save and reload"},
