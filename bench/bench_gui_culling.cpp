@@ -42,8 +42,8 @@ class StilleDienste : public Dienste {
         return std::nullopt;
     }
     void zwischenablage_setzen(const QString&) override {}
-    void url_oeffnen(const std::string&) override {}
-    void pfad_oeffnen(const std::filesystem::path&) override {}
+    bool url_oeffnen(const std::string&) override { return true; }
+    bool pfad_oeffnen(const std::filesystem::path&) override { return true; }
     std::string heute_iso() override { return "2026-03-10"; }
 };
 

@@ -55,8 +55,8 @@ class StilleDienste final : public kadrona::Dienste {
         return std::nullopt;
     }
     void zwischenablage_setzen(const QString&) override {}
-    void url_oeffnen(const std::string&) override {}
-    void pfad_oeffnen(const fs::path&) override {}
+    bool url_oeffnen(const std::string&) override { return true; }
+    bool pfad_oeffnen(const fs::path&) override { return true; }
     std::string heute_iso() override { return HEUTE; }
 
   private:

@@ -84,6 +84,8 @@ class Ablage {
     // "<file>.fremd_<stamp>". Only for a file that was loaded.
     const std::vector<fs::path>& fremd_beiseite() const { return fremd_beiseite_; }
     void uhr_setzen(Uhr uhr) { uhr_ = std::move(uhr); }
+    // Another program wrote the file since it was last read or written here.
+    bool fremd_geschrieben() const { return _fremd(); }
     void sperre_warten_setzen(std::chrono::milliseconds warten) { warten_ = warten; }
     std::chrono::milliseconds sperre_warten() const { return warten_; }
     // Saves of a text larger than this are refused: the program could not read the file again.

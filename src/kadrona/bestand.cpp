@@ -63,6 +63,17 @@ datei::Status Kartei::importieren(QWidget* ueber, models_db::Format format, cons
     return status;
 }
 
+void Kartei::neu_laden(QWidget* ueber) {
+    const fs::path datei = pfad();
+    sammlung_ = models_db::Sammlung::laden(datei);
+    sammlung_.ids_eindeutig_machen();
+    fremd_gemeldet_ = 0;
+    if (const auto& b = sammlung_.beiseite(); b && !b->kopie.empty())
+        dienste_.warnung(ueber, QT("m_beiseite_titel"),
+                         QT("m_neu_geladen_beiseite", {{"datei", texte::pfad_text(datei)},
+                                                       {"kopie", texte::pfad_text(b->kopie)}}));
+}
+
 void Kartei::fremde_fassungen_melden(QWidget* ueber) {
     const auto& kopien = sammlung_.fremd_beiseite();
     if (fremd_gemeldet_ >= kopien.size()) return;

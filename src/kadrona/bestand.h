@@ -51,6 +51,10 @@ class Kartei {
     // In memory only, not saved (the form as the composer takes it).
     void vorlaeufig_ersetzen(const models_db::Eintrag& eintrag) { sammlung_.ersetzen(eintrag); }
 
+    // Reads the file again (another program saved it); what could not be taken over as it was
+    // is named in a box over ueber.
+    void neu_laden(QWidget* ueber);
+
     // Names, once each, the copies of what another program (kadrona-models, a second window)
     // had written and a save had to replace.
     void fremde_fassungen_melden(QWidget* ueber);

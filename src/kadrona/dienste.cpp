@@ -75,8 +75,8 @@ class EchteDienste final : public Dienste {
     void zwischenablage_setzen(const QString& text) override {
         QApplication::clipboard()->setText(text);
     }
-    void url_oeffnen(const std::string& adresse) override { oeffnen::url(adresse); }
-    void pfad_oeffnen(const std::filesystem::path& pfad) override { oeffnen::pfad(pfad); }
+    bool url_oeffnen(const std::string& adresse) override { return oeffnen::url(adresse); }
+    bool pfad_oeffnen(const std::filesystem::path& pfad) override { return oeffnen::pfad(pfad); }
     std::string heute_iso() override {
         return QDate::currentDate().toString(Qt::ISODate).toStdString();
     }

@@ -39,8 +39,9 @@ class Dienste {
                                                    const QStringList& filter);
 
     virtual void zwischenablage_setzen(const QString& text) = 0;
-    virtual void url_oeffnen(const std::string& adresse) = 0;
-    virtual void pfad_oeffnen(const std::filesystem::path& pfad) = 0;
+    // Browser and file manager; false when nothing could open it.
+    virtual bool url_oeffnen(const std::string& adresse) = 0;
+    virtual bool pfad_oeffnen(const std::filesystem::path& pfad) = 0;
 
     // Today's local date as ISO text (YYYY-MM-DD).
     virtual std::string heute_iso() = 0;

@@ -30,6 +30,8 @@ const texte::Tabelle& _texte() {
              {"m_feldzahl", "Zeile {zeile}: {anzahl} Felder, die Kopfzeile hat {erwartet}"},
              {"m_anfuehrung", "Zeile {zeile}: ein Anführungszeichen wird nicht geschlossen"},
              {"m_ungueltig", "Zeile {zeile}: {spalte} \"{wert}\" ist kein gültiger Wert"},
+             {"m_datum_weggelassen",
+              "Zeile {zeile}: {spalte} \"{wert}\" ist kein Datum - ohne dieses Datum importiert"},
              {"m_version",
               "Zeile {zeile}: vCard-Version {wert} wird nicht gelesen (nur 3.0 und "
               "4.0)"},
@@ -55,6 +57,8 @@ const texte::Tabelle& _texte() {
              {"m_feldzahl", "Line {zeile}: {anzahl} fields, the header row has {erwartet}"},
              {"m_anfuehrung", "Line {zeile}: a quotation mark is never closed"},
              {"m_ungueltig", "Line {zeile}: {spalte} \"{wert}\" is not a valid value"},
+             {"m_datum_weggelassen",
+              "Line {zeile}: {spalte} \"{wert}\" is not a date - imported without it"},
              {"m_version", "Line {zeile}: vCard version {wert} is not read (only 3.0 and 4.0)"},
              {"m_kodierung", "Line {zeile}: {spalte} in the encoding {wert} is not read"},
              {"m_karte_offen", "Line {zeile}: vCard without END:VCARD"},
@@ -170,7 +174,7 @@ datei::Status export_text(const Sammlung& sammlung, Format format, const Exportk
     try {
         text = format == Format::vcard ? vcard_text(eintraege, kopf)
                : format == Format::ics ? ics_text(eintraege, kopf)
-                                       : csv_text(eintraege);
+                                       : csv_text(eintraege, kopf.trennzeichen);
     } catch (const std::bad_alloc&) {
         return datei::Status::fehler("Exportieren fehlgeschlagen: kein Speicher",
                                      std::make_error_code(std::errc::not_enough_memory));
@@ -244,14 +248,21 @@ datei::Status importieren(Sammlung& sammlung, Format format, const fs::path& que
 
     // Only entries that existed before count: rows of one file never skip each other, so a
     // file this program exported comes back whole.
-    std::unordered_set<std::string> vorhanden;
-    for (const auto& e : sammlung.eintraege())
+    // A card this collection exported carries its entry's UID: that decides first, so a card
+    // whose fields were changed elsewhere is still recognised.
+    std::unordered_set<std::string> vorhanden, uids;
+    const std::string kennung = sammlung_kennung(sammlung.pfad());
+    for (const auto& e : sammlung.eintraege()) {
         if (std::string schluessel = _identitaet(e); !schluessel.empty())
             vorhanden.insert(std::move(schluessel));
+        if (!ein.uids.empty()) uids.insert(vcard_uid(kennung, e.id));
+    }
     std::vector<Eintrag> neue;
     neue.reserve(ein.eintraege.size());
-    for (auto& [zeile, e] : ein.eintraege) {
-        if (const std::string schluessel = _identitaet(e); vorhanden.contains(schluessel)) {
+    for (std::size_t i = 0; i < ein.eintraege.size(); ++i) {
+        auto& [zeile, e] = ein.eintraege[i];
+        const bool gleiche_uid = i < ein.uids.size() && uids.contains(ein.uids[i]);
+        if (gleiche_uid || vorhanden.contains(_identitaet(e))) {
             ++bericht.doppelt;
             bericht.meldungen.push_back(intern::meldung(Importmeldung::Art::doppelt, zeile, "",
                                                         intern::kurz(anzeigename(e))));
@@ -285,6 +296,9 @@ std::string meldung_text(const Importmeldung& m, std::string_view sprache) {
             break;
         case Art::ungueltig:
             schluessel = "m_ungueltig";
+            break;
+        case Art::datum_weggelassen:
+            schluessel = "m_datum_weggelassen";
             break;
         case Art::version:
             schluessel = "m_version";

@@ -32,6 +32,8 @@ struct Exportkopf {
     std::chrono::system_clock::time_point stand;
     // Language of the texts an export carries: event titles, status and area labels.
     std::string sprache = "de";
+    // CSV: ',' or ';' (what spreadsheets set to German expect).
+    char trennzeichen = ',';
 };
 
 // The identity of the collection file: its absolute path with links resolved, as UTF-8.
@@ -50,9 +52,9 @@ std::string vcard_text(const std::vector<Eintrag>& eintraege, const Exportkopf& 
 // iCalendar: one all-day event per entry with a follow-up date, a reminder at 9:00 that day;
 // finished entries' events are marked cancelled, so a calendar that had them updates them.
 std::string ics_text(const std::vector<Eintrag>& eintraege, const Exportkopf& kopf);
-// CSV: UTF-8 with byte-order mark, CRLF, a header row of the sixteen keys; csv_lesen reads
-// every file this writes back to the same entries.
-std::string csv_text(const std::vector<Eintrag>& eintraege);
+// CSV: UTF-8 with byte-order mark, CRLF, a header row of the sixteen keys, fields separated by
+// trennzeichen; csv_lesen reads every file this writes back to the same entries.
+std::string csv_text(const std::vector<Eintrag>& eintraege, char trennzeichen = ',');
 // The entries as a JSON array, each with the sixteen keys as the collection file holds them.
 std::string json_text(const std::vector<const Eintrag*>& eintraege);
 
@@ -90,15 +92,16 @@ inline constexpr std::size_t IMPORT_EINTRAEGE_HOECHSTENS = 100000;
 // One row or card that was not imported, or a note about one.
 struct Importmeldung {
     enum class Art {
-        doppelt,           // equal to an existing entry in name, portal name and portal: wert
-        feldzahl,          // anzahl fields where the header has erwartet
-        anfuehrung_offen,  // a quoted field runs to the end of the file
-        ungueltig,         // the value wert in column spalte means nothing here
-        version,           // a vCard of version wert
-        kodierung,         // property spalte in an encoding (wert) that is not read
-        karte_offen,       // a vCard without END:VCARD
-        zeile_unlesbar,    // a line of a vCard without a property (its line number in anzahl)
-        nicht_utf8,        // bytes on line zeile that are no UTF-8: imported as U+FFFD (not faulty)
+        doppelt,            // equal to an existing entry in name, portal name and portal: wert
+        feldzahl,           // anzahl fields where the header has erwartet
+        anfuehrung_offen,   // a quoted field runs to the end of the file
+        ungueltig,          // the value wert in column spalte means nothing here
+        datum_weggelassen,  // the date wert in column spalte is unreadable: imported without it
+        version,            // a vCard of version wert
+        kodierung,          // property spalte in an encoding (wert) that is not read
+        karte_offen,        // a vCard without END:VCARD
+        zeile_unlesbar,     // a line of a vCard without a property (its line number in anzahl)
+        nicht_utf8,  // bytes on line zeile that are no UTF-8: imported as U+FFFD (not faulty)
     };
     Art art = Art::ungueltig;
     // Line of the file where the row or card begins (1 = first line).
@@ -122,6 +125,8 @@ enum class Unlesbar {
 // What a file holds: the entries with the line where each begins, and what could not be read.
 struct Eingelesen {
     std::vector<std::pair<std::size_t, Eintrag>> eintraege;
+    // vCard: each card's UID at its entry's position (empty when it has none); CSV: empty.
+    std::vector<std::string> uids;
     std::vector<Importmeldung> meldungen;
     // Rows or cards with a fault (meldungen keeps at most the first MELDUNGEN_HOECHSTENS).
     std::size_t fehlerhaft = 0;
@@ -133,8 +138,8 @@ inline constexpr std::size_t MELDUNGEN_HOECHSTENS = 1000;
 // Separator: whichever of ',' ';' and TAB the header row holds most (',' on a tie). A byte-order
 // mark is optional; text that is not UTF-8 is read as Windows-1252.
 Eingelesen csv_lesen(std::string_view text);
-// vCard 4.0 and 3.0: FN, NICKNAME, URL, NOTE and the locality of ADR; other properties are
-// ignored. Encoding as for CSV.
+// vCard 4.0 and 3.0: UID, FN, N, NICKNAME, URL, NOTE, the locality of ADR and this program's
+// X-KADRONA-PORTAL; other properties are ignored. Encoding as for CSV.
 Eingelesen vcard_lesen(std::string_view text);
 
 struct Importbericht {

@@ -67,11 +67,12 @@ std::string _bereiche_text(const std::vector<std::string>& bereiche) {
     return text;
 }
 
-void _feld(std::string& aus, std::string_view wert) {
+void _feld(std::string& aus, std::string_view wert, char trennzeichen) {
     std::string text;
     if (_schutz_noetig(wert)) text += '\'';
     text.append(wert);
-    const bool quoten = text.find_first_of(",\"\r\n") != std::string::npos ||
+    const char besondere[] = {trennzeichen, '"', '\r', '\n', '\0'};
+    const bool quoten = text.find_first_of(besondere) != std::string::npos ||
                         (!text.empty() && (text.front() == ' ' || text.back() == ' '));
     if (!quoten) {
         aus += text;
@@ -285,17 +286,17 @@ long long _id(std::string_view text) {
 
 }  // namespace
 
-std::string csv_text(const std::vector<Eintrag>& eintraege) {
+std::string csv_text(const std::vector<Eintrag>& eintraege, char trennzeichen) {
     std::string aus = "\xef\xbb\xbf";
     for (const Feld& feld : FELDER) {
-        if (&feld != &FELDER.front()) aus += ',';
+        if (&feld != &FELDER.front()) aus += trennzeichen;
         aus += feld.schluessel;
     }
     aus += "\r\n";
     for (const auto& e : eintraege) {
         for (const Feld& feld : FELDER) {
-            if (&feld != &FELDER.front()) aus += ',';
-            _feld(aus, _wert(e, feld));
+            if (&feld != &FELDER.front()) aus += trennzeichen;
+            _feld(aus, _wert(e, feld), trennzeichen);
         }
         aus += "\r\n";
     }
@@ -364,6 +365,8 @@ Eingelesen csv_lesen(std::string_view roh) {
 
         Eintrag e;
         std::optional<Importmeldung> fehler;
+        // An unreadable date costs only that date: the row comes in without it.
+        std::vector<Importmeldung> ohne_datum;
         auto ungueltig = [&](const Feld& feld, std::string_view wert) {
             if (!fehler)
                 fehler = intern::meldung(Importmeldung::Art::ungueltig, satz.zeile,
@@ -399,7 +402,10 @@ Eingelesen csv_lesen(std::string_view roh) {
                     break;
                 case Feldart::datum: {
                     std::string iso = deutsch_zu_iso(wert);
-                    if (iso.empty() && !getrimmt.empty()) ungueltig(feld, wert);
+                    if (iso.empty() && !getrimmt.empty())
+                        ohne_datum.push_back(
+                            intern::meldung(Importmeldung::Art::datum_weggelassen, satz.zeile,
+                                            std::string(feld.schluessel), intern::kurz(wert)));
                     e.*feld.text = std::move(iso);
                     break;
                 }
@@ -418,6 +424,9 @@ Eingelesen csv_lesen(std::string_view roh) {
             intern::melden(ergebnis, std::move(*fehler));
             continue;
         }
+        for (auto& m : ohne_datum)
+            if (ergebnis.meldungen.size() < MELDUNGEN_HOECHSTENS)
+                ergebnis.meldungen.push_back(std::move(m));
         ergebnis.eintraege.emplace_back(satz.zeile, std::move(e));
     }
     return ergebnis;

@@ -8,7 +8,10 @@ void anschreiben_vermerken(Eintrag& e, std::string_view verlaufstext, std::strin
     verlauf_ergaenzen(e, verlaufstext, heute);
     if (e.status == "Idee") e.status = "Angeschrieben";
     if (e.erstkontakt.empty()) e.erstkontakt = heute;
-    if (e.wiedervorlage.empty()) e.wiedervorlage = iso_plus_tage(heute, TAGE_BIS_NACHFASSEN);
+    // A follow-up that has come due is answered by this message, as a missing one is.
+    const bool faellig = !ist_erledigt(e.status) && e.wiedervorlage <= heute;
+    if (e.wiedervorlage.empty() || faellig)
+        e.wiedervorlage = iso_plus_tage(heute, TAGE_BIS_NACHFASSEN);
 }
 
 void shooting_vermerken(Eintrag& e, std::string_view ordner, std::string_view verlaufstext,

@@ -12,7 +12,8 @@ namespace models_db {
 inline constexpr int TAGE_BIS_NACHFASSEN = 7;
 
 // A message to the model was copied: the history line on top, "Idee" becomes "Angeschrieben",
-// an empty first contact becomes heute, an empty follow-up heute plus seven days.
+// an empty first contact becomes heute, an empty follow-up or one due by heute (of an entry not
+// finished) heute plus seven days.
 void anschreiben_vermerken(Eintrag& eintrag, std::string_view verlaufstext, std::string_view heute);
 
 // A shoot folder is noted on the model: the folder replaces the earlier one, the history line

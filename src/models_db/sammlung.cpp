@@ -18,7 +18,7 @@ namespace models_db {
 
 namespace {
 
-datei::Sicherung _sicherung() { return {"sicherung", SICHERUNGEN_BEHALTEN}; }
+datei::Sicherung _sicherung() { return {SICHERUNG_ORDNER, SICHERUNGEN_BEHALTEN}; }
 
 std::uint64_t _mischen(std::uint64_t h, std::uint64_t wert) {
     return h ^ (wert + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
@@ -400,7 +400,8 @@ datei::Status Sammlung::shooting_vermerken(long long id, std::string_view ordner
 
 std::vector<const Eintrag*> Sammlung::filtern(std::string_view suche, std::string_view status,
                                               bool nur_faellig, std::string_view stichtag) const {
-    const std::string nadel = klein(trimmen_sicht(suche));
+    std::string nadel = klein(trimmen_sicht(suche));
+    intern::umschrift_falten(nadel);
     const auto bezug = intern::stichtag_lesen(stichtag);
     // Every entry is normalised, so its follow-up is ISO or empty and compares as YYYYMMDD.
     std::uint32_t heute = 0;

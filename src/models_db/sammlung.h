@@ -27,6 +27,8 @@ inline constexpr int SICHERUNGEN_BEHALTEN = 20;
 
 // The collection file's name in the data folder.
 inline constexpr const char* SAMMLUNG_DATEI = "models.json";
+// The folder beside it that holds the backups of earlier versions.
+inline constexpr const char* SICHERUNG_ORDNER = "sicherung";
 
 class Sammlung {
   public:
@@ -53,6 +55,9 @@ class Sammlung {
     // collection last read or wrote the file, made before a save replaced it (see datei::Ablage).
     const std::vector<fs::path>& fremd_beiseite() const { return ablage_.fremd_beiseite(); }
     void uhr_setzen(Uhr uhr) { ablage_.uhr_setzen(std::move(uhr)); }
+    // Another program (kadrona-models, a second window) saved the file since this collection
+    // last read or wrote it.
+    bool fremd_geschrieben() const { return ablage_.fremd_geschrieben(); }
 
     // Backup of the previous file into "sicherung" (the newest SICHERUNGEN_BEHALTEN stay), then
     // an atomic replacement under the lock, as datei::Ablage::speichern. When another program

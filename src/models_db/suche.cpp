@@ -29,6 +29,32 @@ void anzeigename_klein_anhaengen(std::string& ziel, const Eintrag& e) {
     }
 }
 
+void umschrift_falten(std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '\xc3') continue;
+        const char* ersatz = nullptr;
+        switch (text[i + 1]) {
+            case '\xa4':
+                ersatz = "ae";
+                break;
+            case '\xb6':
+                ersatz = "oe";
+                break;
+            case '\xbc':
+                ersatz = "ue";
+                break;
+            case '\x9f':
+                ersatz = "ss";
+                break;
+            default:
+                continue;
+        }
+        text[i] = ersatz[0];
+        text[i + 1] = ersatz[1];
+        ++i;
+    }
+}
+
 Suchdaten suchdaten(const Eintrag& e) {
     Suchdaten d;
     std::string& t = d.text;
@@ -50,6 +76,7 @@ Suchdaten suchdaten(const Eintrag& e) {
         klein_anhaengen(t, e.bereiche[i]);
     }
     for (const auto& zeile : e.verlauf) teil(zeile.text);
+    umschrift_falten(t);
     anzeigename_klein_anhaengen(d.name, e);
     if (auto datum = iso_lesen(e.wiedervorlage))
         d.wiedervorlage = static_cast<std::uint32_t>(
@@ -90,7 +117,8 @@ bool enthaelt(std::string_view text, std::string_view nadel) {
 }
 
 bool _passt(const Eintrag& eintrag, std::string_view suche) {
-    const std::string nadel = klein(trimmen_sicht(suche));
+    std::string nadel = klein(trimmen_sicht(suche));
+    umschrift_falten(nadel);
     return nadel.empty() || enthaelt(suchdaten(eintrag).text, nadel);
 }
 

@@ -1,5 +1,6 @@
 // Contacts as vCard 4.0 (RFC 6350) for address books; vCard 3.0 and 4.0 read back as entries.
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "models_db/austausch.h"
@@ -23,6 +24,37 @@ constexpr const Feld& NICKNAME = _feld("NICKNAME");
 constexpr const Feld& URL = _feld("URL");
 constexpr const Feld& ADR = _feld("ADR");
 constexpr const Feld& NOTE = _feld("NOTE");
+
+// The portal has no standard property; without it a card read back would not be recognised as
+// the entry it came from.
+constexpr std::string_view PORTAL_EIGENSCHAFT = "X-KADRONA-PORTAL";
+
+// Whether a name can be split into given and family name at its last space: two or more words
+// of letters only, the last not preceded by a lower-case particle ("von", "de"), which would
+// belong to the family name.
+bool _teilbar(std::string_view name) {
+    const std::size_t leer = name.rfind(' ');
+    if (leer == std::string_view::npos) return false;
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80 && !std::isalpha(b) && c != ' ' && c != '-' && c != '\'' && c != '.')
+            return false;
+    }
+    const std::string_view vorn = trimmen_sicht(name.substr(0, leer));
+    const std::size_t davor = vorn.rfind(' ');
+    const std::string_view partikel =
+        davor == std::string_view::npos ? std::string_view{} : vorn.substr(davor + 1);
+    return partikel.empty() || !std::islower(static_cast<unsigned char>(partikel.front()));
+}
+
+// N: "family;given;;;": "Vorname Nachname" split at the last space, else all given name.
+std::string _n_wert(std::string_view name) {
+    using intern::text_maskieren;
+    if (!_teilbar(name)) return ";" + text_maskieren(name) + ";;;";
+    const std::size_t leer = name.rfind(' ');
+    return text_maskieren(trimmen_sicht(name.substr(leer + 1))) + ";" +
+           text_maskieren(trimmen_sicht(name.substr(0, leer))) + ";;;";
+}
 
 std::string _prodid(std::string_view sprache) {
     return std::string("PRODID:-//Ovrenta//Kadrona 1.0//") + (sprache == "en" ? "EN" : "DE");
@@ -100,6 +132,8 @@ std::optional<std::string> _fremde_kodierung(const std::vector<std::string>& par
 
 struct Karte {
     std::size_t zeile = 0;
+    std::string uid;
+    std::optional<std::string> portal;
     std::optional<std::string> fn;
     std::optional<std::string> n;
     std::optional<std::string> nickname;
@@ -119,25 +153,32 @@ Eintrag _eintrag(const Karte& k) {
         const auto namen = intern::teilen_unmaskiert(*k.nickname, ',');
         portalname = _trim(intern::text_demaskieren(namen.front()));
     }
-    if (k.fn) {
-        name = _trim(intern::text_demaskieren(*k.fn));
-        if (name == OHNE_NAMEN) name.clear();
-        // This program writes FN as "Name (Portalname)"; the portal name has its own field.
-        const std::string klammer = " (" + portalname + ")";
-        if (!portalname.empty() && name.size() > klammer.size() && name.ends_with(klammer))
-            name = _trim(name.substr(0, name.size() - klammer.size()));
-    } else if (k.n) {
-        // Family; given; additional; prefixes; suffixes -> "given additional family".
+    // Family; given; additional; prefixes; suffixes -> "given additional family".
+    std::string aus_n;
+    if (k.n) {
         const auto teile = intern::teilen_unmaskiert(*k.n, ';');
         for (std::size_t i : {1u, 2u, 0u}) {
             if (i >= teile.size()) continue;
             std::string teil = _trim(intern::text_demaskieren(teile[i]));
             std::replace(teil.begin(), teil.end(), ',', ' ');
             if (teil.empty()) continue;
-            if (!name.empty()) name += ' ';
-            name += teil;
+            if (!aus_n.empty()) aus_n += ' ';
+            aus_n += teil;
         }
     }
+    if (k.fn) {
+        name = _trim(intern::text_demaskieren(*k.fn));
+        if (name == OHNE_NAMEN) name.clear();
+        // Earlier versions wrote FN as "Name (Portalname)"; the portal name has its own field.
+        const std::string klammer = " (" + portalname + ")";
+        if (!portalname.empty() && name.size() > klammer.size() && name.ends_with(klammer))
+            name = _trim(name.substr(0, name.size() - klammer.size()));
+        // A card of an entry without a name carries the portal name as FN and an empty N.
+        if (k.n && aus_n.empty() && !portalname.empty() && name == portalname) name.clear();
+    } else {
+        name = aus_n;
+    }
+    if (k.portal) e.portal = _trim(intern::text_demaskieren(*k.portal));
     if (k.url) e.*URL.text = _trim(intern::text_demaskieren(*k.url));
     if (k.ort) e.*ADR.text = *k.ort;
     for (std::size_t i = 0; i < k.notizen.size(); ++i) {
@@ -160,11 +201,16 @@ std::string vcard_text(const std::vector<Eintrag>& eintraege, const Exportkopf& 
         zeile_anhaengen(aus, "VERSION:4.0");
         zeile_anhaengen(aus, _prodid(kopf.sprache));
         zeile_anhaengen(aus, "UID:" + vcard_uid(kopf.kennung, e.id));
-        zeile_anhaengen(aus, "FN:" + text_maskieren(anzeigename(e)));
-        // One name field: all of it is the given name rather than a guessed family name.
-        zeile_anhaengen(aus, "N:;" + text_maskieren(trimmen_sicht(e.*NAME.text)) + ";;;");
-        if (const auto nick = trimmen_sicht(e.*NICKNAME.text); !nick.empty())
-            zeile_anhaengen(aus, "NICKNAME:" + text_maskieren(nick));
+        // An address book shows FN: the name, or the portal name only when there is no name.
+        const auto name = trimmen_sicht(e.*NAME.text);
+        const auto nick = trimmen_sicht(e.*NICKNAME.text);
+        zeile_anhaengen(aus, "FN:" + text_maskieren(!name.empty()   ? std::string(name)
+                                                    : !nick.empty() ? std::string(nick)
+                                                                    : anzeigename(e)));
+        zeile_anhaengen(aus, "N:" + _n_wert(name));
+        if (!nick.empty()) zeile_anhaengen(aus, "NICKNAME:" + text_maskieren(nick));
+        if (const auto portal = trimmen_sicht(e.portal); !portal.empty())
+            zeile_anhaengen(aus, std::string(PORTAL_EIGENSCHAFT) + ":" + text_maskieren(portal));
         if (const std::string url = profil_adresse(e.*URL.text); !url.empty())
             zeile_anhaengen(aus, "URL:" + _uri(url));
         if (const auto ort = trimmen_sicht(e.*ADR.text); !ort.empty())
@@ -240,6 +286,7 @@ Eingelesen vcard_lesen(std::string_view roh) {
         }
         if (ergebnis.eintraege.size() == IMPORT_EINTRAEGE_HOECHSTENS) return false;
         ergebnis.eintraege.emplace_back(k.zeile, _eintrag(k));
+        ergebnis.uids.push_back(k.uid);
         return true;
     };
     auto fehler = [](Karte& k, Importmeldung m) {
@@ -275,8 +322,8 @@ Eingelesen vcard_lesen(std::string_view roh) {
             karte.reset();
             return weiter;
         }
-        static const std::vector<std::string> GELESEN = {"FN",  "N",    "NICKNAME",
-                                                         "URL", "NOTE", "ADR"};
+        static const std::vector<std::string> GELESEN = {
+            "FN", "N", "NICKNAME", "URL", "NOTE", "ADR", "UID", std::string(PORTAL_EIGENSCHAFT)};
         if (eig->name == "VERSION") {
             const std::string version(trimmen_sicht(eig->wert));
             if (version != "3.0" && version != "4.0")
@@ -292,6 +339,8 @@ Eingelesen vcard_lesen(std::string_view roh) {
         }
         const std::string wert(eig->wert);
         if (eig->name == "FN" && !karte->fn) karte->fn = wert;
+        if (eig->name == "UID" && karte->uid.empty()) karte->uid = _trim(wert);
+        if (eig->name == PORTAL_EIGENSCHAFT && !karte->portal) karte->portal = wert;
         if (eig->name == "N" && !karte->n) karte->n = wert;
         if (eig->name == "NICKNAME" && !karte->nickname) karte->nickname = wert;
         if (eig->name == "URL" && !karte->url) karte->url = wert;

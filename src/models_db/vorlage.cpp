@@ -1,6 +1,9 @@
 #include "models_db/vorlage.h"
 
 #include <algorithm>
+#include <string>
+
+#include "models_db/text.h"
 
 namespace models_db {
 
@@ -21,14 +24,24 @@ std::string _ersetzen(std::string_view text, std::string_view alt, std::string_v
 
 }  // namespace
 
+std::string vorlage_sprache(std::string_view name) {
+    const std::string klein_name = klein(name);
+    return klein_name.find("english") != std::string::npos ||
+                   klein_name.find("englisch") != std::string::npos
+               ? "en"
+               : "de";
+}
+
 std::string vorlage_fuellen(std::string_view vorlage, const Eintrag& eintrag,
-                            std::string_view bezug) {
-    // A blank portal name does not hide the real name.
-    std::string_view name = trimmen_sicht(eintrag.portalname);
-    if (name.empty()) name = trimmen_sicht(eintrag.name);
+                            std::string_view bezug, std::string_view sprache) {
+    // People are greeted by their first name; the handle only stands in for a missing name.
+    std::string_view name = trimmen_sicht(eintrag.name);
+    name = name.substr(0, name.find_first_of(" \t"));
+    if (name.empty()) name = trimmen_sicht(eintrag.portalname);
     std::string_view b = trimmen_sicht(bezug);
+    if (b.empty()) b = sprache == "en" ? PLATZHALTER_BEZUG_EN : PLATZHALTER_BEZUG;
     std::string text = _ersetzen(vorlage, "{name}", name.empty() ? PLATZHALTER_NAME : name);
-    return _ersetzen(text, "{bezug}", b.empty() ? PLATZHALTER_BEZUG : b);
+    return _ersetzen(text, "{bezug}", b);
 }
 
 std::vector<std::string> platzhalter_offen(std::string_view text) {

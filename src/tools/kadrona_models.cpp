@@ -43,6 +43,8 @@ const texte::Tabelle& tool_texte() {
              {"status", "Unbekannter Status \"{wert}\"; möglich sind: {liste}"},
              {"stichtag", "--stichtag erwartet ein Datum JJJJ-MM-TT, nicht \"{wert}\""},
              {"kein_ordner", "Kein Ordner: {pfad}"},
+             {"trennzeichen", "--trennzeichen erwartet , oder ;, nicht \"{wert}\""},
+             {"nur_csv_export", "--trennzeichen gehört zu export --csv"},
              {"unbrauchbar",
               "{datei} ist nicht lesbar; die Datei liegt unverändert als Kopie in {kopie}. "
               "Nichts getan."},
@@ -74,6 +76,8 @@ const texte::Tabelle& tool_texte() {
              {"status", "Unknown status \"{wert}\"; possible are: {liste}"},
              {"stichtag", "--stichtag expects a date YYYY-MM-DD, not \"{wert}\""},
              {"kein_ordner", "Not a folder: {pfad}"},
+             {"trennzeichen", "--trennzeichen expects , or ;, not \"{wert}\""},
+             {"nur_csv_export", "--trennzeichen belongs to export --csv"},
              {"unbrauchbar",
               "{datei} cannot be read; the file is kept unchanged as a copy in {kopie}. Nothing "
               "done."},
@@ -147,6 +151,12 @@ constexpr werkzeug::Option OPTIONEN[] = {
                "bei --vcard und --ics auf die Standardausgabe)",
                "export, import: a CSV file for spreadsheets (export: - writes to standard "
                "output, as with --vcard and --ics)"}},
+    {.name = "--trennzeichen",
+     .wert = {"Z", "C"},
+     .hilfe = {"export --csv: das Trennzeichen der Spalten, , (Vorgabe) oder ; (für "
+               "Tabellenprogramme mit deutscher Einstellung); import erkennt es selbst",
+               "export --csv: the column separator, , (default) or ; (for spreadsheets set "
+               "to German); import recognises it by itself"}},
 };
 
 constexpr werkzeug::Exitcode EXITCODES[] = {
@@ -177,12 +187,12 @@ const werkzeug::Beschreibung& beschreibung() {
             {"Aufruf: kadrona-models [--daten ORDNER] [--en] liste [--suche TEXT] [--status S] "
              "[--nur-faellig] [--stichtag JJJJ-MM-TT] [--json]\n"
              "  oder: kadrona-models [--daten ORDNER] [--en] export --vcard DATEI | --ics DATEI "
-             "| --csv DATEI\n"
+             "| --csv DATEI [--trennzeichen Z]\n"
              "  oder: kadrona-models [--daten ORDNER] [--en] import --csv DATEI | --vcard DATEI",
              "Usage: kadrona-models [--daten FOLDER] [--en] liste [--suche TEXT] [--status S] "
              "[--nur-faellig] [--stichtag YYYY-MM-DD] [--json]\n"
              "  or:  kadrona-models [--daten FOLDER] [--en] export --vcard FILE | --ics FILE | "
-             "--csv FILE\n"
+             "--csv FILE [--trennzeichen C]\n"
              "  or:  kadrona-models [--daten FOLDER] [--en] import --csv FILE | --vcard FILE"},
         .zweck =
             {"Die Model-Einträge des Models-Tabs, ohne Fenster:\n"
@@ -224,6 +234,7 @@ struct Optionen {
     bool nur_faellig = false;
     std::string stichtag;
     bool json = false;
+    std::optional<char> trennzeichen;
     std::vector<std::pair<models_db::Format, fs::path>> formate;
     // Options given that belong to one command only (for the check).
     std::vector<std::string> nur_liste;
@@ -257,6 +268,10 @@ Optionen lesen(const std::vector<std::string>& argumente) {
             if (!tag) throw Aufruffehler{TT("stichtag", {{"wert", sicher(wert)}})};
             o.stichtag = models_db::iso_text(*tag);
             o.nur_liste.push_back(arg);
+        } else if (arg == "--trennzeichen") {
+            if (wert != "," && wert != ";")
+                throw Aufruffehler{TT("trennzeichen", {{"wert", sicher(wert)}})};
+            o.trennzeichen = wert.front();
         } else if (arg == "--vcard" || arg == "--ics" || arg == "--csv") {
             const auto format = arg == "--vcard" ? models_db::Format::vcard
                                 : arg == "--ics" ? models_db::Format::ics
@@ -285,6 +300,9 @@ Optionen lesen(const std::vector<std::string>& argumente) {
         throw Aufruffehler{TT("format_import")};
     if (o.befehl == Befehl::liste && !o.formate.empty())
         throw Aufruffehler{TT("nur_austausch", {{"opt", o.format_optionen.front()}})};
+    if (o.trennzeichen &&
+        (o.befehl != Befehl::exportieren || o.formate.front().first != models_db::Format::csv))
+        throw Aufruffehler{TT("nur_csv_export")};
     return o;
 }
 
@@ -328,11 +346,12 @@ int liste(const Optionen& o, const models_db::Sammlung& sammlung) {
 int exportieren(const Optionen& o, const models_db::Sammlung& sammlung) {
     const auto& [format, ziel] = o.formate.front();
     models_db::Exportbericht bericht;
+    auto kopf = models_db::exportkopf(sammlung, werkzeug::sprache());
+    kopf.trennzeichen = o.trennzeichen.value_or(',');
     if (ziel == "-") {
         // Standard output holds the export alone.
         std::string text;
-        const datei::Status s = models_db::export_text(
-            sammlung, format, models_db::exportkopf(sammlung, werkzeug::sprache()), bericht, text);
+        const datei::Status s = models_db::export_text(sammlung, format, kopf, bericht, text);
         if (!s.ok()) {
             std::cerr << TT("fehler", {{"text", sicher(s.text())}}) << "\n";
             return FEHLER;
@@ -342,8 +361,7 @@ int exportieren(const Optionen& o, const models_db::Sammlung& sammlung) {
             std::cerr << TT(format == models_db::Format::ics ? "leer_ics" : "leer") << "\n";
         return std::cout ? OK : FEHLER;
     }
-    const datei::Status s = models_db::exportieren(
-        sammlung, format, ziel, models_db::exportkopf(sammlung, werkzeug::sprache()), bericht);
+    const datei::Status s = models_db::exportieren(sammlung, format, ziel, kopf, bericht);
     if (!s.ok()) {
         std::cerr << TT("fehler", {{"text", sicher(s.text())}}) << "\n";
         return FEHLER;

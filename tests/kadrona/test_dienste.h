@@ -28,6 +28,7 @@ class TestDienste : public Dienste {
     std::vector<std::string> geoeffnete_urls;
     std::vector<std::filesystem::path> geoeffnete_pfade;
     std::string heute = "2026-03-10";
+    bool oeffnen_gelingt = true;  // false: no browser or file manager
 
     void information(QWidget*, const QString& t, const QString& x) override {
         merken("information", t, x);
@@ -64,9 +65,13 @@ class TestDienste : public Dienste {
     void zwischenablage_setzen(const QString& text) override {
         zwischenablage = text.toStdString();
     }
-    void url_oeffnen(const std::string& adresse) override { geoeffnete_urls.push_back(adresse); }
-    void pfad_oeffnen(const std::filesystem::path& pfad) override {
+    bool url_oeffnen(const std::string& adresse) override {
+        geoeffnete_urls.push_back(adresse);
+        return oeffnen_gelingt;
+    }
+    bool pfad_oeffnen(const std::filesystem::path& pfad) override {
         geoeffnete_pfade.push_back(pfad);
+        return oeffnen_gelingt;
     }
     std::string heute_iso() override { return heute; }
 

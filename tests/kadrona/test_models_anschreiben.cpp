@@ -42,8 +42,8 @@ struct Anschreiben : test::FensterTest {
 const Json VORLAGEN = {
     {"b", "B {name}"}, {"A", "Hallo {name},\n{bezug} gefiel mir.\n"}, {"a", "a {name}"}};
 
-TEST_F(Anschreiben, VorlagenNachZeichencodeUndPortalnameZuerst) {
-    starten_mit({model(1, "Anna", {{"portalname", "Lumi"}})}, VORLAGEN);
+TEST_F(Anschreiben, VorlagenNachZeichencodeUndVorname) {
+    starten_mit({model(1, "Anna Berg", {{"portalname", "Lumi"}})}, VORLAGEN);
     ASSERT_TRUE(oeffnen());
     auto* auswahl = k<QComboBox>("an_vorlage");
     ASSERT_EQ(auswahl->count(), 3);
@@ -51,26 +51,41 @@ TEST_F(Anschreiben, VorlagenNachZeichencodeUndPortalnameZuerst) {
     EXPECT_EQ(auswahl->itemText(1), "a");
     EXPECT_EQ(auswahl->itemText(2), "b");
     EXPECT_EQ(auswahl->currentIndex(), 0);
-    EXPECT_EQ(text(), "Hallo Lumi,\n[konkreter Bezug einfuegen] gefiel mir.\n");
-    EXPECT_EQ(komponist->windowTitle(), "Anschreiben - Anna (Lumi)");
+    EXPECT_EQ(text(), "Hallo Anna,\n[konkreter Bezug einfuegen] gefiel mir.\n");
+    EXPECT_EQ(komponist->windowTitle(), "Anschreiben - Anna Berg (Lumi)");
     EXPECT_TRUE(komponist->isWindow());
     EXPECT_FALSE(komponist->isModal());
     EXPECT_NE(k<QLabel>("an_beispiel")->styleSheet().indexOf("#666666"), -1);
 
     // Typing alone does not rebuild; Return, "einsetzen" and choosing a template do.
     k<QLineEdit>("an_bezug")->setText("dein Set im Wald");
-    EXPECT_EQ(text(), "Hallo Lumi,\n[konkreter Bezug einfuegen] gefiel mir.\n");
+    EXPECT_EQ(text(), "Hallo Anna,\n[konkreter Bezug einfuegen] gefiel mir.\n");
     klick(k<QPushButton>("an_einsetzen"));
-    EXPECT_EQ(text(), "Hallo Lumi,\ndein Set im Wald gefiel mir.\n");
+    EXPECT_EQ(text(), "Hallo Anna,\ndein Set im Wald gefiel mir.\n");
     k<QPlainTextEdit>("an_text")->setPlainText("von Hand");
     emit auswahl->activated(0);
-    EXPECT_EQ(text(), "Hallo Lumi,\ndein Set im Wald gefiel mir.\n");
+    EXPECT_EQ(text(), "Hallo Anna,\ndein Set im Wald gefiel mir.\n");
 
     // Several composers at once, the main window stays usable.
     auto* erster = komponist;
     ASSERT_TRUE(oeffnen());
     EXPECT_NE(komponist, erster);
     EXPECT_EQ(fenster->findChildren<AnschreibenFenster*>().size(), 2);
+}
+
+// The English interface starts on an English template, with English fill-in texts.
+TEST_F(Anschreiben, EnglischeOberflaecheWaehltEnglischeVorlage) {
+    starten_mit(
+        {model(1, "", {{"portalname", "lumi"}})},
+        {{"1 Erstanfrage", "Hallo {name}, {bezug}"}, {"6 English short", "Hi {name}, {bezug}"}});
+    klick(w<QPushButton>("sprach_knopf"));
+    ASSERT_TRUE(oeffnen());
+    EXPECT_EQ(k<QComboBox>("an_vorlage")->currentText(), "6 English short");
+    EXPECT_EQ(text(), "Hi lumi, [insert a specific reference]");
+    komponist->close();
+    klick(w<QPushButton>("sprach_knopf"));
+    ASSERT_TRUE(oeffnen());
+    EXPECT_EQ(k<QComboBox>("an_vorlage")->currentText(), "1 Erstanfrage");
 }
 
 TEST_F(Anschreiben, LeererBezugFragtNachUndNeinAendertNichts) {
@@ -93,7 +108,8 @@ TEST_F(Anschreiben, LeererBezugFragtNachUndNeinAendertNichts) {
 
 TEST_F(Anschreiben, ZweimalKopierenNotiertZweimalUndSetztStatusEinmal) {
     starten_mit({model(1, "Anna"),
-                 model(2, "Berta", {{"status", "Zugesagt"}, {"wiedervorlage", "2026-05-01"}})},
+                 model(2, "Berta", {{"status", "Zugesagt"}, {"wiedervorlage", "2026-05-01"}}),
+                 model(3, "Clara", {{"status", "Termin steht"}, {"wiedervorlage", "2026-03-01"}})},
                 VORLAGEN);
     zeile_waehlen(spalte(0).indexOf("Anna"));
     ASSERT_TRUE(oeffnen());
@@ -120,11 +136,12 @@ TEST_F(Anschreiben, ZweimalKopierenNotiertZweimalUndSetztStatusEinmal) {
     EXPECT_EQ(anna.at("verlauf").size(), 2u);
     EXPECT_EQ(anna.at("status"), "Angeschrieben");
     EXPECT_EQ(anna.at("erstkontakt"), "2026-01-01");
+    // The box says what the note changed, and nothing it did not.
     EXPECT_EQ(dienste.von("information"),
-              std::vector<std::string>(
-                  2,
-                  "Der Text liegt in der Zwischenablage.\n\nStatus steht auf 'Angeschrieben', "
-                  "Wiedervorlage in 7 Tagen."));
+              (std::vector<std::string>{
+                  "Der Text liegt in der Zwischenablage und ist im Verlauf vermerkt.\n\n"
+                  "Status jetzt: Angeschrieben\nNächste Wiedervorlage: 17.03.2026",
+                  "Der Text liegt in der Zwischenablage und ist im Verlauf vermerkt."}));
     komponist->close();
 
     zeile_waehlen(spalte(0).indexOf("Berta"));
@@ -136,6 +153,18 @@ TEST_F(Anschreiben, ZweimalKopierenNotiertZweimalUndSetztStatusEinmal) {
     EXPECT_EQ(berta.at("wiedervorlage"), "2026-05-01");
     EXPECT_EQ(berta.at("erstkontakt"), "2026-03-10");
     EXPECT_EQ(berta.at("verlauf").size(), 1u);
+    komponist->close();
+
+    // A follow-up message to an overdue entry moves its follow-up; the status stays.
+    zeile_waehlen(spalte(0).indexOf("Clara"));
+    ASSERT_TRUE(oeffnen());
+    bezug("x y");
+    kopieren();
+    EXPECT_EQ(gespeichert("Clara").at("status"), "Termin steht");
+    EXPECT_EQ(gespeichert("Clara").at("wiedervorlage"), "2026-03-17");
+    EXPECT_EQ(dienste.von("information").back(),
+              "Der Text liegt in der Zwischenablage und ist im Verlauf vermerkt.\n\n"
+              "Nächste Wiedervorlage: 17.03.2026");
 }
 
 TEST_F(Anschreiben, KopierenNimmtDenGespeichertenEintragUndErwecktKeinenGeloeschten) {

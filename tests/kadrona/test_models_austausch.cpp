@@ -1,5 +1,6 @@
 // Export and import from the Models tab, and the consent mark in list, form and picker.
 #include <QIcon>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <sstream>
@@ -153,6 +154,52 @@ TEST_F(Austausch, VermerkenFragtBeiFehlenderEinwilligungEinmal) {
     EXPECT_EQ(fenster->kartei().sammlung().holen(4)->shooting_ordner, "/shoot/2026-03");
 }
 
+// The picker selects the model the folder belongs to, finds by search and says what it noted.
+TEST_F(Austausch, OrdnerVermerkenWaehltVorSuchtUndBestaetigt) {
+    starten(std::vector<Json>{
+        model(1, "Lena Hoffmann", {{"portalname", "lena.h.foto"}, {"status", "Termin steht"}}),
+        model(2, "Anna", {{"shooting_ordner", "/shoot/anna"}}),
+        model(3, "Lena Berg"),
+        model(4, "Jürgen"),
+    });
+    auto oeffnen = [&](const QString& ordner) {
+        auto* picker = new ModelWaehlen(dienste, fenster->kartei(), ordner, fenster.get());
+        picker->show();
+        return picker;
+    };
+    auto gewaehlt = [](ModelWaehlen* picker) {
+        const auto zeilen = picker->findChild<QListWidget*>("liste")->selectedItems();
+        return zeilen.isEmpty() ? QString() : zeilen.front()->text();
+    };
+    const std::pair<QString, QString> faelle[] = {
+        {"/shoot/2026-03-12_Lena_Hoffmann", "Lena Hoffmann (lena.h.foto)"},
+        {"/shoot/2026-03-12 lena.h.foto", "Lena Hoffmann (lena.h.foto)"},
+        {"/shoot/anna/", "Anna"},
+        {"/shoot/2026-03-12_Lena", ""},  // two Lenas
+        {"/shoot/Johanna_Wald", ""},     // not a whole word
+        {"/shoot/2026-03-12_Jürgen", "Jürgen"},
+    };
+    for (const auto& [ordner, name] : faelle) {
+        auto* picker = oeffnen(ordner);
+        EXPECT_EQ(gewaehlt(picker), name) << ordner.toStdString();
+        picker->close();
+    }
+
+    auto* picker = oeffnen("/shoot/wald");
+    auto* liste = picker->findChild<QListWidget*>("liste");
+    picker->findChild<QLineEdit*>("feld_suche")->setText("juergen");
+    EXPECT_EQ(gewaehlt(picker), "Jürgen");
+    picker->findChild<QLineEdit*>("feld_suche")->setText("zzz");
+    EXPECT_EQ(gewaehlt(picker), "");
+    for (int zeile = 0; zeile < liste->count(); ++zeile) EXPECT_TRUE(liste->isRowHidden(zeile));
+    picker->findChild<QLineEdit*>("feld_suche")->setText("hoffmann");
+    klick(picker->findChild<QPushButton*>("btn_vermerken"));
+    EXPECT_EQ(dienste.von("information"),
+              std::vector<std::string>{"Ordner bei Lena Hoffmann (lena.h.foto) vermerkt:\n"
+                                       "/shoot/wald\nStatus jetzt: Geshootet"});
+    EXPECT_EQ(fenster->kartei().holen(1)->shooting_ordner, "/shoot/wald");
+}
+
 TEST_F(Austausch, ExportAusDemTabJeNachDateityp) {
     starten(vier());
     const fs::path ordner = tmp_pfad();
@@ -160,12 +207,13 @@ TEST_F(Austausch, ExportAusDemTabJeNachDateityp) {
     // A name without a known ending gets the chosen type's; a known ending wins over the type.
     dienste.dateien = {Wahl{QString::fromStdString((ordner / "kontakte").string()), 0},
                        Wahl{QString::fromStdString((ordner / "termine.ics").string()), 0},
-                       Wahl{QString::fromStdString((ordner / "tabelle.CSV").string()), 1}};
-    for (int i = 0; i < 3; ++i) klick(w<QPushButton>("btn_exportieren"));
-    ASSERT_EQ(dienste.datei_filter.size(), 3u);
+                       Wahl{QString::fromStdString((ordner / "tabelle.CSV").string()), 1},
+                       Wahl{QString::fromStdString((ordner / "excel").string()), 3}};
+    for (int i = 0; i < 4; ++i) klick(w<QPushButton>("btn_exportieren"));
+    ASSERT_EQ(dienste.datei_filter.size(), 4u);
     EXPECT_EQ(dienste.datei_filter[0],
               QStringList({"Kontakte - vCard 4.0 (*.vcf)", "Wiedervorlagen - iCalendar (*.ics)",
-                           "Tabelle - CSV (*.csv)"}));
+                           "Tabelle - CSV (*.csv)", "Tabelle - CSV mit Semikolon (*.csv)"}));
 
     const auto& sammlung = fenster->kartei().sammlung();
     const auto kopf = models_db::exportkopf(sammlung, "de");
@@ -174,8 +222,10 @@ TEST_F(Austausch, ExportAusDemTabJeNachDateityp) {
     EXPECT_EQ(test::datei_lesen(ordner / "termine.ics"),
               models_db::ics_text(sammlung.eintraege(), kopf));
     EXPECT_EQ(test::datei_lesen(ordner / "tabelle.CSV"), models_db::csv_text(sammlung.eintraege()));
+    EXPECT_EQ(test::datei_lesen(ordner / "excel.csv"),
+              models_db::csv_text(sammlung.eintraege(), ';'));
     const auto infos = dienste.von("information");
-    ASSERT_EQ(infos.size(), 3u);
+    ASSERT_EQ(infos.size(), 4u);
     EXPECT_EQ(infos[0], "4 Einträge exportiert nach\n" + (ordner / "kontakte.vcf").string());
     EXPECT_EQ(infos[1], "1 Wiedervorlagen exportiert nach\n" + (ordner / "termine.ics").string());
 

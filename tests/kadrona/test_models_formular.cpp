@@ -40,11 +40,67 @@ TEST_F(Formular, WiedervorlageKnoepfeAendernNurDasFeld) {
     EXPECT_EQ(feld("wiedervorlage")->text(), "09.04.2026");
     klick(knopf("btn_wv_7"));
     EXPECT_EQ(feld("wiedervorlage")->text(), "17.03.2026");
-    zeile_waehlen(1);
-    zeile_waehlen(0);
-    EXPECT_EQ(feld("wiedervorlage")->text(), "01.03.2026");
     EXPECT_EQ(fenster->kartei().sammlung().holen(1)->wiedervorlage, "2026-03-01");
 }
+
+// Switching, searching, filtering, "Neu" and closing all save what the form holds; a failed
+// save keeps the entry current with what was typed.
+TEST_F(Formular, AusstehendeAenderungGehtNieVerloren) {
+    starten(zwei());
+    notizen()->setPlainText("Ruft zurück");
+    klick(w<QCheckBox>("box_vertrag"));
+    zeile_waehlen(1);
+    EXPECT_EQ(feld("name")->text(), "Berta");
+    EXPECT_EQ(gespeichert("Anna").at("notizen"), "Ruft zurück");
+    EXPECT_EQ(gespeichert("Anna").at("vertrag_ok"), true);
+    zeile_waehlen(spalte(0).indexOf("Anna"));
+    EXPECT_EQ(notizen()->toPlainText(), "Ruft zurück");
+    EXPECT_TRUE(w<QCheckBox>("box_vertrag")->isChecked());
+
+    // The typed history line counts as typed too.
+    feld("ort")->setText("Ulm");
+    w<QLineEdit>("feld_neue_zeile")->setText("Telefoniert");
+    tippen("feld_suche", "Berta");
+    EXPECT_EQ(gespeichert("Anna").at("ort"), "Ulm");
+    EXPECT_EQ(gespeichert("Anna").at("verlauf").back().at("text"), "Telefoniert");
+    EXPECT_EQ(feld("name")->text(), "Berta");
+
+    feld("ort")->setText("Jena");
+    w<QComboBox>("combo_status_filter")->setCurrentIndex(2);
+    EXPECT_EQ(gespeichert("Berta").at("ort"), "Jena");
+
+    tippen("feld_suche", "");
+    w<QComboBox>("combo_status_filter")->setCurrentIndex(0);
+    zeile_waehlen(spalte(0).indexOf("Berta"));
+    feld("ort")->setText("Gera");
+    klick(knopf("btn_neu"));
+    EXPECT_EQ(gespeichert("Berta").at("ort"), "Gera");
+
+    // Only "Verwerfen" drops an edit.
+    feld("name")->setText("Clara");
+    klick(knopf("btn_verwerfen"));
+    zeile_waehlen(spalte(0).indexOf("Anna"));
+    EXPECT_EQ(test::models_lesen(daten).size(), 3u);
+    EXPECT_EQ(spalte(0).count("Clara"), 0);
+}
+
+#ifndef _WIN32
+TEST_F(Formular, MisslungenesSpeichernBeimWechselnBehaeltDasGetippte) {
+    starten(zwei());
+    feld("ort")->setText("Ulm");
+    {
+        testhilfe::Schreibgrenze voll(10);
+        zeile_waehlen(1);
+    }
+    ASSERT_EQ(dienste.von("fehler").size(), 1u);
+    EXPECT_EQ(models()->aktuelle_id(), 1);
+    EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Anna");
+    EXPECT_EQ(feld("ort")->text(), "Ulm");
+    zeile_waehlen(1);
+    EXPECT_EQ(gespeichert("Anna").at("ort"), "Ulm");
+    EXPECT_EQ(feld("name")->text(), "Berta");
+}
+#endif
 
 TEST_F(Formular, DatumWirdBeimSpeichernGelesenOderGeleert) {
     struct Fall {
@@ -191,6 +247,25 @@ TEST_F(Formular, ShootingOrdnerWaehlenUndOeffnen) {
     feld("shooting_ordner")->setText(vorhanden);
     klick(knopf("btn_ordner_oeffnen"));
     EXPECT_EQ(dienste.geoeffnete_pfade, std::vector<std::filesystem::path>{daten});
+    EXPECT_TRUE(dienste.von("information").empty());
+}
+
+// Without a browser or file manager the box gives the address or path, on the clipboard too.
+TEST_F(Formular, OeffnenOhneBrowserNenntDieAdresse) {
+    starten(zwei());
+    dienste.oeffnen_gelingt = false;
+    feld("profil_url")->setText("example.com/anna");
+    klick(knopf("btn_profil_oeffnen"));
+    feld("shooting_ordner")->setText(QString::fromStdString(daten.string()));
+    klick(knopf("btn_ordner_oeffnen"));
+    EXPECT_EQ(dienste.von("information"),
+              (std::vector<std::string>{
+                  "Es ließ sich kein Browser öffnen. Die Adresse liegt in der Zwischenablage:\n\n"
+                  "https://example.com/anna",
+                  "Es ließ sich keine Dateiverwaltung öffnen. Der Pfad liegt in der "
+                  "Zwischenablage:\n\n" +
+                      daten.string()}));
+    EXPECT_EQ(dienste.zwischenablage, daten.string());
 }
 
 TEST_F(Formular, FehlgeschlagenesSpeichernMeldetUndVerliertNichts) {

@@ -1,11 +1,15 @@
 // The model list and toolbar: order, colours, count line, refill and selection rules.
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QColor>
+#include <QHeaderView>
 #include <QPushButton>
+#include <functional>
 #include <set>
 
 #include "gui_hilfen.h"
 #include "kadrona/models_tab/models_tab.h"
+#include "models_db/sammlung.h"
 #include "schreibgrenze.h"
 
 namespace kadrona {
@@ -27,6 +31,8 @@ std::vector<Json> fuenf() {
         model(5, "Erika", {{"status", "Zugesagt"}}),
     };
 }
+
+std::vector<Json> fenster_models() { return {model(1, "Anna")}; }
 
 struct Liste : test::FensterTest {
     QString formular_name() { return feld("name")->text(); }
@@ -86,14 +92,15 @@ TEST_F(Liste, ZaehlzeileOhneFaellige) {
     EXPECT_FALSE(models()->aktuelle_id());
 }
 
-TEST_F(Liste, TastendruckVerwirftUngespeichertesUndVersteckterAktuellerGibtAbAnErsten) {
+TEST_F(Liste, TastendruckSpeichertUngespeichertesUndVersteckterAktuellerGibtAbAnErsten) {
     starten(fuenf());
-    feld("name")->setText("Bertha ungespeichert");
-    tippen("feld_suche", "b");  // still lists Berta
-    EXPECT_EQ(spalte(0), QStringList({"Berta"}));
-    EXPECT_EQ(formular_name(), "Berta");
+    feld("name")->setText("Bertha");
+    tippen("feld_suche", "b");  // still lists Bertha
+    EXPECT_EQ(spalte(0), QStringList({"Bertha"}));
+    EXPECT_EQ(formular_name(), "Bertha");
+    EXPECT_EQ(fenster->kartei().sammlung().holen(2)->name, "Bertha");
 
-    tippen("feld_suche", "d");  // hides Berta, lists Dora
+    tippen("feld_suche", "d");  // hides Bertha, lists Dora
     EXPECT_EQ(spalte(0), QStringList({"Dora"}));
     EXPECT_EQ(gewaehlte_zeile(), 0);
     EXPECT_EQ(formular_name(), "Dora");
@@ -101,27 +108,28 @@ TEST_F(Liste, TastendruckVerwirftUngespeichertesUndVersteckterAktuellerGibtAbAnE
 
     tippen("feld_suche", "");  // Dora stays current while listed
     EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Dora");
-    EXPECT_EQ(fenster->kartei().sammlung().holen(2)->name, "Berta");
 }
 
-TEST_F(Liste, SucheOhneTrefferLaesstFormularUndSpeichernWirkt) {
+// With no hit the form shows nothing and takes nothing: no entry is current.
+TEST_F(Liste, SucheOhneTrefferLeertUndSperrtDasFormular) {
     starten(fuenf());
+    feld("ort")->setText("Münster");
     tippen("feld_suche", "zzz");
     EXPECT_EQ(tree()->model()->rowCount(), 0);
     EXPECT_EQ(gewaehlte_zeile(), -1);
-    EXPECT_EQ(formular_name(), "Berta");
-    EXPECT_EQ(models()->aktuelle_id(), 2);
+    EXPECT_FALSE(models()->aktuelle_id());
     EXPECT_EQ(anzahl(), "0 von 5  -  2 fällig");
-
-    feld("ort")->setText("  Münster ");
-    feld("wiedervorlage")->setText("1.4.26");
-    klick(w<QPushButton>("btn_speichern"));
+    EXPECT_EQ(formular_name(), "");
+    EXPECT_FALSE(w<QWidget>("formular")->isEnabled());
     EXPECT_EQ(gespeichert("Berta").at("ort"), "Münster");
-    EXPECT_TRUE(dienste.von("fehler").empty());
-    // Nothing listed, yet the form shows what was stored.
-    EXPECT_EQ(feld("wiedervorlage")->text(), "01.04.2026");
-    EXPECT_EQ(feld("ort")->text(), "Münster");
-    EXPECT_EQ(w<QLabel>("lbl_model_status")->text(), "gespeichert");
+
+    const std::string vorher = test::datei_lesen(daten / "models.json");
+    klick(w<QPushButton>("btn_speichern"));
+    EXPECT_EQ(test::datei_lesen(daten / "models.json"), vorher);
+
+    tippen("feld_suche", "");
+    EXPECT_TRUE(w<QWidget>("formular")->isEnabled());
+    EXPECT_EQ(formular_name(), "Berta");
 }
 
 TEST_F(Liste, NeuSetztSucheFilterUndFaelligZurueckUndZeigtDenNeuen) {
@@ -130,7 +138,6 @@ TEST_F(Liste, NeuSetztSucheFilterUndFaelligZurueckUndZeigtDenNeuen) {
     filter()->setCurrentIndex(1);
     klick(w<QCheckBox>("box_nur_faellig"));
     EXPECT_EQ(tree()->model()->rowCount(), 0);
-    feld("name")->setText("verworfen");
 
     klick(w<QPushButton>("btn_neu"));
     EXPECT_EQ(w<QLineEdit>("feld_suche")->text(), "");
@@ -144,7 +151,11 @@ TEST_F(Liste, NeuSetztSucheFilterUndFaelligZurueckUndZeigtDenNeuen) {
     auto gespeicherte = test::models_lesen(daten);
     ASSERT_EQ(gespeicherte.size(), 6u);
     EXPECT_EQ(gespeicherte.back().at("erstkontakt"), "2026-03-10");
-    EXPECT_EQ(fenster->kartei().sammlung().holen(2)->name, "Berta");  // not committed
+    // Typing goes to the new entry's name; a space in it creates nothing.
+    ASSERT_EQ(fenster->focusWidget(), feld("name"));
+    QTest::keyClicks(fenster->focusWidget(), "Lena Hoffmann");
+    EXPECT_EQ(formular_name(), "Lena Hoffmann");
+    EXPECT_EQ(test::models_lesen(daten).size(), 6u);
 }
 
 TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
@@ -153,9 +164,10 @@ TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
     dienste.antworten = {false};
     klick(w<QPushButton>("btn_loeschen"));
     ASSERT_EQ(dienste.von("frage").size(), 1u);
-    EXPECT_EQ(
-        dienste.von("frage")[0],
-        "Berta wirklich löschen?\n\nDie vorherige Fassung liegt danach noch in daten\\sicherung.");
+    EXPECT_EQ(dienste.von("frage")[0],
+              "Berta wirklich löschen?\n\nDie vorherige Fassung liegt "
+              "danach noch in\n" +
+                  (daten / "sicherung").string());
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), vorher);
     EXPECT_EQ(tree()->model()->rowCount(), 5);
 
@@ -181,7 +193,8 @@ TEST_F(Liste, NachLoeschenDesEinzigenGelistetenWirktDasFormularAufNichts) {
     klick(w<QPushButton>("btn_loeschen"));
     EXPECT_EQ(gewaehlte_zeile(), -1);
     EXPECT_FALSE(models()->aktuelle_id());
-    EXPECT_EQ(formular_name(), "Dora");
+    EXPECT_EQ(formular_name(), "");
+    EXPECT_FALSE(w<QWidget>("formular")->isEnabled());
 
     const std::string nach_loeschen = test::datei_lesen(daten / "models.json");
     feld("name")->setText("Dora neu");
@@ -193,14 +206,16 @@ TEST_F(Liste, NachLoeschenDesEinzigenGelistetenWirktDasFormularAufNichts) {
     EXPECT_EQ(fenster->kartei().sammlung().eintraege().size(), 4u);
 
     klick(w<QPushButton>("btn_anschreiben"));
-    EXPECT_EQ(dienste.von("information"), std::vector<std::string>{"Erst ein Model auswählen."});
     EXPECT_TRUE(fenster->findChildren<QWidget*>("anschreiben_fenster").isEmpty());
+    // Without a current entry the composer explains itself.
+    models()->anschreiben_dialog();
+    EXPECT_EQ(dienste.von("information"), std::vector<std::string>{"Erst ein Model auswählen."});
 }
 
 TEST_F(Liste, SprachwechselBehaeltFilterpositionUndLaedtFormularNeu) {
     starten(fuenf());
     filter()->setCurrentIndex(2);  // Angeschrieben
-    feld("name")->setText("ungespeichert");
+    feld("name")->setText("getippt");
     klick(w<QPushButton>("sprach_knopf"));
     EXPECT_EQ(filter()->currentIndex(), 2);
     EXPECT_EQ(filter()->currentText(), "Contacted");
@@ -209,7 +224,8 @@ TEST_F(Liste, SprachwechselBehaeltFilterpositionUndLaedtFormularNeu) {
     EXPECT_EQ(anzahl(), "1 of 5  -  2 due");
     EXPECT_EQ(tree()->model()->headerData(4, Qt::Horizontal).toString(), "Follow-up");
     EXPECT_EQ(tree()->model()->headerData(2, Qt::Horizontal).toString(), "Type");
-    EXPECT_EQ(formular_name(), "Berta");
+    // What was typed stays typed across the switch.
+    EXPECT_EQ(formular_name(), "getippt");
     EXPECT_EQ(w<QComboBox>("combo_status")->currentText(), "Contacted");
     EXPECT_EQ(w<QCheckBox>("bereich_Dessous")->text(), "Lingerie");
     EXPECT_EQ(w<QPushButton>("btn_neu")->text(), "New");
@@ -311,6 +327,144 @@ TEST_F(Liste, StartMeldetBeiseitegelegteDateienEinmal) {
     }
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), original + std::string(200, ' '));
 #endif
+}
+
+// Another program (kadrona-models, a second window) saves the collection meanwhile.
+TEST_F(Liste, FremdeSpeicherungWirdNeuGeladenOderAngeboten) {
+    starten(fuenf());
+    zeile_waehlen(spalte(0).indexOf("Erika"));
+    auto draussen = [&](const std::function<void(models_db::Sammlung&)>& aendern) {
+        auto s = models_db::Sammlung::laden(daten / "models.json");
+        aendern(s);
+    };
+    draussen([](models_db::Sammlung& s) {
+        long long id = 0;
+        ASSERT_TRUE(s.neu(models_db::Eintrag{.name = "Frieda"}, id).ok());
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spalte(0).contains("Frieda"); }, 5000));
+    EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Erika");
+    EXPECT_EQ(formular_name(), "Erika");
+    auto* hinweis = w<QWidget>("fremd_hinweis");
+    EXPECT_FALSE(hinweis->isVisible());
+
+    // With an edit pending nothing is reloaded under it: the notice offers to save.
+    feld("ort")->setText("Hof");
+    draussen([](models_db::Sammlung& s) {
+        ASSERT_TRUE(s.eintrag_aendern(1, [](models_db::Eintrag& e) { e.ort = "Bonn"; }).ok());
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hinweis->isVisible(); }, 5000));
+    EXPECT_EQ(feld("ort")->text(), "Hof");
+    klick(w<QPushButton>("btn_fremd_laden"));
+    EXPECT_FALSE(hinweis->isVisible());
+    EXPECT_EQ(gespeichert("Erika").at("ort"), "Hof");
+    EXPECT_EQ(gespeichert("Anna").at("ort"), "Bonn");
+    EXPECT_EQ(fenster->kartei().holen(1)->ort, "Bonn");
+    EXPECT_TRUE(dienste.von("warnung").empty());
+    for (const auto& d : std::filesystem::directory_iterator(daten))
+        EXPECT_EQ(d.path().filename().string().find(".fremd_"), std::string::npos);
+}
+
+// A click on a column sorts by it, a second the other way, a third back to due first; the
+// selected entry stays selected and a refill keeps the order chosen.
+TEST_F(Liste, SpaltenSortierenPerKlick) {
+    starten(fuenf());
+    const QStringList faellig_zuerst{"Berta", "Dora", "Anna", "Erika", "Clara"};
+    ASSERT_EQ(spalte(0), faellig_zuerst);
+    zeile_waehlen(1);  // Dora
+    auto* kopf = tree()->header();
+    auto klicken = [&](int spalte) {
+        const int x = kopf->sectionViewportPosition(spalte) + kopf->sectionSize(spalte) / 2;
+        QTest::mouseClick(kopf->viewport(), Qt::LeftButton, {}, QPoint(x, kopf->height() / 2));
+    };
+    const struct {
+        int spalte;
+        QStringList namen;
+    } schritte[] = {
+        {0, {"Anna", "Berta", "Clara", "Dora", "Erika"}},
+        {0, {"Erika", "Dora", "Clara", "Berta", "Anna"}},
+        {0, faellig_zuerst},
+        // Without a follow-up last, either way round.
+        {4, {"Clara", "Berta", "Dora", "Anna", "Erika"}},
+        {4, {"Anna", "Dora", "Berta", "Clara", "Erika"}},
+        {4, faellig_zuerst},
+        // Status in the order a request goes through.
+        {1, {"Anna", "Berta", "Dora", "Erika", "Clara"}},
+    };
+    for (const auto& schritt : schritte) {
+        klicken(schritt.spalte);
+        EXPECT_EQ(spalte(0), schritt.namen) << schritt.spalte;
+        EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Dora");
+        EXPECT_EQ(formular_name(), "Dora");
+    }
+    tippen("feld_suche", "a");
+    EXPECT_EQ(spalte(0), QStringList({"Anna", "Berta", "Dora", "Erika", "Clara"}));
+}
+
+TEST_F(Liste, Kurzbefehle) {
+    starten(fenster_models());
+    fenster->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+    QTest::keyClick(fenster.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w<QLineEdit>("feld_suche"));
+
+    QTest::keyClick(fenster.get(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(test::models_lesen(daten).size(), 2u);
+    EXPECT_EQ(QApplication::focusWidget(), feld("name"));
+    QTest::keyClicks(feld("name"), "Lena Hoffmann");
+    QTest::keyClick(feld("name"), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(test::models_lesen(daten).back().at("name"), "Lena Hoffmann");
+
+    // Del deletes only from the list; in a field it deletes a character.
+    QTest::keyClick(feld("name"), Qt::Key_Delete);
+    EXPECT_TRUE(dienste.von("frage").empty());
+    dienste.antworten = {false};
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    ASSERT_EQ(dienste.von("frage").size(), 1u);
+    EXPECT_NE(dienste.von("frage")[0].find("Lena Hoffmann"), std::string::npos);
+}
+
+// The smallest window: the toolbar's texts are whole and apart, and the list shows where and
+// when beside the name.
+TEST_F(Liste, KleinstesFensterZeigtLeisteUndListeGanz) {
+    for (const char* sprache : {"de", "en"}) {
+        SCOPED_TRACE(sprache);
+        set_sprache(sprache);
+        test::models_schreiben(daten, fuenf());
+        fenster = std::make_unique<Kadrona>(dienste, daten);
+        fenster->resize(1080, 720);
+        fenster->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
+        QTest::qWait(0);
+
+        auto* leiste = w<QWidget>("suchleiste");
+        std::vector<QWidget*> teile;
+        for (auto* teil : leiste->findChildren<QWidget*>())
+            if (teil->isVisible() &&
+                (qobject_cast<QLabel*>(teil) || qobject_cast<QAbstractButton*>(teil) ||
+                 qobject_cast<QComboBox*>(teil) || qobject_cast<QLineEdit*>(teil)))
+                teile.push_back(teil);
+        ASSERT_GE(teile.size(), 10u);
+        for (auto* a : teile) {
+            EXPECT_GE(a->width(), a->sizeHint().width()) << a->objectName().toStdString();
+            const QRect ra(a->mapTo(leiste, QPoint(0, 0)), a->size());
+            for (auto* b : teile)
+                if (a != b && a->parentWidget() != b && b->parentWidget() != a) {
+                    const QRect rb(b->mapTo(leiste, QPoint(0, 0)), b->size());
+                    EXPECT_FALSE(ra.intersects(rb))
+                        << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+                }
+        }
+
+        auto* kopf = tree()->header();
+        for (int spalte : {0, 3, 4}) {
+            const int anfang = kopf->sectionViewportPosition(spalte);
+            EXPECT_GE(anfang, 0) << spalte;
+            EXPECT_LE(anfang + kopf->sectionSize(spalte), tree()->viewport()->width()) << spalte;
+        }
+        EXPECT_GE(kopf->sectionSize(0), 120);
+        fenster.reset();
+    }
 }
 
 TEST_F(Liste, TabellenmodellBestehtDenModelltester) {

@@ -116,8 +116,13 @@ def vcard_pruefen(pfad, kennung_pfad):
     karten = list(vobject.readComponents(roh.decode("utf-8")))
     gleich(len(karten), len(SAMMLUNG), "number of vCards")
     gleich([k.version.value for k in karten], ["4.0"] * 5, "vCard versions")
+    # The name as an address book shows it; the portal name only where there is no name.
     gleich([k.fn.value for k in karten],
-           ["Zoë Ångström (zoe_a)", "(ohne Namen)", "Lumi", "李小龙 (lee)", "Anna"], "FN")
+           ["Zoë Ångström", "(ohne Namen)", "Lumi", "李小龙", "Anna"], "FN")
+    gleich([tuple(k.n.value.family.split()) + tuple(k.n.value.given.split()) for k in karten],
+           [("Ångström", "Zoë"), (), (), ("李小龙",), ("Anna",)], "N")
+    gleich([k.contents["x-kadrona-portal"][0].value if "x-kadrona-portal" in k.contents else None
+            for k in karten], ["Model-Kartei", None, None, None, None], "X-KADRONA-PORTAL")
     gleich([k.nickname.value if hasattr(k, "nickname") else None for k in karten],
            ["zoe_a", None, "Lumi", "lee", "anna"], "NICKNAME")
     gleich([k.url.value if hasattr(k, "url") else None for k in karten],
@@ -253,8 +258,9 @@ def main():
         models("export", "--ics", os.path.join(tmp, "danach.ics"))
         import vobject
         with open(os.path.join(tmp, "danach.vcard"), encoding="utf-8") as f:
-            danach = {k.fn.value: k.uid.value for k in vobject.readComponents(f.read())}
-        gleich(danach.get("Zoë Ångström (zoe_a)"), uids[0], "UID after more entries came in")
+            danach = {(k.fn.value, k.nickname.value if hasattr(k, "nickname") else None):
+                      k.uid.value for k in vobject.readComponents(f.read())}
+        gleich(danach.get(("Zoë Ångström", "zoe_a")), uids[0], "UID after more entries came in")
         import icalendar
         with open(os.path.join(tmp, "danach.ics"), "rb") as f:
             danach_termine = [str(t["UID"]) for t in

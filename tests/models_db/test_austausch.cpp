@@ -245,6 +245,18 @@ TEST(Austausch, CsvZurueckGelesenGibtDieselbenBytes) {
     EXPECT_EQ(leer.eintraege(), original);
     EXPECT_EQ(csv_text(leer.eintraege()), csv);
     EXPECT_EQ(csv_text(Sammlung::laden(tmp / "daten" / "models.json").eintraege()), csv);
+
+    // With semicolons, as spreadsheets set to German expect: quoted where a semicolon stands.
+    const std::string mit_semikolon = csv_text(original, ';');
+    EXPECT_TRUE(mit_semikolon.starts_with("\xef\xbb\xbfid;name;portalname;portal;"));
+    EXPECT_NE(mit_semikolon.find(";\"Mag Low-Key, \"\"dunkle\"\" Sets;\nBegleitung"),
+              std::string::npos);
+    EXPECT_NE(mit_semikolon.find(";Portrait, Akt;"), std::string::npos);
+    const Eingelesen ein = csv_lesen(mit_semikolon);
+    EXPECT_TRUE(ein.meldungen.empty());
+    ASSERT_EQ(ein.eintraege.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i)
+        EXPECT_EQ(ein.eintraege[i].second, original[i]) << i;
 }
 
 TEST(Austausch, CsvWieEineTabellenkalkulationSieSchreibt) {
@@ -272,14 +284,18 @@ TEST(Austausch, CsvWieEineTabellenkalkulationSieSchreibt) {
     schreiben(tmp / "tabelle.csv", csv);
     Importbericht bericht;
     ASSERT_TRUE(importieren(s, Format::csv, tmp / "tabelle.csv", bericht).ok());
-    EXPECT_EQ(bericht.importiert, 2u);
+    EXPECT_EQ(bericht.importiert, 3u);
     EXPECT_EQ(bericht.doppelt, 1u);
-    EXPECT_EQ(bericht.fehlerhaft, 5u);
+    EXPECT_EQ(bericht.fehlerhaft, 4u);
     EXPECT_EQ(zeilen_von(bericht.meldungen), (std::vector<std::size_t>{4, 5, 7, 8, 9, 10}));
     using Art = Importmeldung::Art;
     EXPECT_EQ(bericht.meldungen[0].art, Art::doppelt);
     EXPECT_EQ(bericht.meldungen[1].spalte, "status");
-    EXPECT_EQ(bericht.meldungen[2].spalte, "wiedervorlage");
+    // An unreadable date costs the row only that date.
+    EXPECT_EQ(bericht.meldungen[2].art, Art::datum_weggelassen);
+    EXPECT_EQ(
+        meldung_text(bericht.meldungen[2], "de"),
+        "Zeile 7: wiedervorlage \"31.02.2026\" ist kein Datum - ohne dieses Datum importiert");
     EXPECT_EQ(bericht.meldungen[3].wert, "Yoga");
     EXPECT_EQ(bericht.meldungen[4].spalte, "vertrag_ok");
     EXPECT_EQ(bericht.meldungen[5].art, Art::feldzahl);
@@ -289,7 +305,9 @@ TEST(Austausch, CsvWieEineTabellenkalkulationSieSchreibt) {
     EXPECT_EQ(meldung_text(bericht.meldungen[0], "de"),
               "Zeile 4: Anna ist schon vorhanden - übersprungen");
 
-    ASSERT_EQ(bericht.neue_ids, (std::vector<long long>{2, 3}));
+    ASSERT_EQ(bericht.neue_ids, (std::vector<long long>{2, 3, 4}));
+    EXPECT_EQ(s.holen(3)->name, "Carla");
+    EXPECT_EQ(s.holen(3)->wiedervorlage, "");
     const Eintrag& juergen = *s.holen(2);
     EXPECT_EQ(juergen.name, "Jürgen");
     EXPECT_EQ(juergen.status, "Zugesagt");
@@ -298,7 +316,7 @@ TEST(Austausch, CsvWieEineTabellenkalkulationSieSchreibt) {
     EXPECT_TRUE(juergen.vertrag_ok);
     EXPECT_EQ(juergen.notizen, "Zeile 1\r\nZeile 2");
     EXPECT_EQ(juergen.art, "TFP");
-    const Eintrag& gabi = *s.holen(3);
+    const Eintrag& gabi = *s.holen(4);
     EXPECT_EQ(gabi.status, "Termin steht");
     EXPECT_EQ(gabi.notizen, "„Hallo“");
 
@@ -365,8 +383,7 @@ TEST(Austausch, VcardFaltetUndMaskiertNachRfc6350) {
     for (int i = 0; i < 80; ++i) notiz += "ä";
     notiz += "\\nEnde\\\\";
     EXPECT_EQ(mit_anfang(zeilen, "NOTE:"), std::vector<std::string>{notiz});
-    EXPECT_EQ(mit_anfang(zeilen, "FN:"),
-              (std::vector<std::string>{"Anna (anna_k)", "(ohne Namen)"}));
+    EXPECT_EQ(mit_anfang(zeilen, "FN:"), (std::vector<std::string>{"Anna", "(ohne Namen)"}));
     EXPECT_EQ(mit_anfang(zeilen, "N:"), (std::vector<std::string>{";Anna;;;", ";;;;"}));
     EXPECT_EQ(mit_anfang(zeilen, "NICKNAME:"), std::vector<std::string>{"anna_k"});
     EXPECT_EQ(mit_anfang(zeilen, "URL:"),
@@ -493,6 +510,41 @@ TEST(Austausch, EigeneVcardKommtAlsDieselbenFelderZurueck) {
         EXPECT_EQ(nachher.profil_url, profil_adresse(vorher.profil_url));
         EXPECT_EQ(nachher.ort, vorher.ort);
         EXPECT_EQ(nachher.notizen, vorher.notizen);
+        EXPECT_EQ(nachher.portal, vorher.portal);
+    }
+}
+
+// An address book shows FN and sorts by N: the name as written, split only where it is clear.
+TEST(Austausch, VcardNameUndAnzeigename) {
+    const struct {
+        const char* name;
+        const char* portalname;
+        const char* fn;
+        const char* n;
+    } faelle[] = {
+        {"Lena Hoffmann", "lena.h.foto", "Lena Hoffmann", "Hoffmann;Lena;;;"},
+        {"Anna Maria Schmidt", "", "Anna Maria Schmidt", "Schmidt;Anna Maria;;;"},
+        {"Jürgen Groß-Öztürk", "", "Jürgen Groß-Öztürk", "Groß-Öztürk;Jürgen;;;"},
+        {"Lena", "", "Lena", ";Lena;;;"},
+        {"Lena von Berg", "", "Lena von Berg", ";Lena von Berg;;;"},
+        {"Studio 54", "", "Studio 54", ";Studio 54;;;"},
+        {"Lena & Tom", "", "Lena & Tom", ";Lena & Tom;;;"},
+        {"", "lena.h.foto", "lena.h.foto", ";;;;"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Eintrag e = leerer_eintrag(1);
+        e.name = f.name;
+        e.portalname = f.portalname;
+        const std::string text = vcard_text({e}, kopf());
+        const auto zeilen = entfaltet(text);
+        EXPECT_EQ(mit_anfang(zeilen, "FN:"), std::vector<std::string>{f.fn});
+        EXPECT_EQ(mit_anfang(zeilen, "N:"), std::vector<std::string>{f.n});
+        // And back: the same name, never the portal name in its place.
+        const Eingelesen ein = vcard_lesen(text);
+        ASSERT_EQ(ein.eintraege.size(), 1u);
+        EXPECT_EQ(ein.eintraege[0].second.name, f.name);
+        EXPECT_EQ(ein.eintraege[0].second.portalname, f.portalname);
     }
 }
 
@@ -584,6 +636,33 @@ TEST(Austausch, ExportErsetztNieUngesehen) {
     }
     EXPECT_EQ(lesen(ziel), "alt");
 #endif
+}
+
+// A card carrying the UID of an entry of this collection is that entry, even from an older
+// export without the portal or after its name was changed in an address book.
+TEST(Austausch, VcardImportErkenntEintraegeAnDerUid) {
+    TempOrdner tmp;
+    Eintrag lena = leerer_eintrag(4);
+    lena.name = "Lena Hoffmann";
+    lena.portalname = "lena.h.foto";
+    lena.portal = "Instagram";
+    Sammlung s(tmp / "models.json", {lena});
+    const std::string uid = vcard_uid(sammlung_kennung(s.pfad()), 4);
+    schreiben(tmp / "alt.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + uid +
+                                   "\r\nFN:Lena Hoffmann (lena.h.foto)\r\nNICKNAME:lena.h.foto\r\n"
+                                   "END:VCARD\r\n"
+                                   "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" +
+                                   uid +
+                                   "\r\nFN:Lena H.\r\nEND:VCARD\r\n"
+                                   "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:urn:uuid:fremd\r\n"
+                                   "FN:Lena Hoffmann\r\nNICKNAME:lena.h.foto\r\nEND:VCARD\r\n");
+    Importbericht bericht;
+    ASSERT_TRUE(importieren(s, Format::vcard, tmp / "alt.vcf", bericht).ok());
+    EXPECT_EQ(bericht.doppelt, 2u);
+    // A foreign card without the portal is another entry as far as anything can tell.
+    EXPECT_EQ(bericht.importiert, 1u);
+    ASSERT_EQ(s.eintraege().size(), 2u);
+    EXPECT_EQ(s.eintraege()[1].portal, "");
 }
 
 TEST(Austausch, ImportNimmtFreieIdsUndSpeichertOderNimmtZurueck) {

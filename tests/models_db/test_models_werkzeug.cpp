@@ -148,6 +148,52 @@ TEST_F(Werkzeug, ExportSchreibtDieSammlungNicht) {
     EXPECT_EQ(im_datenordner(), std::vector<fs::path>{"models.json"});
 }
 
+// Entries with a portal, a name and a handle, or only a handle come back as themselves.
+TEST_F(Werkzeug, VcardExportUndImportFuegtNichtsHinzu) {
+    schreiben(daten / "models.json", R"({"version": 1, "models": [
+  {"id": 1, "name": "Lena Hoffmann", "portalname": "lena.h.foto", "portal": "Instagram"},
+  {"id": 2, "name": "", "portalname": "nur_handle", "portal": "Model-Kartei"},
+  {"id": 3, "name": "Anna", "ort": "Köln"}
+]}
+)");
+    const fs::path vcf = tmp / "alle.vcf";
+    ASSERT_EQ(models({"export", "--vcard", vcf.string()}).code, 0);
+    const std::string vorher = lesen(daten / "models.json");
+    const Lauf l = models({"import", "--vcard", vcf.string(), "--en"});
+    EXPECT_EQ(l.code, 0) << l.fehler;
+    EXPECT_EQ(zeilen(l.aus).at(0), "0 imported, 3 already present, 0 faulty") << l.aus;
+    EXPECT_EQ(lesen(daten / "models.json"), vorher);
+}
+
+// A date no one can read costs its row only that date; the export offers the semicolon.
+TEST_F(Werkzeug, CsvMitUnlesbaremDatumUndSemikolon) {
+    schreiben(tmp / "liste.csv",
+              "name;wiedervorlage;erstkontakt\r\nLena;nächste Woche;01.02.2026\r\n");
+    const Lauf ein = models({"import", "--csv", (tmp / "liste.csv").string(), "--en"});
+    EXPECT_EQ(ein.code, 0) << ein.fehler;
+    EXPECT_EQ(
+        zeilen(ein.aus),
+        (std::vector<std::string>{
+            "1 imported, 0 already present, 0 faulty",
+            "  Line 2: wiedervorlage \"nächste Woche\" is not a date - imported without it"}));
+
+    const Lauf aus = models({"export", "--csv", "-", "--trennzeichen", ";"});
+    EXPECT_EQ(aus.code, 0) << aus.fehler;
+    EXPECT_TRUE(aus.aus.starts_with("\xef\xbb\xbfid;name;portalname;")) << aus.aus;
+    EXPECT_NE(aus.aus.find(";Lena;"), std::string::npos);
+    EXPECT_NE(aus.aus.find(";2026-02-01;;"), std::string::npos) << "follow-up left empty";
+
+    for (const auto& argumente : std::vector<std::vector<std::string>>{
+             {"export", "--csv", "-", "--trennzeichen", "|"},
+             {"export", "--vcard", "-", "--trennzeichen", ";"},
+             {"liste", "--trennzeichen", ";"},
+         }) {
+        const Lauf l = models(argumente);
+        EXPECT_EQ(l.code, 2) << argumente.back();
+        EXPECT_NE(l.fehler.find("--trennzeichen"), std::string::npos) << l.fehler;
+    }
+}
+
 TEST_F(Werkzeug, Exitcodes) {
     schreiben(tmp / "kaputt.csv", "name,status\r\nA,Quatsch\r\nB,Idee\r\n");
     struct Fall {

@@ -26,10 +26,19 @@ TEST(Regeln, AnschreibenVermerken) {
         const char* wiedervorlage;
     } faelle[] = {
         {mit_status("Idee"), "Angeschrieben", "2026-12-28", "2027-01-04"},
-        {mit_status("Idee", "2026-01-01", "2026-02-01"), "Angeschrieben", "2026-01-01",
-         "2026-02-01"},
-        {mit_status("Zugesagt", "", "2026-05-01"), "Zugesagt", "2026-12-28", "2026-05-01"},
+        {mit_status("Idee", "2026-01-01", "2027-02-01"), "Angeschrieben", "2026-01-01",
+         "2027-02-01"},
+        {mit_status("Zugesagt", "", "2027-05-01"), "Zugesagt", "2026-12-28", "2027-05-01"},
         {mit_status("Abgesagt"), "Abgesagt", "2026-12-28", "2027-01-04"},
+        // A follow-up message to an overdue or due entry moves the follow-up on.
+        {mit_status("Angeschrieben", "2026-12-01", "2026-12-08"), "Angeschrieben", "2026-12-01",
+         "2027-01-04"},
+        {mit_status("Termin steht", "2026-12-01", "2026-12-28"), "Termin steht", "2026-12-01",
+         "2027-01-04"},
+        {mit_status("Angeschrieben", "2026-12-01", "2026-12-29"), "Angeschrieben", "2026-12-01",
+         "2026-12-29"},
+        {mit_status("Abgesagt", "2026-12-01", "2026-12-08"), "Abgesagt", "2026-12-01",
+         "2026-12-08"},
     };
     for (auto f : faelle) {
         SCOPED_TRACE(f.vorher.status);

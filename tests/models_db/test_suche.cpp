@@ -109,8 +109,19 @@ TEST(Suche, NadelWirdGetrimmtUndKleinGeschrieben) {
         {"dessous", true},
         {"idee", false},
         {"annex", false},
+        // ae/oe/ue/ss and ä/ö/ü/ß find each other, either way round.
+        {"koeln", true},
+        {"KOELN", true},
+        {"aenne", true},
+        {"koln", false},
+        {"ørsted lumi_art", true},
     };
     for (const auto& f : faelle) EXPECT_EQ(_passt(e, f.suche), f.passt) << f.suche;
+
+    Eintrag umschrieben = eintrag(2, "Juergen Grosse");
+    umschrieben.ort = "Muenchen";
+    for (const char* suche : {"jürgen", "große", "münchen", "GROSSE", "grosse"})
+        EXPECT_TRUE(_passt(umschrieben, suche)) << suche;
 }
 
 TEST(Suche, LeereFelderLassenIhreTrennzeichen) {

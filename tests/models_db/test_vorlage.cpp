@@ -23,16 +23,38 @@ TEST(VorlageFuellen, NameUndBezug) {
         const char* bezug;
         const char* aus;
     } faelle[] = {
-        {"Anna", "Lumi", "dein Bild am See", "Hallo Lumi, {x} dein Bild am See. Lumi"},
+        {"Anna", "Lumi", "dein Bild am See", "Hallo Anna, {x} dein Bild am See. Anna"},
         {"Anna", "", "", "Hallo Anna, {x} [konkreter Bezug einfuegen]. Anna"},
         {"", "", "  ", "Hallo [Name], {x} [konkreter Bezug einfuegen]. [Name]"},
         {" Anna ", "  ", " das Licht ", "Hallo Anna, {x} das Licht. Anna"},
-        {"Änne", " Ørsted ", "", "Hallo Ørsted, {x} [konkreter Bezug einfuegen]. Ørsted"},
+        {"Änne", " Ørsted ", "", "Hallo Änne, {x} [konkreter Bezug einfuegen]. Änne"},
+        // The first name greets; the handle only when there is no name.
+        {" Lena Hoffmann", "lena.h.foto", "x", "Hallo Lena, {x} x. Lena"},
+        {"Anna-Maria von Berg", "", "x", "Hallo Anna-Maria, {x} x. Anna-Maria"},
+        {"", " lena.h.foto ", "x", "Hallo lena.h.foto, {x} x. lena.h.foto"},
     };
     for (const auto& f : faelle)
         EXPECT_EQ(vorlage_fuellen("Hallo {name}, {x} {bezug}. {name}",
                                   mit_namen(f.name, f.portalname), f.bezug),
                   f.aus);
+}
+
+// An English template gets English fill-in texts; the name tells a template's language.
+TEST(VorlageFuellen, SpracheDerVorlage) {
+    const Eintrag e = mit_namen("", "");
+    EXPECT_EQ(vorlage_fuellen("Hi {name}, {bezug}", e, "", "en"),
+              "Hi [Name], [insert a specific reference]");
+    EXPECT_EQ(platzhalter_offen(vorlage_fuellen("{bezug}", e, "", "en")),
+              V{"[insert a specific reference]"});
+    const std::pair<const char*, const char*> namen[] = {
+        {"6 English short", "en"},
+        {"Englisch lang", "en"},
+        {"ENGLISH", "en"},
+        {"1 Erstanfrage kurz", "de"},
+        {"", "de"},
+        {"Engl", "de"},
+    };
+    for (const auto& [name, sprache] : namen) EXPECT_EQ(vorlage_sprache(name), sprache) << name;
 }
 
 TEST(VorlageFuellen, KeineAnderenKlammernUndLeereVorlage) {

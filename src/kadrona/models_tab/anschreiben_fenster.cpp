@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -57,7 +58,14 @@ QLayout* AnschreibenFenster::_bau_vorlagenwahl() {
     for (const auto& [name, text] : vorlagen_.vorlagen()) namen_.push_back(name);
     std::sort(namen_.begin(), namen_.end());
     for (const auto& name : namen_) an_vorlage_->addItem(q(name));
-    an_vorlage_->setCurrentIndex(namen_.empty() ? -1 : 0);
+    // The first template in the language of the interface, else the first of all.
+    int erste = namen_.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < namen_.size(); ++i)
+        if (models_db::vorlage_sprache(namen_[i]) == sprache()) {
+            erste = static_cast<int>(i);
+            break;
+        }
+    an_vorlage_->setCurrentIndex(erste);
     // activated also fires when the user picks the template already shown: a fresh fill.
     connect(an_vorlage_, &QComboBox::activated, this, &AnschreibenFenster::text_bauen);
     reihe->addWidget(an_vorlage_);
@@ -102,8 +110,10 @@ std::string AnschreibenFenster::gewaehlte_vorlage() const {
 void AnschreibenFenster::text_bauen() {
     std::string vorlage;
     const auto& vorlagen = vorlagen_.vorlagen();
-    if (auto it = vorlagen.find(gewaehlte_vorlage()); it != vorlagen.end()) vorlage = it->second;
-    an_text_->setPlainText(q(models_db::vorlage_fuellen(vorlage, eintrag_, u8(an_bezug_->text()))));
+    const std::string name = gewaehlte_vorlage();
+    if (auto it = vorlagen.find(name); it != vorlagen.end()) vorlage = it->second;
+    an_text_->setPlainText(q(models_db::vorlage_fuellen(vorlage, eintrag_, u8(an_bezug_->text()),
+                                                        models_db::vorlage_sprache(name))));
 }
 
 void AnschreibenFenster::kopieren() {
@@ -125,6 +135,7 @@ void AnschreibenFenster::kopieren() {
         dienste_.warnung(this, QT("an_kopiert_titel"), QT("an_eintrag_weg"));
         return;
     }
+    const models_db::Eintrag vorher = *kartei_.holen(id_);
     // On failure memory holds what the file holds, so copying again notes the message once.
     if (!kartei_.anschreiben_vermerken(this, id_,
                                        T("log_anschreiben", {{"vorlage", gewaehlte_vorlage()}}),
@@ -132,7 +143,17 @@ void AnschreibenFenster::kopieren() {
         return;
     eintrag_ = *kartei_.holen(id_);
     emit vermerkt(id_);
-    dienste_.information(this, QT("an_kopiert_titel"), QT("an_kopiert_text"));
+    // What the note changed, and only that.
+    QStringList geaendert;
+    if (eintrag_.status != vorher.status)
+        geaendert << QT("an_kopiert_status",
+                        {{"status", models_db::status_label(eintrag_.status, sprache())}});
+    if (eintrag_.wiedervorlage != vorher.wiedervorlage)
+        geaendert << QT("an_kopiert_wv",
+                        {{"datum", models_db::iso_zu_deutsch(eintrag_.wiedervorlage)}});
+    QString meldung = QT("an_kopiert_text");
+    if (!geaendert.isEmpty()) meldung += "\n\n" + geaendert.join('\n');
+    dienste_.information(this, QT("an_kopiert_titel"), meldung);
 }
 
 void AnschreibenFenster::vorlage_speichern() {

@@ -38,25 +38,29 @@ Austausch::Austausch(Dienste& dienste, Kartei& kartei, QWidget* eltern)
 void Austausch::exportieren() {
     QWidget* fenster = eltern_->window();
     // The order of the file types in the chooser.
-    static constexpr Format FORMATE[] = {Format::vcard, Format::ics, Format::csv};
-    static constexpr const char* ENDUNGEN[] = {".vcf", ".ics", ".csv"};
+    // The order of the file types in the chooser; CSV twice, with either separator.
+    static constexpr Format FORMATE[] = {Format::vcard, Format::ics, Format::csv, Format::csv};
+    static constexpr const char* ENDUNGEN[] = {".vcf", ".ics", ".csv", ".csv"};
+    constexpr int CSV_SEMIKOLON = 3;
     const auto wahl = dienste_.datei_speichern(
-        fenster, QT("dlg_export"), {QT("filter_vcard"), QT("filter_ics"), QT("filter_csv")},
+        fenster, QT("dlg_export"),
+        {QT("filter_vcard"), QT("filter_ics"), QT("filter_csv"), QT("filter_csv_semikolon")},
         QDir::home().filePath("kadrona-models.vcf"));
     if (!wahl || wahl->pfad.isEmpty()) return;
     fs::path ziel = texte::pfad_aus(u8(wahl->pfad));
+    const int filter = std::clamp(wahl->filter, 0, CSV_SEMIKOLON);
     // The name's ending decides; a name without a known one gets that of the chosen type.
     auto format = format_der_endung(ziel);
     if (!format) {
-        const int filter = std::clamp(wahl->filter, 0, 2);
         format = FORMATE[filter];
         ziel += ENDUNGEN[filter];
     }
 
     const auto& sammlung = kartei_.sammlung();
     models_db::Exportbericht bericht;
-    const datei::Status s = models_db::exportieren(
-        sammlung, *format, ziel, models_db::exportkopf(sammlung, sprache()), bericht);
+    auto kopf = models_db::exportkopf(sammlung, sprache());
+    if (filter == CSV_SEMIKOLON) kopf.trennzeichen = ';';
+    const datei::Status s = models_db::exportieren(sammlung, *format, ziel, kopf, bericht);
     if (!s.ok()) {
         dienste_.fehler(fenster, QT("m_export_titel"),
                         QT("m_export_fehler", {{"grund", s.text()}}));
@@ -107,14 +111,20 @@ void Austausch::importieren() {
     QString text = QT("m_import_ok", {{"neu", static_cast<long long>(bericht.importiert)},
                                       {"doppelt", static_cast<long long>(bericht.doppelt)},
                                       {"fehler", static_cast<long long>(bericht.fehlerhaft)}});
-    if (!bericht.meldungen.empty()) {
-        std::string probleme;
-        for (std::size_t i = 0; i < bericht.meldungen.size() && i < ZEILEN_HOECHSTENS; ++i) {
-            if (i > 0) probleme += '\n';
-            probleme += models_db::meldung_text(bericht.meldungen[i], sprache());
-        }
-        text += QT("m_import_probleme", {{"probleme", probleme}});
+    // Rows that came in (without an unreadable date, or with bytes that are no UTF-8) apart
+    // from those that did not come in.
+    std::string probleme, hinweise;
+    std::size_t gezeigt = 0;
+    for (const auto& m : bericht.meldungen) {
+        if (gezeigt++ == ZEILEN_HOECHSTENS) break;
+        const bool hinweis = m.art == models_db::Importmeldung::Art::datum_weggelassen ||
+                             m.art == models_db::Importmeldung::Art::nicht_utf8;
+        std::string& liste = hinweis ? hinweise : probleme;
+        if (!liste.empty()) liste += '\n';
+        liste += models_db::meldung_text(m, sprache());
     }
+    if (!probleme.empty()) text += QT("m_import_probleme", {{"probleme", probleme}});
+    if (!hinweise.empty()) text += QT("m_import_hinweise", {{"hinweise", hinweise}});
     dienste_.information(fenster, QT("m_import_titel"), text);
 }
 

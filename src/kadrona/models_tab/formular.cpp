@@ -68,6 +68,16 @@ QPushButton* knopf(const char* schluessel, const char* name) {
     return beschriften(benannt(new QPushButton, name), schluessel);
 }
 
+// A combo box wide enough for every label of both lists, with its arrow and frame.
+int passende_breite(QComboBox* combo, const std::vector<std::string>& a,
+                    const std::vector<std::string>& b) {
+    int breite = 0;
+    for (const auto* liste : {&a, &b})
+        for (const auto& label : *liste)
+            breite = std::max(breite, combo->fontMetrics().horizontalAdvance(q(label)));
+    return breite + 40;
+}
+
 int position_in(const std::vector<std::string>& liste, std::string_view schluessel) {
     auto it = std::find(liste.begin(), liste.end(), schluessel);
     return it == liste.end() ? 0 : static_cast<int>(it - liste.begin());
@@ -151,14 +161,17 @@ QWidget* ModellFormular::_bau_stand() {
 
 void ModellFormular::_bau_auswahl(QGridLayout* gitter) {
     gitter->addWidget(rechts_beschriftet("status"), 0, 0);
+    // As wide as the longest label of either language, so that a switch moves nothing.
     combo_status_ = benannt(new QComboBox, "combo_status");
     neu_beschriften(combo_status_, models_db::status_labels(sprache()));
-    combo_status_->setFixedWidth(zeichenbreite(combo_status_, 20) + 30);
+    combo_status_->setFixedWidth(passende_breite(combo_status_, models_db::status_labels("de"),
+                                                 models_db::status_labels("en")));
     gitter->addWidget(combo_status_, 0, 1, Qt::AlignLeft);
     gitter->addWidget(rechts_beschriftet("f_art"), 0, 2);
     combo_art_ = benannt(new QComboBox, "combo_art");
     neu_beschriften(combo_art_, models_db::art_labels(sprache()));
-    combo_art_->setFixedWidth(zeichenbreite(combo_art_, 14) + 30);
+    combo_art_->setFixedWidth(
+        passende_breite(combo_art_, models_db::art_labels("de"), models_db::art_labels("en")));
     gitter->addWidget(combo_art_, 0, 3, Qt::AlignLeft);
 }
 
@@ -173,7 +186,7 @@ void ModellFormular::_bau_wiedervorlage(QGridLayout* gitter) {
     for (int tage : {7, 14, 30}) {
         auto* k = new QPushButton(QString("+%1d").arg(tage));
         k->setObjectName(QString("btn_wv_%1").arg(tage));
-        k->setFixedWidth(zeichenbreite(k, 5) + 8);
+        k->setFixedWidth(k->fontMetrics().horizontalAdvance(k->text()) + 16);
         connect(k, &QPushButton::clicked, this, [this, tage] { _wiedervorlage_setzen(tage); });
         gruppe->addWidget(k);
     }
@@ -182,15 +195,19 @@ void ModellFormular::_bau_wiedervorlage(QGridLayout* gitter) {
 }
 
 QLayout* ModellFormular::_bau_bereiche() {
-    auto* bereiche = new QHBoxLayout;
-    bereiche->addWidget(beschriften(new QLabel, "f_bereiche"));
+    // Two rows of three: one row of six would set the form's narrowest width.
+    auto* bereiche = new QGridLayout;
+    bereiche->addWidget(beschriften(new QLabel, "f_bereiche"), 0, 0);
+    const int je_zeile = (static_cast<int>(models_db::BEREICHE.size()) + 1) / 2;
+    int stelle = 0;
     for (const auto& bereich : models_db::BEREICHE) {
         auto* box = new QCheckBox(q(models_db::bereich_label(bereich, sprache())));
         box->setObjectName(q("bereich_" + bereich));
         bereich_checks_[bereich] = box;
-        bereiche->addWidget(box);
+        bereiche->addWidget(box, stelle / je_zeile, 1 + stelle % je_zeile);
+        ++stelle;
     }
-    bereiche->addStretch(1);
+    bereiche->setColumnStretch(je_zeile + 1, 1);
     return bereiche;
 }
 
@@ -218,7 +235,7 @@ QLayout* ModellFormular::_bau_notizen_verlauf() {
     txt_notizen_ = benannt(new QPlainTextEdit, "txt_notizen");
     txt_notizen_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     const int zeilenhoehe = txt_notizen_->fontMetrics().lineSpacing();
-    txt_notizen_->setMinimumSize(zeichenbreite(txt_notizen_, 34), zeilenhoehe * 8 + 10);
+    txt_notizen_->setMinimumSize(zeichenbreite(txt_notizen_, 24), zeilenhoehe * 8 + 10);
     n_layout->addWidget(txt_notizen_);
     unten->addWidget(notizen, 1);
 
@@ -227,7 +244,7 @@ QLayout* ModellFormular::_bau_notizen_verlauf() {
     txt_verlauf_ = benannt(new QPlainTextEdit, "txt_verlauf");
     txt_verlauf_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     txt_verlauf_->setReadOnly(true);
-    txt_verlauf_->setMinimumSize(zeichenbreite(txt_verlauf_, 40), zeilenhoehe * 8 + 10);
+    txt_verlauf_->setMinimumSize(zeichenbreite(txt_verlauf_, 30), zeilenhoehe * 8 + 10);
     v_layout->addWidget(txt_verlauf_, 1);
     auto* neue_zeile = new QHBoxLayout;
     feld_neue_zeile_ = benannt(new QLineEdit, "feld_neue_zeile");
@@ -271,6 +288,8 @@ void ModellFormular::_sprache_anwenden() {
 }
 
 void ModellFormular::laden(const models_db::Eintrag& eintrag) {
+    geladen_ = eintrag;
+    setEnabled(true);
     for (const auto& feld : models_db::FELDER)
         if (zeilenfeld(feld))
             felder_[std::string(feld.schluessel)]->setText(q(models_db::anzeige(feld, eintrag)));
@@ -293,6 +312,27 @@ void ModellFormular::laden(const models_db::Eintrag& eintrag) {
     hinweis_timer_->stop();
     lbl_model_status_->clear();
     _einwilligung_zeigen();
+}
+
+void ModellFormular::leeren() {
+    laden(models_db::Eintrag{});
+    feld_neue_zeile_->clear();
+    setEnabled(false);
+}
+
+bool ModellFormular::geaendert() const {
+    if (!isEnabled()) return false;
+    models_db::Eintrag form = geladen_;
+    in(form);
+    // Both normalised: what the form shows of an unchanged entry reads back the same.
+    return models_db::normalisieren(form) != models_db::normalisieren(geladen_) ||
+           !neue_zeile().empty();
+}
+
+void ModellFormular::name_fokussieren() {
+    QLineEdit* name = felder_.at("name");
+    name->setFocus(Qt::OtherFocusReason);
+    name->selectAll();
 }
 
 void ModellFormular::in(models_db::Eintrag& e) const {
@@ -344,7 +384,11 @@ void ModellFormular::_wiedervorlage_setzen(int tage) {
 void ModellFormular::_profil_oeffnen() {
     const std::string adresse = models_db::profil_adresse(u8(felder_["profil_url"]->text()));
     if (adresse.empty()) return;
-    dienste_.url_oeffnen(adresse);
+    if (dienste_.url_oeffnen(adresse)) return;
+    // Without a browser the address goes where the user can paste it.
+    dienste_.zwischenablage_setzen(q(adresse));
+    dienste_.information(window(), QT("m_oeffnen_titel"),
+                         QT("m_url_nicht_geoeffnet", {{"adresse", adresse}}));
 }
 
 void ModellFormular::_shooting_ordner_waehlen() {
@@ -360,7 +404,10 @@ void ModellFormular::_ordner_oeffnen() {
     const std::filesystem::path ordner = texte::pfad_aus(u8(pfad));
     std::error_code fehler;
     if (!std::filesystem::exists(ordner, fehler)) return;
-    dienste_.pfad_oeffnen(ordner);
+    if (dienste_.pfad_oeffnen(ordner)) return;
+    dienste_.zwischenablage_setzen(q(texte::pfad_text(ordner)));
+    dienste_.information(window(), QT("m_oeffnen_titel"),
+                         QT("m_pfad_nicht_geoeffnet", {{"pfad", texte::pfad_text(ordner)}}));
 }
 
 }  // namespace kadrona

@@ -26,8 +26,14 @@ class ModellFormular : public QWidget {
   public:
     ModellFormular(Dienste& dienste, QWidget* eltern);
 
-    // Shows the entry; the notice of the last save goes.
+    // Shows the entry and enables the form; the notice of the last save goes.
     void laden(const models_db::Eintrag& eintrag);
+    // Shows no entry: empty and disabled, so nothing can be typed into an entry not shown.
+    void leeren();
+    // Whether the fields differ from the entry last shown (edits not saved yet).
+    bool geaendert() const;
+    // Puts the cursor into the name field (a new entry).
+    void name_fokussieren();
     // Writes the fields into eintrag; its history and id stay.
     void in(models_db::Eintrag& eintrag) const;
     // The history line typed below the history, trimmed.
@@ -76,6 +82,8 @@ class ModellFormular : public QWidget {
     QLabel* lbl_model_status_ = nullptr;
     QLabel* lbl_einwilligung_ = nullptr;
     QTimer* hinweis_timer_ = nullptr;
+    // The entry as laden showed it, to tell edits from what was shown.
+    models_db::Eintrag geladen_;
 };
 
 }  // namespace kadrona

@@ -19,8 +19,9 @@ class ModellListe : public QAbstractTableModel {
 
     ModellListe(const models_db::Sammlung& sammlung, QObject* eltern);
 
-    // Replaces all rows at once with these entries of the collection, in this order; stichtag
-    // decides the due colour, sprache the labels.
+    // Replaces all rows at once with these entries of the collection, in this order (or in the
+    // order of the column sorted by, ties in this order); stichtag decides the due colour,
+    // sprache the labels.
     void neu_fuellen(const std::vector<const models_db::Eintrag*>& eintraege, std::string stichtag,
                      std::string sprache);
     void ueberschriften_setzen(const QStringList& ueberschriften);
@@ -34,12 +35,21 @@ class ModellListe : public QAbstractTableModel {
     int columnCount(const QModelIndex& eltern = {}) const override;
     QVariant data(const QModelIndex& index, int rolle) const override;
     QVariant headerData(int abschnitt, Qt::Orientation richtung, int rolle) const override;
+    // By a column (-1: the order given, due first); rows keep their selection.
+    void sort(int spalte, Qt::SortOrder ordnung = Qt::AscendingOrder) override;
 
   private:
+    // zeilen_ from grundordnung_ and the column sorted by.
+    void _ordnen();
+
     const models_db::Sammlung& sammlung_;
     // Positions in the collection: harmless (bounds-checked) if the collection changes before the
     // next refill, where pointers would dangle.
     std::vector<std::size_t> zeilen_;
+    // The positions in the order given, before sorting by a column.
+    std::vector<std::size_t> grundordnung_;
+    int sortierspalte_ = -1;
+    Qt::SortOrder sortierordnung_ = Qt::AscendingOrder;
     std::string stichtag_;
     std::string sprache_ = "de";
     QStringList ueberschriften_;

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+class QFileSystemWatcher;
 class QShowEvent;
 class QSplitter;
 
@@ -28,11 +29,14 @@ class ModelsTab : public QWidget {
     std::optional<long long> aktuelle_id() const { return aktuelle_id_; }
 
     // Refills the list from the toolbar's filter, selects the current entry when it is listed
-    // (else the first row) and shows the selected entry in the form.
+    // (else the first row) and shows the selected entry in the form; with no row listed the
+    // form is empty and no entry current.
     void liste_fuellen();
+    // Saves a pending edit first (as every change of the current entry does), then creates an
+    // entry and puts the cursor into its name.
     void model_neu();
     void model_loeschen();
-    // Shows the selected entry in the form; edits not saved are dropped.
+    // Shows the selected entry in the form; edits not saved are dropped ("Verwerfen").
     void model_anzeigen();
     // Commits the form into the current entry and saves. Still (closing the window): no box,
     // no notice.
@@ -51,7 +55,18 @@ class ModelsTab : public QWidget {
     void showEvent(QShowEvent* ereignis) override;
 
   private:
+    // The selected entry becomes current; a pending edit of the previous one is saved first,
+    // and when that save fails the previous entry stays current with the edit.
     void _zeigen(long long id);
+    // Saves the form into the current entry when it holds edits (history line included). False
+    // when the save failed (the box has said why); the form then keeps what was typed.
+    bool _ausstehendes_sichern();
+    // Refills the list; true when a row is selected.
+    bool _fuellen();
+    // After a change of the collection file or its folder: when another program saved it,
+    // reload (the current entry stays current), or with an edit pending say so and offer to
+    // save, which takes the other version in.
+    void _fremde_pruefen();
 
     Dienste& dienste_;
     Kartei& kartei_;
@@ -62,6 +77,8 @@ class ModelsTab : public QWidget {
     ModellFormular* formular_ = nullptr;
     Austausch* austausch_ = nullptr;
     QSplitter* teiler_ = nullptr;
+    QFileSystemWatcher* waechter_ = nullptr;
+    QWidget* fremd_hinweis_ = nullptr;
     bool aufgeteilt_ = false;
 };
 

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
 
@@ -28,35 +30,52 @@ std::vector<std::string> filter_labels(const std::string& sprache) {
 
 Suchleiste::Suchleiste(QWidget* eltern) : QWidget(eltern) {
     setObjectName("suchleiste");
-    auto* leiste = new QHBoxLayout(this);
+    auto* zeilen = new QVBoxLayout(this);
+    zeilen->setContentsMargins(0, 0, 0, 0);
+    oben_ = new QHBoxLayout;
+    unten_ = new QHBoxLayout;
+    zeilen->addLayout(oben_);
+    zeilen->addLayout(unten_);
+
+    filter_ = new QWidget(this);
+    auto* leiste = new QHBoxLayout(filter_);
     leiste->setContentsMargins(0, 0, 0, 0);
-    leiste->addWidget(beschriften(new QLabel(this), "suche"));
-    feld_suche_ = benannt(new QLineEdit(this), "feld_suche");
+    leiste->addWidget(beschriften(new QLabel(filter_), "suche"));
+    feld_suche_ = benannt(new QLineEdit(filter_), "feld_suche");
     feld_suche_->setFixedWidth(zeichenbreite(feld_suche_, 24) + 12);
     leiste->addWidget(feld_suche_);
     leiste->addSpacing(8);
-    leiste->addWidget(beschriften(new QLabel(this), "status"));
-    combo_status_filter_ = benannt(new QComboBox(this), "combo_status_filter");
+    leiste->addWidget(beschriften(new QLabel(filter_), "status"));
+    combo_status_filter_ = benannt(new QComboBox(filter_), "combo_status_filter");
     neu_beschriften(combo_status_filter_, filter_labels(sprache()));
-    combo_status_filter_->setFixedWidth(zeichenbreite(combo_status_filter_, 18) + 30);
+    combo_status_filter_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     leiste->addWidget(combo_status_filter_);
     leiste->addSpacing(8);
-    box_nur_faellig_ = beschriften(benannt(new QCheckBox(this), "box_nur_faellig"), "nur_faellig");
+    box_nur_faellig_ =
+        beschriften(benannt(new QCheckBox(filter_), "box_nur_faellig"), "nur_faellig");
     leiste->addWidget(box_nur_faellig_);
-    leiste->addSpacing(8);
+
+    knoepfe_ = new QWidget(this);
+    auto* knoepfe = new QHBoxLayout(knoepfe_);
+    knoepfe->setContentsMargins(0, 0, 0, 0);
     auto knopf = [&](const char* schluessel, const char* name, void (Suchleiste::*signal)()) {
-        auto* k = beschriften(benannt(new QPushButton(this), name), schluessel);
+        auto* k = beschriften(benannt(new QPushButton(knoepfe_), name), schluessel);
         connect(k, &QPushButton::clicked, this, signal);
-        leiste->addWidget(k);
+        knoepfe->addWidget(k);
     };
     knopf("neu", "btn_neu", &Suchleiste::neu_verlangt);
     knopf("loeschen", "btn_loeschen", &Suchleiste::loeschen_verlangt);
-    leiste->addSpacing(8);
+    knoepfe->addSpacing(8);
     knopf("exportieren", "btn_exportieren", &Suchleiste::exportieren_verlangt);
     knopf("importieren", "btn_importieren", &Suchleiste::importieren_verlangt);
-    leiste->addStretch(1);
     lbl_anzahl_ = benannt(new QLabel(this), "lbl_anzahl");
-    leiste->addWidget(lbl_anzahl_);
+
+    oben_->addWidget(filter_);
+    oben_->addSpacing(8);
+    oben_->addWidget(knoepfe_);
+    oben_->addStretch(1);
+    oben_->addWidget(lbl_anzahl_);
+    unten_->addStretch(1);
 
     // Every keystroke refills at once; typing must never wait for a timer.
     connect(feld_suche_, &QLineEdit::textChanged, this, &Suchleiste::filter_geaendert);
@@ -64,8 +83,41 @@ Suchleiste::Suchleiste(QWidget* eltern) : QWidget(eltern) {
             &Suchleiste::filter_geaendert);
     connect(box_nur_faellig_, &QCheckBox::clicked, this, &Suchleiste::filter_geaendert);
     // The position chosen stays; the list refills after every part has relabelled.
-    beim_sprachwechsel(this,
-                       [this] { neu_beschriften(combo_status_filter_, filter_labels(sprache())); });
+    beim_sprachwechsel(this, [this] {
+        neu_beschriften(combo_status_filter_, filter_labels(sprache()));
+        _anordnen();
+    });
+}
+
+int Suchleiste::_einzeilig_breite() const {
+    const int abstand = oben_->spacing();
+    return filter_->sizeHint().width() + 8 + knoepfe_->sizeHint().width() + 2 * abstand +
+           lbl_anzahl_->sizeHint().width() + 2 * abstand;
+}
+
+QSize Suchleiste::minimumSizeHint() const {
+    const int abstand = oben_->spacing();
+    const int breite =
+        std::max(filter_->sizeHint().width() + lbl_anzahl_->sizeHint().width() + 2 * abstand,
+                 knoepfe_->sizeHint().width());
+    return {breite, QWidget::minimumSizeHint().height()};
+}
+
+void Suchleiste::resizeEvent(QResizeEvent* ereignis) {
+    QWidget::resizeEvent(ereignis);
+    _anordnen();
+}
+
+void Suchleiste::_anordnen() {
+    const bool einzeilig = width() >= _einzeilig_breite();
+    if (einzeilig == einzeilig_) return;
+    einzeilig_ = einzeilig;
+    oben_->removeWidget(knoepfe_);
+    unten_->removeWidget(knoepfe_);
+    if (einzeilig)
+        oben_->insertWidget(2, knoepfe_);
+    else
+        unten_->insertWidget(0, knoepfe_);
 }
 
 std::string Suchleiste::suchtext() const { return u8(feld_suche_->text()); }
@@ -86,9 +138,15 @@ void Suchleiste::zuruecksetzen() {
     box_nur_faellig_->setChecked(false);
 }
 
+void Suchleiste::suche_fokussieren() {
+    feld_suche_->setFocus(Qt::ShortcutFocusReason);
+    feld_suche_->selectAll();
+}
+
 void Suchleiste::anzahl_zeigen(long long sichtbar, long long gesamt, long long faellig) {
     const texte::Werte werte{{"sichtbar", sichtbar}, {"gesamt", gesamt}, {"faellig", faellig}};
     lbl_anzahl_->setText(QT(faellig > 0 ? "anzahl_faellig" : "anzahl", werte));
+    _anordnen();
 }
 
 }  // namespace kadrona

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -24,6 +25,14 @@ class Suchleiste : public QWidget {
     // Empty search, all statuses, not only due ones; announces no change.
     void zuruecksetzen();
     void anzahl_zeigen(long long sichtbar, long long gesamt, long long faellig);
+    // The cursor into the search field, its text selected (Ctrl+F).
+    void suche_fokussieren();
+
+    // Narrow enough for the buttons' row below the search.
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* ereignis) override;
 
   signals:
     // Every keystroke in the search, every change of the filter and every click on the box.
@@ -34,6 +43,15 @@ class Suchleiste : public QWidget {
     void importieren_verlangt();
 
   private:
+    // The buttons beside the search when the width takes both, else in a row below it.
+    void _anordnen();
+    int _einzeilig_breite() const;
+
+    QWidget* filter_ = nullptr;
+    QWidget* knoepfe_ = nullptr;
+    QHBoxLayout* oben_ = nullptr;
+    QHBoxLayout* unten_ = nullptr;
+    bool einzeilig_ = true;
     QLineEdit* feld_suche_ = nullptr;
     QComboBox* combo_status_filter_ = nullptr;
     QCheckBox* box_nur_faellig_ = nullptr;

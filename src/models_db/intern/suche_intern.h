@@ -32,9 +32,9 @@ struct Ordnung {
 };
 
 struct Suchdaten {
-    // Lower case of name, portalname, portal, ort, notizen, profil_url, the areas (joined by
-    // single spaces) and every history text, joined by single spaces: a needle may run across
-    // the border of two adjacent fields.
+    // Lower case (umschrift_falten) of name, portalname, portal, ort, notizen, profil_url, the
+    // areas (joined by single spaces) and every history text, joined by single spaces: a needle may
+    // run across the border of two adjacent fields.
     std::string text;
     // Lower case of anzeigename.
     std::string name;
@@ -44,6 +44,11 @@ struct Suchdaten {
     // The text parts of the display order.
     Ordnung ordnung;
 };
+
+// Lower-case text with ä, ö, ü and ß written as ae, oe, ue and ss, as the German keyboard-less
+// spelling has them: "koeln" finds "Köln" and "köln" finds "Koeln". In place: each is two
+// bytes either way.
+void umschrift_falten(std::string& text);
 
 // eintrag must be normalised (its follow-up ISO or empty).
 Suchdaten suchdaten(const Eintrag& eintrag);
