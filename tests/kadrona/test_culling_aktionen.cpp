@@ -97,14 +97,11 @@ TEST_F(Aktionen, NeinNichtsMarkiertUndKeinErgebnisAendernNichts) {
 
     // An empty folder field never means the working folder.
     feld_ordner()->setText("  ");
-    for (const char* knopf : {"btn_aussortieren", "btn_zuruecknehmen"}) {
-        markieren({0});
-        dienste.meldungen.clear();
-        klicken(knopf);
-        ASSERT_EQ(dienste.meldungen.size(), 1u);
-        EXPECT_EQ(dienste.meldungen[0].art, "warnung");
-        EXPECT_EQ(dienste.meldungen[0].text, "Bitte einen gueltigen Ordner waehlen.");
-    }
+    dienste.meldungen.clear();
+    klicken("btn_zuruecknehmen");
+    ASSERT_EQ(dienste.meldungen.size(), 1u);
+    EXPECT_EQ(dienste.meldungen[0].art, "warnung");
+    EXPECT_EQ(dienste.meldungen[0].text, "Bitte einen gueltigen Ordner waehlen.");
     EXPECT_FALSE(lauf()->laeuft());
 }
 

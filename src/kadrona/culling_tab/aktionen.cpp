@@ -45,10 +45,17 @@ std::string Aktionen::_erste_problemzeilen(const std::vector<culling::Problem>& 
     return text;
 }
 
+std::optional<std::filesystem::path> Aktionen::_ergebnis_ordner() {
+    if (ergebnisse_.bewertungen().empty() || !ergebnisse_.ordner()) return std::nullopt;
+    auto basis = einstellungen_.ordner_pruefen();
+    // Results of one folder never act on another.
+    if (!basis || !einstellungen_.nennt_ordner(*ergebnisse_.ordner())) return std::nullopt;
+    return *ergebnisse_.ordner();
+}
+
 void Aktionen::aussortieren() {
     const auto& bewertungen = ergebnisse_.bewertungen();
-    if (bewertungen.empty()) return;
-    auto basis = einstellungen_.ordner_pruefen();
+    auto basis = _ergebnis_ordner();
     if (!basis) return;
 
     const std::vector<size_t> gewaehlt = ergebnisse_.markierte();
@@ -85,8 +92,7 @@ void Aktionen::aussortieren() {
 
 void Aktionen::xmp_markieren() {
     const auto& bewertungen = ergebnisse_.bewertungen();
-    if (bewertungen.empty()) return;
-    auto basis = einstellungen_.ordner_pruefen();
+    auto basis = _ergebnis_ordner();
     if (!basis) return;
 
     std::vector<culling::Bewertung> raus;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QObject>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,9 @@ class Aktionen : public QObject {
     // The first problem lines of a move, an undo or a marking, for their result box.
     static std::string _erste_problemzeilen(const std::vector<culling::Problem>& probleme);
     QWidget* _fenster() const;
+    // The folder of the listed results, while the folder field still names it; a warning box
+    // when the field names no folder, nothing when there are no results.
+    std::optional<std::filesystem::path> _ergebnis_ordner();
 
     Dienste& dienste_;
     Kartei& kartei_;

@@ -54,13 +54,17 @@ void CullingTab::_verbinden() {
     connect(laufleiste_, &Laufleiste::abbrechen_verlangt, lauf_, &Laufsteuerung::abbrechen);
     connect(lauf_, &Laufsteuerung::gestartet, laufleiste_, &Laufleiste::lauf_gestartet);
     connect(lauf_, &Laufsteuerung::gestartet, modell_, &ErgebnisModell::leeren);
+    connect(lauf_, &Laufsteuerung::gestartet, vorschau_, &Vorschau::leeren);
+    connect(einstellungen_, &Einstellungen::ordner_geaendert, this, &CullingTab::_ordner_geaendert);
     connect(lauf_, &Laufsteuerung::fortschritt, laufleiste_, &Laufleiste::fortschritt_zeigen);
     connect(lauf_, &Laufsteuerung::speicher_gemeldet, laufleiste_, &Laufleiste::speicher_zeigen);
     // Right after a run exactly the shots judged as rejects are marked.
     connect(lauf_, &Laufsteuerung::beendet, this,
             [this](const std::vector<culling::Bewertung>& ergebnisse) {
                 laufleiste_->lauf_beendet();
-                modell_->ergebnisse_setzen(ergebnisse);
+                // The field was changed during the run: these results belong to no folder shown.
+                if (!einstellungen_->nennt_ordner(lauf_ordner_)) return;
+                modell_->ergebnisse_setzen(ergebnisse, lauf_ordner_);
                 modell_->fuellen();
             });
     connect(lauf_, &Laufsteuerung::fehlgeschlagen, this,
@@ -81,6 +85,13 @@ void CullingTab::_verbinden() {
     connect(leiste_, &Aktionsleiste::vermerken_verlangt, aktionen_, &Aktionen::ordner_vermerken);
     connect(aktionen_, &Aktionen::verschoben, this, &CullingTab::pruefung_starten);
     connect(aktionen_, &Aktionen::model_vermerkt, this, &CullingTab::model_vermerkt);
+}
+
+void CullingTab::_ordner_geaendert() {
+    const auto& ordner = modell_->ordner();
+    if (ordner && einstellungen_->nennt_ordner(*ordner)) return;
+    modell_->leeren();
+    vorschau_->leeren();
 }
 
 void CullingTab::pruefung_starten() {
@@ -104,6 +115,7 @@ void CullingTab::pruefung_starten() {
         return;
     }
     auftrag.speicher = speicher_;
+    lauf_ordner_ = *ordner;
     lauf_->starten(std::move(auftrag));
 }
 

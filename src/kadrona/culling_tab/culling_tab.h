@@ -37,9 +37,13 @@ class CullingTab : public QWidget {
 
   private:
     void _verbinden();
+    // Results of another folder than the field names are never shown or acted on.
+    void _ordner_geaendert();
 
     Dienste& dienste_;
     const std::filesystem::path speicher_;
+    // The folder of the run going or last started.
+    std::filesystem::path lauf_ordner_;
     Einstellungen* einstellungen_ = nullptr;
     Laufsteuerung* lauf_ = nullptr;
     Laufleiste* laufleiste_ = nullptr;

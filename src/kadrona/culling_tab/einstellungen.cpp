@@ -37,6 +37,13 @@ constexpr double STRENGE_MAX = culling::STRENGE_MAX;
 constexpr culling::XmpStil STILE[] = {culling::XmpStil::Adobe, culling::XmpStil::Voll};
 constexpr const char* STIL_TEXTE[] = {"a_xmp_stil_adobe", "a_xmp_stil_voll"};
 
+// "/a/b", "/a/b/" and "/a/./b" are one folder.
+std::filesystem::path normal(const std::filesystem::path& pfad) {
+    std::filesystem::path n = pfad.lexically_normal();
+    if (!n.has_filename() && n.has_relative_path()) n = n.parent_path();
+    return n;
+}
+
 }  // namespace
 
 Einstellungen::Einstellungen(Dienste& dienste, QWidget* eltern)
@@ -58,6 +65,7 @@ QLayout* Einstellungen::_bau_ordnerzeile() {
     auto* zeile = new QHBoxLayout;
     zeile->addWidget(beschriften(benannt(new QLabel(this), "lbl_ordner"), "a_ordner"));
     feld_ordner_ = benannt(new QLineEdit(this), "var_ordner");
+    connect(feld_ordner_, &QLineEdit::textChanged, this, &Einstellungen::ordner_geaendert);
     zeile->addWidget(feld_ordner_, 1);
     auto* durchsuchen =
         beschriften(benannt(new QPushButton(this), "btn_durchsuchen"), "a_durchsuchen");
@@ -142,6 +150,11 @@ void Einstellungen::_sprache_anwenden() {
 }
 
 QString Einstellungen::ordner_text() const { return feld_ordner_->text().trimmed(); }
+
+bool Einstellungen::nennt_ordner(const std::filesystem::path& ordner) const {
+    const QString text = ordner_text();
+    return !text.isEmpty() && normal(texte::pfad_aus(u8(text))) == normal(ordner);
+}
 
 std::optional<std::filesystem::path> Einstellungen::ordner_pruefen() {
     const QString text = ordner_text();

@@ -33,6 +33,8 @@ class Einstellungen : public QWidget {
 
     // The folder field's text without surrounding white space.
     QString ordner_text() const;
+    // Whether the field names this folder (a trailing separator or "." steps aside).
+    bool nennt_ordner(const std::filesystem::path& ordner) const;
     // That folder; a warning box and no value when it names no existing folder. An empty field
     // would name the working folder: never act on a folder nobody chose.
     std::optional<std::filesystem::path> ordner_pruefen();
@@ -49,6 +51,10 @@ class Einstellungen : public QWidget {
 
     // The folder chooser of the browse button.
     void ordner_waehlen();
+
+  signals:
+    // The folder field's text changed, by typing or by the chooser.
+    void ordner_geaendert();
 
   private:
     QLayout* _bau_ordnerzeile();

@@ -26,8 +26,10 @@ void ErgebnisModell::_sprache_anwenden() {
     if (!bewertungen_.empty()) fuellen();
 }
 
-void ErgebnisModell::ergebnisse_setzen(std::vector<culling::Bewertung> bewertungen) {
+void ErgebnisModell::ergebnisse_setzen(std::vector<culling::Bewertung> bewertungen,
+                                       std::filesystem::path ordner) {
     bewertungen_ = std::move(bewertungen);
+    ordner_ = std::move(ordner);
     markiert_.assign(bewertungen_.size(), false);
     for (std::size_t i = 0; i < bewertungen_.size(); ++i)
         markiert_[i] = bewertungen_[i].aussortieren;
@@ -124,6 +126,7 @@ QString ErgebnisModell::zusammenfassung() const {
 void ErgebnisModell::leeren() {
     beginResetModel();
     bewertungen_.clear();
+    ordner_.reset();
     markiert_.clear();
     zeilen_.clear();
     reihenfolge_.clear();

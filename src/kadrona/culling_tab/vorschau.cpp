@@ -59,6 +59,14 @@ void Vorschau::boxen_zeigen(std::vector<QRectF> boxen) {
     _anzeigen();
 }
 
+void Vorschau::leeren() {
+    bild_.reset();
+    boxen_.clear();
+    flaeche_->clear();
+    flaeche_->setText(QT("a_vorschau"));
+    details_->clear();
+}
+
 void Vorschau::_details_zeigen(const culling::Bewertung& b) {
     const culling::Messwerte& w = b.werte;
     QStringList details;
