@@ -51,7 +51,7 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     ASSERT_EQ(modell()->rowCount(), 4);
     EXPECT_EQ(zelle(3, ErgebnisModell::DATEI), "a_05.jpg");
 
-    // Undo brings every file back and leaves the table alone.
+    // Undo brings every file back and checks the folder again, so the list shows them.
     dienste.meldungen.clear();
     klicken("btn_zuruecknehmen");
     ASSERT_EQ(dienste.meldungen.size(), 2u);
@@ -61,8 +61,10 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     EXPECT_EQ(dienste.meldungen[1].text, "4 Dateien zurueckgeholt.");
     for (const char* name : {"a_02.jpg", "a_04.jpg", "a_04.nef", "a_06.jpg"})
         EXPECT_TRUE(da(o / name)) << name;
-    EXPECT_FALSE(lauf()->laeuft());
-    EXPECT_EQ(modell()->rowCount(), 4);
+    EXPECT_TRUE(lauf()->laeuft());
+    ASSERT_TRUE(lauf_abwarten());
+    ASSERT_EQ(modell()->rowCount(), 7);
+    EXPECT_EQ(zelle(2, ErgebnisModell::DATEI), "a_02.jpg");
 
     dienste.meldungen.clear();
     klicken("btn_zuruecknehmen");

@@ -150,12 +150,15 @@ void Aktionen::lauf_zuruecknehmen() {
     culling::RuecknahmeErgebnis ergebnis = culling::protokoll_zuruecknehmen(protokoll);
     ergebnis.probleme.insert(ergebnis.probleme.begin(), angebot.uebersprungen.begin(),
                              angebot.uebersprungen.end());
-    std::string text =
-        T(culling::ist_xmp_protokoll(protokoll) ? "a_zur_xmp_ergebnis" : "a_zur_ergebnis",
-          {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
+    const bool xmp = culling::ist_xmp_protokoll(protokoll);
+    std::string text = T(xmp ? "a_zur_xmp_ergebnis" : "a_zur_ergebnis",
+                         {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
     if (!ergebnis.probleme.empty())
         text += T("a_zur_probleme", {{"probleme", _erste_problemzeilen(ergebnis.probleme)}});
     dienste_.information(_fenster(), QT("a_zur_titel"), QString::fromStdString(text));
+    // Files came back into the folder: the list shows them only after a new check, as after a
+    // move. Reset sidecars change no file of the list.
+    if (!xmp && ergebnis.anzahl > 0) emit verschoben();
 }
 
 void Aktionen::ordner_vermerken() {

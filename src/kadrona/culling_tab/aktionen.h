@@ -34,7 +34,7 @@ class Aktionen : public QObject {
     void ordner_vermerken();
 
   signals:
-    // Files left the folder: it is to be checked again.
+    // Files left the folder or came back: it is to be checked again.
     void verschoben();
     // The folder was noted on this model entry.
     void model_vermerkt(long long id);
