@@ -160,10 +160,15 @@ TEST_F(CullingGui, AbbruchGleichNachDemStartListetAlleAufnahmen) {
                       .color(),
                   QColor("#8a8a8a"));
     }
-    EXPECT_EQ(text("lbl_fortschritt"), "fertig");
+    EXPECT_EQ(text("lbl_fortschritt"), "abgebrochen - 1 von 7 Aufnahmen gemessen");
     EXPECT_FALSE(w<QPushButton>("btn_abbruch")->isEnabled());
     EXPECT_TRUE(dienste.meldungen.empty());
     EXPECT_EQ(angefangen->load(), 1);
+
+    // The next run, not cancelled, ends as done again.
+    lauf()->laeufer_setzen({});
+    pruefen(o);
+    EXPECT_EQ(text("lbl_fortschritt"), "fertig");
 }
 
 TEST_F(CullingGui, FehlgeschlagenerLaufLeertDieTabelleUndMeldetDenFehler) {

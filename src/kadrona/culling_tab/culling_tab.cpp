@@ -2,6 +2,7 @@
 
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "culling/aufnahme.h"
 #include "culling/gesichtsnetz.h"
@@ -61,7 +62,16 @@ void CullingTab::_verbinden() {
     // Right after a run exactly the shots judged as rejects are marked.
     connect(lauf_, &Laufsteuerung::beendet, this,
             [this](const std::vector<culling::Bewertung>& ergebnisse) {
-                laufleiste_->lauf_beendet();
+                if (lauf_->abgebrochen()) {
+                    const auto gemessen = std::count_if(
+                        ergebnisse.begin(), ergebnisse.end(), [](const culling::Bewertung& b) {
+                            return b.werte.fehler != culling::Messfehler::Abgebrochen;
+                        });
+                    laufleiste_->lauf_abgebrochen(static_cast<long long>(gemessen),
+                                                  static_cast<long long>(ergebnisse.size()));
+                } else {
+                    laufleiste_->lauf_beendet();
+                }
                 // The field was changed during the run: these results belong to no folder shown.
                 if (!einstellungen_->nennt_ordner(lauf_ordner_)) return;
                 modell_->ergebnisse_setzen(ergebnisse, lauf_ordner_);
