@@ -1,7 +1,9 @@
 #include "kadrona/culling_tab/aktionen.h"
 
 #include <QWidget>
+#include <cstdio>
 
+#include "culling/aufraeumen.h"
 #include "culling/problem.h"
 #include "culling/protokoll.h"
 #include "culling/ruecknahme.h"
@@ -51,6 +53,22 @@ std::optional<std::filesystem::path> Aktionen::_ergebnis_ordner() {
     // Results of one folder never act on another.
     if (!basis || !einstellungen_.nennt_ordner(*ergebnisse_.ordner())) return std::nullopt;
     return *ergebnisse_.ordner();
+}
+
+std::string Aktionen::_wann(const culling::Laufzeit& zeit) const {
+    static constexpr const char* MONATE[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char uhr[8];
+    std::snprintf(uhr, sizeof uhr, "%02d:%02d", zeit.stunde, zeit.minute);
+    // The year only when it is not this one.
+    const bool dieses_jahr = dienste_.heute_iso().rfind(std::to_string(zeit.jahr) + "-", 0) == 0;
+    const std::string jahr = dieses_jahr ? "" : std::to_string(zeit.jahr);
+    if (sprache() == "en")
+        return std::to_string(zeit.tag) + " " + MONATE[zeit.monat - 1] +
+               (jahr.empty() ? "" : " " + jahr) + ", " + uhr;
+    char datum[16];
+    std::snprintf(datum, sizeof datum, "%02d.%02d.", zeit.tag, zeit.monat);
+    return datum + jahr + " " + uhr;
 }
 
 void Aktionen::aussortieren() {
@@ -144,18 +162,26 @@ void Aktionen::lauf_zuruecknehmen() {
         return;
     }
     const std::filesystem::path& protokoll = *angebot.protokoll;
-    if (!dienste_.frage(_fenster(), QT("a_zur_titel"),
-                        QT("a_zur_frage", {{"name", texte::pfad_text(protokoll.filename())}})))
+    const bool xmp = culling::ist_xmp_protokoll(protokoll);
+    // The run by when and how much, never by its log's file name.
+    const auto zeit = culling::protokoll_zeit(protokoll);
+    const std::string wann = zeit ? _wann(*zeit) : texte::pfad_text(protokoll.filename());
+    if (!dienste_.frage(
+            _fenster(), QT("a_zur_titel"),
+            QT(xmp ? "a_zur_xmp_frage" : "a_zur_frage",
+               {{"wann", wann},
+                {"anzahl", static_cast<long long>(culling::protokoll_umfang(protokoll))}})))
         return;
     culling::RuecknahmeErgebnis ergebnis = culling::protokoll_zuruecknehmen(protokoll);
     ergebnis.probleme.insert(ergebnis.probleme.begin(), angebot.uebersprungen.begin(),
                              angebot.uebersprungen.end());
-    const bool xmp = culling::ist_xmp_protokoll(protokoll);
     std::string text = T(xmp ? "a_zur_xmp_ergebnis" : "a_zur_ergebnis",
                          {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
     if (!ergebnis.probleme.empty())
         text += T("a_zur_probleme", {{"probleme", _erste_problemzeilen(ergebnis.probleme)}});
     dienste_.information(_fenster(), QT("a_zur_titel"), QString::fromStdString(text));
+    // A reject folder left with retired logs only is tidied away; nothing is deleted.
+    (void)culling::erledigte_wegraeumen(*basis);
     // Files came back into the folder: the list shows them only after a new check, as after a
     // move. Reset sidecars change no file of the list.
     if (!xmp && ergebnis.anzahl > 0) emit verschoben();
