@@ -57,7 +57,7 @@ TEST_F(XmpGui, KnopfNebenAussortierenUndStilImRahmen) {
 
     finde<QPushButton>(fenster.get(), "sprach_knopf")->click();
     EXPECT_EQ(xmp->text(), "Mark marked in XMP");
-    EXPECT_EQ(tab->findChild<QLabel*>("lbl_xmp_stil")->text(), "   XMP sidecar:");
+    EXPECT_EQ(tab->findChild<QLabel*>("lbl_xmp_stil")->text(), "XMP sidecar:");
     EXPECT_EQ(stil()->itemText(0), "IMG_0001.xmp (Lightroom, Capture One)");
 }
 

@@ -96,9 +96,14 @@ QWidget* Einstellungen::_bau_regeln() {
     // Off by default: the folder's verdicts stay exactly as they are until asked.
     box_serien_ = beschriften(benannt(new QCheckBox(rahmen), "var_serien"), "a_serien");
     zeile2->addWidget(box_serien_);
-    _bau_xmp_stil(zeile2, rahmen);
     zeile2->addStretch(1);
     layout->addLayout(zeile2);
+
+    // A row of its own: beside the three boxes it does not fit 1080 pixels in German.
+    auto* zeile_xmp = new QHBoxLayout;
+    _bau_xmp_stil(zeile_xmp, rahmen);
+    zeile_xmp->addStretch(1);
+    layout->addLayout(zeile_xmp);
 
     // Off by default: the standard check's verdicts stay what they were until asked.
     auto* zeile3 = new QHBoxLayout;
