@@ -131,4 +131,10 @@ void CullingTab::pruefung_starten() {
 
 void CullingTab::lauf_abbrechen() { lauf_->abbrechen(); }
 
+CullingVorlieben CullingTab::vorlieben() const { return einstellungen_->vorlieben(); }
+
+void CullingTab::vorlieben_setzen(const CullingVorlieben& vorlieben) {
+    einstellungen_->vorlieben_setzen(vorlieben);
+}
+
 }  // namespace kadrona

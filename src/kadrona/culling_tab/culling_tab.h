@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "kadrona/vorlieben.h"
+
 namespace kadrona {
 
 class Aktionen;
@@ -30,6 +32,10 @@ class CullingTab : public QWidget {
     void pruefung_starten();
     // Asks a running check to stop, as closing the window does.
     void lauf_abbrechen();
+
+    // The settings remembered between starts.
+    CullingVorlieben vorlieben() const;
+    void vorlieben_setzen(const CullingVorlieben& vorlieben);
 
   signals:
     // The folder was noted on this model entry.

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <system_error>
 
 #include "culling/gesichtsnetz.h"
@@ -214,6 +215,41 @@ void Einstellungen::ordner_waehlen() {
     while (pfad.size() > 1 && (pfad.endsWith('/') || pfad.endsWith('\\')) && !pfad.endsWith(":\\"))
         pfad.chop(1);
     feld_ordner_->setText(pfad);
+}
+
+namespace {
+
+// The names of the sidecar choices in the settings file, at the positions of STILE.
+constexpr const char* STIL_NAMEN[] = {"adobe", "voll"};
+
+}  // namespace
+
+CullingVorlieben Einstellungen::vorlieben() const {
+    CullingVorlieben v;
+    v.ordner = u8(ordner_text());
+    v.rekursiv = box_rekursiv_->isChecked();
+    v.schaerfe = box_schaerfe_->isChecked();
+    v.strenge = strenge_;
+    v.augen = box_augen_->isChecked();
+    v.belichtung = box_belichtung_->isChecked();
+    v.serien = box_serien_->isChecked();
+    v.genau = box_genau_->isChecked();
+    v.xmp_stil = STIL_NAMEN[std::max(0, xmp_stil_->currentIndex())];
+    return v;
+}
+
+void Einstellungen::vorlieben_setzen(const CullingVorlieben& v) {
+    feld_ordner_->setText(q(v.ordner));
+    box_rekursiv_->setChecked(v.rekursiv);
+    box_schaerfe_->setChecked(v.schaerfe);
+    strenge_setzen(std::clamp(v.strenge, STRENGE_MIN, STRENGE_MAX));
+    box_augen_->setChecked(v.augen);
+    box_belichtung_->setChecked(v.belichtung);
+    box_serien_->setChecked(v.serien);
+    // Unticked again when the accurate check cannot be had here.
+    box_genau_->setChecked(v.genau);
+    for (int i = 0; i < static_cast<int>(std::size(STIL_NAMEN)); ++i)
+        if (v.xmp_stil == STIL_NAMEN[i]) xmp_stil_->setCurrentIndex(i);
 }
 
 void Einstellungen::_strenge_anzeigen() {

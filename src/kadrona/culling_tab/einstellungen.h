@@ -1,7 +1,6 @@
 // The settings of the culling tab: the folder to check, and what counts as a reject (the rules,
 // the strictness, series, how new XMP sidecars are named, the accurate check) with the
-// face-detection line. They
-// live in the tab for the run of the program only.
+// face-detection line. The window remembers them between starts.
 #pragma once
 
 #include <QWidget>
@@ -12,6 +11,7 @@
 #include "culling/bewertung.h"
 #include "culling/messen.h"
 #include "culling/xmp_markieren.h"
+#include "kadrona/vorlieben.h"
 
 class QBoxLayout;
 class QCheckBox;
@@ -51,6 +51,10 @@ class Einstellungen : public QWidget {
 
     // The folder chooser of the browse button.
     void ordner_waehlen();
+
+    // The settings as remembered between starts, and set from there.
+    CullingVorlieben vorlieben() const;
+    void vorlieben_setzen(const CullingVorlieben& vorlieben);
 
   signals:
     // The folder field's text changed, by typing or by the chooser.
