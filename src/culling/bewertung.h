@@ -6,6 +6,7 @@
 
 #include "culling/aufnahme.h"
 #include "culling/befund.h"
+#include "culling/entscheidung.h"
 #include "culling/messen.h"
 
 namespace culling {
@@ -26,7 +27,11 @@ struct Schwellen {
 struct Bewertung {
     Aufnahme aufnahme;
     Messwerte werte;
+    // The verdict: the photographer's decision where there is one, else the engine's
+    // (automatisch_aussortieren).
     bool aussortieren = false;
+    bool automatisch_aussortieren = false;
+    Entscheidung entscheidung;
     std::vector<Befund> gruende;   // what makes it a reject
     std::vector<Befund> hinweise;  // what does not
     // The language current when the run started: its findings are shown in it, whatever the

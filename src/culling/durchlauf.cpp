@@ -293,6 +293,10 @@ Laufausgang durchlaufen(const std::vector<Aufnahme>& aufnahmen, const Schwellen&
             if (reihe.messungen[i]) referenz.push_back(*reihe.messungen[i]);
         genau_urteilen(ausgang.bewertungen, schwellen, referenz);
     }
+    for (Bewertung& b : ausgang.bewertungen) b.automatisch_aussortieren = b.aussortieren;
+    if (speicher)
+        ausgang.schluessel.assign(reihe.schluessel.begin(),
+                                  reihe.schluessel.begin() + std::ptrdiff_t(aufnahmen.size()));
     return ausgang;
 }
 

@@ -228,7 +228,7 @@ bool im_shooting(const fs::path& basis, const fs::path& ausschuss, const fs::pat
 datei::Status log_basis(const fs::path& basisordner, fs::path& basis) {
     std::error_code ec;
     basis = fs::absolute(basisordner, ec).lexically_normal();
-    if (ec) return datei::Status::fehler("Ordner pruefen", basisordner, ec);
+    if (ec) return datei::Status::fehler("Ordner prüfen", basisordner, ec);
     if (!datei::ist_utf8(texte::pfad_text(basis)))
         return datei::Status::fehler("Protokoll anlegen", basis,
                                      std::make_error_code(std::errc::illegal_byte_sequence));

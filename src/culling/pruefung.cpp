@@ -1,13 +1,16 @@
 #include "culling/pruefung.h"
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <system_error>
 
 #include "culling/gesichtsnetz.h"
 #include "culling/messversion.h"
 #include "culling/referenz.h"
 #include "culling/speicher.h"
 #include "durchlauf_intern.h"
+#include "texte/texte.h"
 
 namespace culling {
 
@@ -46,8 +49,35 @@ Pruefergebnis pruefen(const Pruefauftrag& auftrag, Fortschritt fortschritt, Abbr
         detail::durchlaufen(auftrag.aufnahmen, e.schwellen, fortschritt, abbruch, optionen);
     ergebnis.bewertungen = std::move(lauf.bewertungen);
     ergebnis.median = lauf.median;
+    if (speicher && lauf.schluessel.size() == ergebnis.bewertungen.size()) {
+        const std::vector<Entscheidung> entscheidungen = speicher->entscheidungen(lauf.schluessel);
+        for (std::size_t i = 0; i < entscheidungen.size(); ++i)
+            entscheidung_anwenden(ergebnis.bewertungen[i], entscheidungen[i]);
+    }
     if (speicher) ergebnis.speicher = speicher->zustand();
     return ergebnis;
+}
+
+std::optional<Entscheidung> entscheidung_aendern(const fs::path& speicher_datei,
+                                                 const fs::path& bild,
+                                                 const std::function<void(Entscheidung&)>& aendern,
+                                                 Speicherzustand& zustand) {
+    Speicher speicher(speicher_datei);
+    const std::optional<Schluessel> schluessel = schluessel_bilden(bild);
+    std::optional<Entscheidung> neu;
+    if (schluessel) {
+        std::error_code ec;
+        neu = speicher.entscheiden(*schluessel, fs::absolute(bild, ec).lexically_normal(), aendern);
+    }
+    zustand = speicher.zustand();
+    if (!schluessel) {
+        zustand.problem = Speicherproblem::Fehler;
+        zustand.grund = texte::pfad_text(bild) + ": " + std::generic_category().message(ENOENT);
+    } else if (!neu && zustand.ok()) {
+        // Opened for reading only (a read-only medium, a newer program's store).
+        zustand.problem = Speicherproblem::Schreibgeschuetzt;
+    }
+    return neu;
 }
 
 }  // namespace culling

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -70,5 +71,12 @@ struct Pruefergebnis {
 // shots that cannot be measured are findings.
 Pruefergebnis pruefen(const Pruefauftrag& auftrag, Fortschritt fortschritt = {},
                       Abbruch abbruch = {});
+
+// Changes the photographer's decision on the shot whose main file is bild, kept in the store
+// (an empty decision is forgotten): every later check of a folder holding that file takes it.
+// The decision as kept, or none when it was not; zustand is the store's state afterwards.
+std::optional<Entscheidung> entscheidung_aendern(const fs::path& speicher, const fs::path& bild,
+                                                 const std::function<void(Entscheidung&)>& aendern,
+                                                 Speicherzustand& zustand);
 
 }  // namespace culling

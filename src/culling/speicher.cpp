@@ -37,6 +37,20 @@ constexpr const char* TABELLE_ANLEGEN =
     " modus INTEGER NOT NULL,"
     " PRIMARY KEY (groesse, geaendert, abdruck, modus)) WITHOUT ROWID";
 
+// The photographer's decisions, keyed like the measurements but the same in every mode. Made on
+// the first decision, so that a store of the same schema without it stays readable both ways.
+constexpr const char* ENTSCHEIDUNGEN_ANLEGEN =
+    "CREATE TABLE IF NOT EXISTS entscheidungen ("
+    " groesse INTEGER NOT NULL,"
+    " geaendert INTEGER NOT NULL,"
+    " abdruck INTEGER NOT NULL,"
+    " wahl INTEGER NOT NULL,"
+    " sterne INTEGER,"
+    " farbe INTEGER NOT NULL,"
+    " pfad TEXT NOT NULL,"
+    " gesetzt INTEGER NOT NULL,"
+    " PRIMARY KEY (groesse, geaendert, abdruck)) WITHOUT ROWID";
+
 // From schema 1: its rows were all measured in the standard mode and stay valid. The new table
 // is made by TABELLE_ANLEGEN, so the two layouts cannot drift apart.
 std::string schema_1_uebernehmen() {
@@ -490,6 +504,93 @@ void Speicher::ablegen(const std::vector<Ablage>& neue) {
     // Locked, full, read-only: the rest of the run goes on without writing (and without
     // waiting again).
     schreiben_an_ = false;
+}
+
+int Speicher::entscheidungen_lesen(const std::vector<std::optional<Schluessel>>& schluessel,
+                                   std::vector<Entscheidung>& gefunden) {
+    gefunden.assign(schluessel.size(), Entscheidung{});
+    Anweisung suche(db_->db,
+                    "SELECT wahl, sterne, farbe FROM entscheidungen"
+                    " WHERE groesse = ?1 AND geaendert = ?2 AND abdruck = ?3");
+    // No table yet: no decision was ever made with this store.
+    if (!suche.bereit()) return SQLITE_OK;
+    for (std::size_t i = 0; i < schluessel.size(); ++i) {
+        if (!schluessel[i]) continue;
+        suche.schluessel(1, *schluessel[i]);
+        const int schritt = suche.schritt();
+        if (schritt == SQLITE_ROW) {
+            Entscheidung& e = gefunden[i];
+            const std::int64_t wahl = sqlite3_column_int64(*suche, 0);
+            const std::int64_t farbe = sqlite3_column_int64(*suche, 2);
+            // A value this program does not know stays unread rather than misread.
+            if (wahl >= 0 && wahl <= static_cast<std::int64_t>(Wahl::Aussortieren))
+                e.wahl = static_cast<Wahl>(wahl);
+            if (sqlite3_column_type(*suche, 1) == SQLITE_INTEGER) {
+                const std::int64_t sterne = sqlite3_column_int64(*suche, 1);
+                if (sterne >= 0 && sterne <= 5) e.sterne = static_cast<int>(sterne);
+            }
+            if (farbe >= 0 && farbe <= static_cast<std::int64_t>(Farbe::Blau))
+                e.farbe = static_cast<Farbe>(farbe);
+        } else if (schritt != SQLITE_DONE) {
+            gefunden.assign(schluessel.size(), Entscheidung{});
+            return schritt;
+        }
+        suche.zuruecksetzen();
+    }
+    return SQLITE_OK;
+}
+
+std::vector<Entscheidung> Speicher::entscheidungen(
+    const std::vector<std::optional<Schluessel>>& schluessel) {
+    std::vector<Entscheidung> gefunden(schluessel.size());
+    if (!an()) return gefunden;
+    if (const int code = entscheidungen_lesen(schluessel, gefunden); code != SQLITE_OK)
+        scheitern(code);
+    return gefunden;
+}
+
+std::optional<Entscheidung> Speicher::entscheiden(
+    const Schluessel& schluessel, const fs::path& pfad,
+    const std::function<void(Entscheidung&)>& aendern) {
+    if (!schreiben_an_ || !db_) return std::nullopt;
+    sqlite3* db = db_->db;
+    // Read and write under one lock: the window and the tool may decide on one file at once.
+    int code = ausfuehren(db, "BEGIN IMMEDIATE");
+    if (code == SQLITE_OK) code = ausfuehren(db, ENTSCHEIDUNGEN_ANLEGEN);
+    Entscheidung e;
+    if (code == SQLITE_OK) {
+        std::vector<Entscheidung> bisher;
+        code = entscheidungen_lesen({schluessel}, bisher);
+        if (code == SQLITE_OK) e = bisher.front();
+    }
+    if (code == SQLITE_OK) {
+        aendern(e);
+        if (e.sterne && (*e.sterne < 0 || *e.sterne > 5)) e.sterne.reset();
+        Anweisung a(db, e.leer()
+                            ? "DELETE FROM entscheidungen"
+                              " WHERE groesse = ?1 AND geaendert = ?2 AND abdruck = ?3"
+                            : "INSERT OR REPLACE INTO entscheidungen"
+                              " (groesse, geaendert, abdruck, wahl, sterne, farbe, pfad, gesetzt)"
+                              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        code = a.bereit() ? SQLITE_OK : a.code();
+        if (code == SQLITE_OK) {
+            a.schluessel(1, schluessel);
+            if (!e.leer()) {
+                a.zahl(4, static_cast<std::int64_t>(e.wahl));
+                if (e.sterne) a.zahl(5, *e.sterne);  // unbound: NULL
+                a.zahl(6, static_cast<std::int64_t>(e.farbe));
+                a.text(7, texte::pfad_text(pfad));
+                a.zahl(8, jetzt_);
+            }
+            const int schritt = a.schritt();
+            if (schritt != SQLITE_DONE) code = schritt;
+        }
+    }
+    if (code == SQLITE_OK) code = ausfuehren(db, "COMMIT");
+    if (code == SQLITE_OK) return e;
+    scheitern(code);
+    ausfuehren(db, "ROLLBACK");
+    return std::nullopt;
 }
 
 }  // namespace culling

@@ -9,12 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "culling/abdruck.h"
+#include "culling/entscheidung.h"
 #include "culling/messen.h"
 #include "culling/messversion.h"
 #include "culling/speicherzustand.h"
@@ -69,6 +71,16 @@ class Speicher {
     // One transaction: the new measurements and the sightings noted by nachschlagen.
     void ablegen(const std::vector<Ablage>& neue);
 
+    // The photographer's decisions, one per key (empty where none is kept); the same for every
+    // mode. A store without decisions, or one that cannot be read, has none.
+    std::vector<Entscheidung> entscheidungen(
+        const std::vector<std::optional<Schluessel>>& schluessel);
+    // Changes the decision on the file with this key in one transaction, at once and on its
+    // own (an empty result forgets it): the decision as kept, or none when the store cannot
+    // take it (zustand() says why).
+    std::optional<Entscheidung> entscheiden(const Schluessel& schluessel, const fs::path& pfad,
+                                            const std::function<void(Entscheidung&)>& aendern);
+
   private:
     struct Verbindung;
 
@@ -82,6 +94,9 @@ class Speicher {
     // old store is left at its name, so a new one may be started there.
     bool kaputt_beiseitelegen();
     bool schreiben(const std::vector<Ablage>& neue, int& code);
+    // SQLite's code; gefunden holds one (maybe empty) decision per key.
+    int entscheidungen_lesen(const std::vector<std::optional<Schluessel>>& schluessel,
+                             std::vector<Entscheidung>& gefunden);
 
     fs::path datei_;
     std::uint64_t version_;

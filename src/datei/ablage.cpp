@@ -150,7 +150,7 @@ Status Ablage::_beiseite_sichern() {
     if (!s.ok()) {
         beiseite_->fehler = s.text();
         return Status::fehler("Speichern abgelehnt: " + _text(pfad_) +
-                                  " liess sich nicht lesen wie geschrieben und ist noch nicht "
+                                  " ließ sich nicht lesen wie geschrieben und ist noch nicht "
                                   "beiseite kopiert (" +
                                   s.text() + ")",
                               s.code());
@@ -168,7 +168,7 @@ Status Ablage::_fremde_fassung_sichern() {
     fs::path kopie;
     if (Status s = beiseite_kopieren(pfad_, ".fremd_", jetzt(), kopie); !s.ok())
         return Status::fehler("Speichern abgelehnt: " + _text(pfad_) +
-                                  " wurde von einem anderen Programm geaendert und liess sich "
+                                  " wurde von einem anderen Programm geändert und ließ sich "
                                   "nicht beiseite kopieren (" +
                                   s.text() + ")",
                               s.code());
@@ -249,7 +249,7 @@ Status Ablage::speichern(const std::function<Fassung(bool fremd)>& inhalt) {
                                   " wird gerade von einem anderen Programm "
                                   "gespeichert (nach " +
                                   _dauer(warten_) +
-                                  " noch gesperrt); nichts geaendert, bitte noch einmal versuchen",
+                                  " noch gesperrt); nichts geändert, bitte noch einmal versuchen",
                               s.code());
     }
     if (Status s = _beiseite_sichern(); !s.ok()) return s;
@@ -262,10 +262,10 @@ Status Ablage::speichern(const std::function<Fassung(bool fremd)>& inhalt) {
                               std::make_error_code(std::errc::not_enough_memory));
     }
     if (fassung.text.size() > hoechstens_)
-        return Status::fehler("Speichern abgelehnt: " + _text(pfad_) + " wuerde " +
+        return Status::fehler("Speichern abgelehnt: " + _text(pfad_) + " würde " +
                                   _groesse(fassung.text.size()) +
-                                  " gross, das Programm liest hoechstens " + _groesse(hoechstens_) +
-                                  "; nichts geaendert",
+                                  " groß, das Programm liest höchstens " + _groesse(hoechstens_) +
+                                  "; nichts geändert",
                               std::make_error_code(std::errc::file_too_large));
     if (fremd && fassung.ueberstimmt)
         if (Status s = _fremde_fassung_sichern(); !s.ok()) return s;

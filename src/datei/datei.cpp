@@ -47,7 +47,7 @@ Fd& Fd::operator=(Fd&& anderes) noexcept {
 
 Status sperren(const fs::path& sperrdatei, std::chrono::milliseconds warten, Fd& fd) {
     fd = roh::oeffnen_zum_sperren(sperrdatei);
-    if (!fd.offen()) return Status::fehler("Sperrdatei oeffnen", sperrdatei, letzter_fehler());
+    if (!fd.offen()) return Status::fehler("Sperrdatei öffnen", sperrdatei, letzter_fehler());
     const auto bis = std::chrono::steady_clock::now() + warten;
     auto pause = std::chrono::milliseconds(2);
     for (;;) {
@@ -176,7 +176,7 @@ Status temp_anlegen(const fs::path& ziel, fs::path& temp, Fd& fd) {
     const Status s = freien_namen_nehmen(
         [&](int n) { return name_plus(ziel, n == 0 ? ".tmp" : ".tmp." + std::to_string(n)); },
         [&](const fs::path& name) { return exklusiv_anlegen(name, fd); }, temp);
-    if (!s.ok()) return Status::fehler("Temporaere Datei anlegen", temp, s.code());
+    if (!s.ok()) return Status::fehler("Temporäre Datei anlegen", temp, s.code());
     return s;
 }
 
@@ -195,7 +195,7 @@ Status temp_schreiben(const fs::path& ziel, std::string_view inhalt, fs::path& t
     if (Status z = fd.schliessen(temp); s.ok()) s = z;
     if (!s.ok()) {
         entfernen(temp);
-        return Status::fehler("Temporaere Datei schreiben", temp, s.code());
+        return Status::fehler("Temporäre Datei schreiben", temp, s.code());
     }
     return {};
 }
@@ -271,7 +271,7 @@ Status kopieren(const fs::path& von, const fs::path& nach) {
         const auto groesse_von = fs::file_size(von, e1);
         const auto groesse_nach = fs::file_size(nach, e2);
         if (e1 || e2 || groesse_nach != kopiert || groesse_von != kopiert)
-            s = Status::fehler("Kopie pruefen", nach,
+            s = Status::fehler("Kopie prüfen", nach,
                                e1   ? e1
                                : e2 ? e2
                                     : std::make_error_code(std::errc::io_error));

@@ -28,7 +28,7 @@ Status Fd::schliessen(const fs::path& pfad) {
     if (!offen()) return {};
     const Roh roh = roh_;
     roh_ = ungueltig();
-    if (::close(roh) != 0) return Status::fehler("Datei schliessen", pfad, letzter_fehler());
+    if (::close(roh) != 0) return Status::fehler("Datei schließen", pfad, letzter_fehler());
     return {};
 }
 
@@ -121,7 +121,7 @@ Status exklusiv_anlegen(const fs::path& pfad, Fd& fd) {
 
 Status sync(const Fd& fd, const fs::path& pfad) {
     if (::fsync(fd.roh()) != 0)
-        return Status::fehler("Datei auf den Datentraeger schreiben", pfad, letzter_fehler());
+        return Status::fehler("Datei auf den Datenträger schreiben", pfad, letzter_fehler());
     return {};
 }
 
@@ -129,10 +129,10 @@ Status ordner_sync(const fs::path& ordner) {
     const fs::path o = ordner.empty() ? fs::path(".") : ordner;
     Fd fd(::open(o.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.offen())
-        return Status::fehler("Ordner auf den Datentraeger schreiben", o, letzter_fehler());
+        return Status::fehler("Ordner auf den Datenträger schreiben", o, letzter_fehler());
     // Some file systems cannot sync a folder (EINVAL); the rename is then as durable as it gets.
     if (::fsync(fd.roh()) != 0 && errno != EINVAL && errno != EROFS)
-        return Status::fehler("Ordner auf den Datentraeger schreiben", o, letzter_fehler());
+        return Status::fehler("Ordner auf den Datenträger schreiben", o, letzter_fehler());
     return {};
 }
 

@@ -26,7 +26,7 @@ Status Fd::schliessen(const fs::path& pfad) {
     if (!offen()) return {};
     const Roh roh = roh_;
     roh_ = ungueltig();
-    if (!CloseHandle(roh)) return Status::fehler("Datei schliessen", pfad, letzter_fehler());
+    if (!CloseHandle(roh)) return Status::fehler("Datei schließen", pfad, letzter_fehler());
     return {};
 }
 
@@ -130,7 +130,7 @@ Status exklusiv_anlegen(const fs::path& pfad, Fd& fd) {
 
 Status sync(const Fd& fd, const fs::path& pfad) {
     if (!FlushFileBuffers(fd.roh()))
-        return Status::fehler("Datei auf den Datentraeger schreiben", pfad, letzter_fehler());
+        return Status::fehler("Datei auf den Datenträger schreiben", pfad, letzter_fehler());
     return {};
 }
 

@@ -44,7 +44,7 @@ bool json_pruefen(std::string_view text, std::string* fehler) {
     };
     // The parser would skip a byte-order mark; a file with one was not written by us.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") return nein("UTF-8-Byte-Order-Mark am Anfang");
-    if (!ist_utf8(text)) return nein("kein gueltiges UTF-8");
+    if (!ist_utf8(text)) return nein("kein gültiges UTF-8");
     if (!tiefe_ok(text)) return nein("zu tief verschachtelt");
     return true;
 }

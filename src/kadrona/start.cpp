@@ -62,22 +62,22 @@ std::string hilfe_text(const std::string& sprache) {
     return "Aufruf: kadrona [--de | --en]\n"
            "  oder: kadrona --selbsttest\n"
            "\n"
-           "Oeffnet das Fenster von Ovrenta Kadrona: den Models-Tab (Kontakte zu Models) und\n"
+           "Öffnet das Fenster von Ovrenta Kadrona: den Models-Tab (Kontakte zu Models) und\n"
            "den Aussortieren-Tab (die Fotos eines Shootings aussortieren).\n"
            "\n"
            "Optionen:\n"
-           "  --en, --de    Sprache der Oberflaeche; ohne beide nach LANGUAGE, LC_ALL,\n"
-           "                LC_MESSAGES, LANG (Deutsch fuer ein deutsches Gebietsschema, sonst\n"
+           "  --en, --de    Sprache der Oberfläche; ohne beide nach LANGUAGE, LC_ALL,\n"
+           "                LC_MESSAGES, LANG (Deutsch für ein deutsches Gebietsschema, sonst\n"
            "                Englisch; Deutsch, wenn keine gesetzt ist); --en gilt vor --de\n"
-           "  --selbsttest  prueft Programmordner, Datenordner und Gesichtserkennung, zeigt\n"
-           "                den Bericht und endet, ohne das Fenster zu oeffnen\n"
+           "  --selbsttest  prüft Programmordner, Datenordner und Gesichtserkennung, zeigt\n"
+           "                den Bericht und endet, ohne das Fenster zu öffnen\n"
            "  -h, --help    zeigt diese Hilfe und endet\n"
            "  --version     zeigt die Version und endet\n"
            "\n"
            "Exit-Codes:\n"
            "  0  das Fenster wurde geschlossen; bei --selbsttest: die Gesichtserkennung\n"
            "     arbeitet\n"
-           "  1  kein Fenster liess sich oeffnen (der Grund wird ausgegeben); bei\n"
+           "  1  kein Fenster ließ sich öffnen (der Grund wird ausgegeben); bei\n"
            "     --selbsttest: die Gesichtserkennung ist aus\n"
            "\n"
            "Beispiele:\n"
@@ -88,7 +88,7 @@ std::string hilfe_text(const std::string& sprache) {
 namespace {
 
 void gui_fehler(const std::string& fehler) {
-    std::cout << "GUI laesst sich nicht oeffnen: " << fehler << std::endl;
+    std::cout << "GUI lässt sich nicht öffnen: " << fehler << std::endl;
 }
 
 // Qt ends the process with a fatal message when its platform plugin cannot start; turn that

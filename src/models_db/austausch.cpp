@@ -26,23 +26,23 @@ const texte::Tabelle& _texte() {
          {
              {"ics_titel", "Wiedervorlage: {name}"},
              {"ics_status", "Status: {status}"},
-             {"m_doppelt", "Zeile {zeile}: {wert} ist schon vorhanden - uebersprungen"},
+             {"m_doppelt", "Zeile {zeile}: {wert} ist schon vorhanden - übersprungen"},
              {"m_feldzahl", "Zeile {zeile}: {anzahl} Felder, die Kopfzeile hat {erwartet}"},
-             {"m_anfuehrung", "Zeile {zeile}: ein Anfuehrungszeichen wird nicht geschlossen"},
-             {"m_ungueltig", "Zeile {zeile}: {spalte} \"{wert}\" ist kein gueltiger Wert"},
+             {"m_anfuehrung", "Zeile {zeile}: ein Anführungszeichen wird nicht geschlossen"},
+             {"m_ungueltig", "Zeile {zeile}: {spalte} \"{wert}\" ist kein gültiger Wert"},
              {"m_version",
               "Zeile {zeile}: vCard-Version {wert} wird nicht gelesen (nur 3.0 und "
               "4.0)"},
              {"m_kodierung", "Zeile {zeile}: {spalte} in der Kodierung {wert} wird nicht gelesen"},
              {"m_karte_offen", "Zeile {zeile}: vCard ohne END:VCARD"},
              {"m_zeile_unlesbar", "Zeile {zeile}: vCard mit unlesbarer Zeile {anzahl}"},
-             {"u_leer", "Die Datei enthaelt keine Eintraege."},
+             {"u_leer", "Die Datei enthält keine Einträge."},
              {"u_keine_spalte",
               "Keine bekannte Spalte in der Kopfzeile (erwartet werden Spalten wie name, "
               "portalname, portal)."},
              {"u_keine_karte", "Keine vCard in der Datei (BEGIN:VCARD fehlt)."},
              {"u_utf16", "Die Datei ist in UTF-16 gespeichert - bitte als UTF-8 speichern."},
-             {"u_zu_viele", "Mehr als {max} Eintraege - nichts importiert."},
+             {"u_zu_viele", "Mehr als {max} Einträge - nichts importiert."},
          }},
         {"en",
          {
@@ -187,8 +187,8 @@ datei::Status exportieren(const Sammlung& sammlung, Format format, const fs::pat
     if (art == fs::file_type::symlink)
         return datei::Status::fehler(
             "Export abgelehnt: " + texte::pfad_text(ziel) +
-                " ist eine symbolische Verknuepfung und wird nie ersetzt; bitte die Datei selbst "
-                "angeben (fuer die Standardausgabe: -)",
+                " ist eine symbolische Verknüpfung und wird nie ersetzt; bitte die Datei selbst "
+                "angeben (für die Standardausgabe: -)",
             std::make_error_code(std::errc::operation_not_permitted));
     if (art == fs::file_type::directory)
         return datei::Status::fehler("Exportieren", ziel,
@@ -197,7 +197,7 @@ datei::Status exportieren(const Sammlung& sammlung, Format format, const fs::pat
         art != fs::file_type::regular)
         return datei::Status::fehler(
             "Export abgelehnt: " + texte::pfad_text(ziel) +
-                " ist keine gewoehnliche Datei (Pipe, Geraet oder Socket); fuer die "
+                " ist keine gewöhnliche Datei (Pipe, Gerät oder Socket); für die "
                 "Standardausgabe bitte - angeben",
             std::make_error_code(std::errc::operation_not_permitted));
     std::string text;
@@ -226,7 +226,7 @@ datei::Status importieren(Sammlung& sammlung, Format format, const fs::path& que
                           Importbericht& bericht) {
     bericht = Importbericht{};
     if (format == Format::ics)
-        return datei::Status::fehler("Importieren aus iCalendar wird nicht unterstuetzt",
+        return datei::Status::fehler("Importieren aus iCalendar wird nicht unterstützt",
                                      std::make_error_code(std::errc::invalid_argument));
     std::string text;
     if (datei::Status s = datei::lesen(quelle, text, IMPORT_HOECHSTENS); !s.ok()) return s;

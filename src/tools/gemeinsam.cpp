@@ -41,7 +41,7 @@ const texte::Tabelle& gemeinsame_texte() {
 constexpr Option GEMEINSAME_OPTIONEN[] = {
     {.name = "--en",
      .hilfe = {"Sprache der Ausgabe; ohne beide nach LANGUAGE, LC_ALL, LC_MESSAGES, LANG "
-               "(Deutsch fuer ein deutsches Gebietsschema, sonst Englisch; Deutsch, wenn "
+               "(Deutsch für ein deutsches Gebietsschema, sonst Englisch; Deutsch, wenn "
                "keine gesetzt ist); --en gilt vor --de",
                "language of the output; without either, from LANGUAGE, LC_ALL, LC_MESSAGES, "
                "LANG (German for a German locale, English for any other; German when none "

@@ -35,31 +35,31 @@ const texte::Tabelle& tool_texte() {
          {
              {"kein_befehl", "Kein Befehl angegeben (liste, export oder import)"},
              {"unbekannter_befehl", "Unbekannter Befehl: {wert} (liste, export oder import)"},
-             {"zu_viel", "Ueberzaehliges Argument: {wert}"},
-             {"nur_liste", "{opt} gehoert zu liste"},
-             {"nur_austausch", "{opt} gehoert zu export und import"},
+             {"zu_viel", "Überzähliges Argument: {wert}"},
+             {"nur_liste", "{opt} gehört zu liste"},
+             {"nur_austausch", "{opt} gehört zu export und import"},
              {"format_export", "export braucht genau eine der Optionen --vcard, --ics, --csv"},
              {"format_import", "import braucht genau eine der Optionen --csv, --vcard"},
-             {"status", "Unbekannter Status \"{wert}\"; moeglich sind: {liste}"},
+             {"status", "Unbekannter Status \"{wert}\"; möglich sind: {liste}"},
              {"stichtag", "--stichtag erwartet ein Datum JJJJ-MM-TT, nicht \"{wert}\""},
              {"kein_ordner", "Kein Ordner: {pfad}"},
              {"unbrauchbar",
-              "{datei} ist nicht lesbar; die Datei liegt unveraendert als Kopie in {kopie}. "
+              "{datei} ist nicht lesbar; die Datei liegt unverändert als Kopie in {kopie}. "
               "Nichts getan."},
              {"bereinigt",
               "Hinweis: {datei} wurde beim Lesen bereinigt; die Fassung davor liegt in {kopie}"},
              {"beiseite_fehler",
-              "{datei} ist nicht lesbar, wie es geschrieben waere, und liess sich nicht "
+              "{datei} ist nicht lesbar, wie es geschrieben wäre, und ließ sich nicht "
               "beiseitekopieren ({grund}). Nichts getan."},
-             {"exportiert", "{anzahl} Eintraege nach {datei} geschrieben"},
+             {"exportiert", "{anzahl} Einträge nach {datei} geschrieben"},
              {"exportiert_ics", "{anzahl} Wiedervorlagen nach {datei} geschrieben"},
-             {"leer", "Keine Eintraege - keine Datei geschrieben"},
+             {"leer", "Keine Einträge - keine Datei geschrieben"},
              {"leer_ics", "Kein Eintrag hat eine Wiedervorlage - keine Datei geschrieben"},
-             {"unveraendert", "{datei} enthaelt genau diesen Export schon - nicht neu geschrieben"},
+             {"unveraendert", "{datei} enthält genau diesen Export schon - nicht neu geschrieben"},
              {"vorher", "Die vorige Fassung von {datei} liegt jetzt in {kopie}"},
              {"importiert", "{neu} importiert, {doppelt} schon vorhanden, {fehler} fehlerhaft"},
              {"fremd",
-              "Hinweis: {datei} wurde waehrenddessen von einem anderen Programm geaendert; "
+              "Hinweis: {datei} wurde währenddessen von einem anderen Programm geändert; "
               "diese Fassung liegt in {kopie}"},
          }},
         {"en",
@@ -109,27 +109,27 @@ constexpr werkzeug::Option OPTIONEN[] = {
                "the data folder holding models.json (default: the program's)"}},
     {.name = "--suche",
      .wert = {"TEXT", "TEXT"},
-     .hilfe = {"liste: nur Eintraege, deren Name, Portal, Ort, Notizen, "
-               "Profiladresse, Bereiche oder Verlauf den Text enthalten, gross oder klein",
+     .hilfe = {"liste: nur Einträge, deren Name, Portal, Ort, Notizen, "
+               "Profiladresse, Bereiche oder Verlauf den Text enthalten, groß oder klein",
                "liste: only entries whose name, portal, place, notes, profile "
                "address, areas or history hold the text, in any case"}},
     {.name = "--status",
      .wert = {"S", "S"},
-     .hilfe = {"liste: nur Eintraege mit diesem Status, als Schluessel oder Bezeichnung "
-               "in einer der Sprachen; die Schluessel:\n{status}",
+     .hilfe = {"liste: nur Einträge mit diesem Status, als Schlüssel oder Bezeichnung "
+               "in einer der Sprachen; die Schlüssel:\n{status}",
                "liste: only entries with this status, as the key or a label in either "
                "language; the keys:\n{status}"}},
     {.name = "--nur-faellig",
-     .hilfe = {"liste: nur faellige Wiedervorlagen (heute oder frueher, "
+     .hilfe = {"liste: nur fällige Wiedervorlagen (heute oder früher, "
                "nicht abgeschlossen)",
                "liste: only entries whose follow-up is due (today or earlier, "
                "not finished)"}},
     {.name = "--stichtag",
      .wert = {"JJJJ-MM-TT", "YYYY-MM-DD"},
-     .hilfe = {"liste: der Tag, der fuer --nur-faellig als heute gilt",
+     .hilfe = {"liste: der Tag, der für --nur-faellig als heute gilt",
                "liste: the day that counts as today for --nur-faellig"}},
     {.name = "--json",
-     .hilfe = {"liste: die Eintraege als JSON-Liste, mit den Schluesseln der "
+     .hilfe = {"liste: die Einträge als JSON-Liste, mit den Schlüsseln der "
                "Sammlungsdatei",
                "liste: the entries as a JSON array, with the keys of the "
                "collection file"}},
@@ -143,7 +143,7 @@ constexpr werkzeug::Option OPTIONEN[] = {
                "export: the follow-up dates as an iCalendar file"}},
     {.name = "--csv",
      .wert = {"DATEI", "FILE"},
-     .hilfe = {"export, import: eine CSV-Datei fuer Tabellenprogramme (export: - schreibt wie "
+     .hilfe = {"export, import: eine CSV-Datei für Tabellenprogramme (export: - schreibt wie "
                "bei --vcard und --ics auf die Standardausgabe)",
                "export, import: a CSV file for spreadsheets (export: - writes to standard "
                "output, as with --vcard and --ics)"}},
@@ -152,14 +152,14 @@ constexpr werkzeug::Option OPTIONEN[] = {
 constexpr werkzeug::Exitcode EXITCODES[] = {
     {OK, {"fertig", "done"}},
     {FEHLER,
-     {"eine Datei liess sich nicht lesen oder schreiben, die Sammlungsdatei ist nicht "
+     {"eine Datei ließ sich nicht lesen oder schreiben, die Sammlungsdatei ist nicht "
       "lesbar, oder ein Import fand unlesbare Zeilen oder Karten (die anderen sind "
       "importiert)",
       "a file could not be read or written, the collection file cannot be read, or an "
       "import found rows or cards it could not read (the others were imported)"}},
     {FALSCHER_AUFRUF,
      {"falscher Aufruf: kein oder unbekannter Befehl, unbekannte Option, fehlender oder "
-      "ungueltiger Wert, ein Datenordner, den es nicht gibt; nichts getan",
+      "ungültiger Wert, ein Datenordner, den es nicht gibt; nichts getan",
       "wrong call: no or unknown command, unknown option, missing or invalid value, a "
       "data folder that does not exist; nothing done"}},
 };
@@ -185,11 +185,11 @@ const werkzeug::Beschreibung& beschreibung() {
              "--csv FILE\n"
              "  or:  kadrona-models [--daten FOLDER] [--en] import --csv FILE | --vcard FILE"},
         .zweck =
-            {"Die Model-Eintraege des Models-Tabs, ohne Fenster:\n"
-             "  liste   zeigt sie wie die Liste: Name, Status, Wiedervorlage, faellige zuerst\n"
+            {"Die Model-Einträge des Models-Tabs, ohne Fenster:\n"
+             "  liste   zeigt sie wie die Liste: Name, Status, Wiedervorlage, fällige zuerst\n"
              "  export  schreibt alle in eine vCard-, iCalendar- oder CSV-Datei\n"
              "  import  nimmt die Zeilen einer CSV- oder die Karten einer vCard-Datei als\n"
-             "          neue Eintraege auf; schon vorhandene werden uebersprungen",
+             "          neue Einträge auf; schon vorhandene werden übersprungen",
              "The model entries of the Models tab, without a window:\n"
              "  liste   prints them as the list shows them: name, status, follow-up, due first\n"
              "  export  writes all of them to a vCard, iCalendar or CSV file\n"

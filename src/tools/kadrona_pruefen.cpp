@@ -6,11 +6,13 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +28,7 @@
 #endif
 
 #include "culling/aufnahmezeit.h"
+#include "culling/entscheidung.h"
 #include "culling/gesichtsnetz.h"
 #include "culling/messen.h"
 #include "culling/problem.h"
@@ -63,30 +66,37 @@ const texte::Tabelle& tool_texte() {
              {"threads", "--threads erwartet eine ganze Zahl von 1 bis {max}, nicht \"{wert}\""},
              {"kein_ordner", "Kein Ordner angegeben"},
              {"zwei_ordner", "Nur ein Ordner, nicht \"{wert}\" dazu"},
-             {"beides", "--aussortieren und --zuruecknehmen schliessen sich aus"},
-             {"xmp_und", "--xmp schliesst --aussortieren und --zuruecknehmen aus"},
+             {"beides", "--aussortieren und --zuruecknehmen schließen sich aus"},
+             {"xmp_und", "--xmp schließt --aussortieren und --zuruecknehmen aus"},
              {"xmp_stil", "--xmp-stil erwartet adobe oder voll, nicht \"{wert}\""},
              {"xmp_stil_allein", "--xmp-stil gilt nur mit --xmp"},
              {"xmp_markiert",
-              "{n} Aufnahmen in XMP als abgelehnt markiert ({geaendert} Begleitdateien geaendert, "
+              "{n} Aufnahmen in XMP als abgelehnt markiert ({geaendert} Begleitdateien geändert, "
               "{angelegt} angelegt), Protokoll {protokoll}"},
-             {"xmp_zurueck", "{n} XMP-Begleitdateien zurueckgesetzt (Protokoll {protokoll})"},
-             {"daten_ohne", "--daten und --ohne-speicher schliessen sich aus"},
+             {"xmp_zurueck", "{n} XMP-Begleitdateien zurückgesetzt (Protokoll {protokoll})"},
+             {"daten_ohne", "--daten und --ohne-speicher schließen sich aus"},
              {"warnung", "Warnung: {text}"},
              {"nicht_ordner", "Kein Ordner: {pfad}"},
              {"aussortieren", "aussortieren"},
              {"behalten", "behalten"},
+             {"von_hand", " (von Hand)"},
+             {"entscheidung_wert",
+              "--entscheiden braucht DATEI=WERT[,WERT…] mit behalten, aussortieren, offen, 0 bis "
+              "5 (Sterne), rot, gelb, gruen, blau, keine (Farbe) oder - (alles vergessen), nicht "
+              "\"{wert}\""},
+             {"entscheidung_fehler", "Entscheidung für {datei} nicht aufbewahrt: {grund}"},
+             {"entscheidung_ohne", "--entscheiden braucht den Messwerte-Speicher"},
              {"nicht_bewertbar", "nicht bewertbar"},
              {"summe",
-              "{n} Aufnahmen, {aus} zum Aussortieren, {nb} nicht bewertbar, Median-Schaerfe "
+              "{n} Aufnahmen, {aus} zum Aussortieren, {nb} nicht bewertbar, Median-Schärfe "
               "{median:.0f}"},
              {"erkennung_aus", "Gesichtserkennung aus: {grund}"},
-             {"genau_aus", "Die genaue Pruefung geht nicht: {grund}"},
+             {"genau_aus", "Die genaue Prüfung geht nicht: {grund}"},
              {"abgebrochen", "Abgebrochen - es wurde nichts verschoben"},
              {"abgebrochen_xmp", "Abgebrochen - es wurde nichts markiert"},
              {"verschoben", "{n} Dateien nach {ordner} verschoben, Protokoll {protokoll}"},
-             {"kein_protokoll", "Kein Protokoll in {ordner} - nichts zurueckzunehmen"},
-             {"zurueck", "{n} Dateien zurueckgelegt (Protokoll {protokoll})"},
+             {"kein_protokoll", "Kein Protokoll in {ordner} - nichts zurückzunehmen"},
+             {"zurueck", "{n} Dateien zurückgelegt (Protokoll {protokoll})"},
          }},
         {"en",
          {
@@ -107,6 +117,12 @@ const texte::Tabelle& tool_texte() {
              {"nicht_ordner", "Not a folder: {pfad}"},
              {"aussortieren", "reject"},
              {"behalten", "keep"},
+             {"von_hand", " (by hand)"},
+             {"entscheidung_wert",
+              "--entscheiden needs FILE=VALUE[,VALUE…] with behalten, aussortieren, offen, 0 to 5 "
+              "(stars), rot, gelb, gruen, blau, keine (label) or - (forget all), not \"{wert}\""},
+             {"entscheidung_fehler", "Decision for {datei} not kept: {grund}"},
+             {"entscheidung_ohne", "--entscheiden needs the measurement store"},
              {"nicht_bewertbar", "not assessable"},
              {"summe",
               "{n} shots, {aus} to sort out, {nb} not assessable, median sharpness {median:.0f}"},
@@ -130,12 +146,12 @@ constexpr werkzeug::Option OPTIONEN[] = {
     {.name = "--rekursiv", .hilfe = {"nimmt die Unterordner mit", "includes the subfolders"}},
     {.name = "--strenge",
      .wert = {"ZAHL", "NUMBER"},
-     .hilfe = {"wie streng Unschaerfe beurteilt wird, {min} bis {max} (Vorgabe {vorgabe}): "
-               "unscharf ist, was unter diesem Anteil der Median-Schaerfe des Ordners liegt",
+     .hilfe = {"wie streng Unschärfe beurteilt wird, {min} bis {max} (Vorgabe {vorgabe}): "
+               "unscharf ist, was unter diesem Anteil der Median-Schärfe des Ordners liegt",
                "how strictly blur is judged, {min} to {max} (default {vorgabe}): a shot is "
                "blurry when its sharpness is below this share of the folder's median"}},
     {.name = "--ohne-schaerfe",
-     .hilfe = {"beurteilt die Schaerfe nicht", "does not judge sharpness"}},
+     .hilfe = {"beurteilt die Schärfe nicht", "does not judge sharpness"}},
     {.name = "--ohne-augen",
      .hilfe = {"beurteilt geschlossene Augen nicht", "does not judge closed eyes"}},
     {.name = "--belichtung",
@@ -144,14 +160,14 @@ constexpr werkzeug::Option OPTIONEN[] = {
      .hilfe = {"beurteilt jedes Bild einer Serie auch gegen das beste der Serie",
                "also judges each frame of a series against the best frame of it"}},
     {.name = "--genau",
-     .hilfe = {"genaue Pruefung: neuronale Gesichtserkennung, Schaerfe an Augen und Gesicht, "
-               "die Dunkelheit und Rauschen nicht taeuschen",
+     .hilfe = {"genaue Prüfung: neuronale Gesichtserkennung, Schärfe an Augen und Gesicht, "
+               "die Dunkelheit und Rauschen nicht täuschen",
                "accurate check: neural face detection, sharpness at the eyes and face that "
                "darkness and noise cannot fool"}},
     {.name = "--threads",
      .wert = {"N", "N"},
-     .hilfe = {"misst mit N Threads (1 bis {threads_max}; Vorgabe: die Haelfte der "
-               "Prozessorkerne, mindestens 1, hoechstens 8)",
+     .hilfe = {"misst mit N Threads (1 bis {threads_max}; Vorgabe: die Hälfte der "
+               "Prozessorkerne, mindestens 1, höchstens 8)",
                "measures on N threads (1 to {threads_max}; default: half the processor cores, "
                "at least 1, at most 8)"}},
     {.name = "--json",
@@ -162,7 +178,7 @@ constexpr werkzeug::Option OPTIONEN[] = {
                "moves the rejects to FOLDER/aussortiert"}},
     {.name = "--xmp",
      .hilfe = {"verschiebt nichts, sondern markiert den Ausschuss in den XMP-Begleitdateien "
-               "(Bewertung -1, abgelehnt); andere Eintraege bleiben erhalten",
+               "(Bewertung -1, abgelehnt); andere Einträge bleiben erhalten",
                "moves nothing but marks the rejects in their XMP sidecars (rating -1, "
                "rejected); every other entry is kept"}},
     {.name = "--xmp-stil",
@@ -172,8 +188,20 @@ constexpr werkzeug::Option OPTIONEN[] = {
                "name of new sidecars: adobe = IMG_0001.xmp (default), "
                "voll = IMG_0001.CR3.xmp"}},
     {.name = "--zuruecknehmen",
-     .hilfe = {"nimmt den neuesten Lauf zurueck, Verschieben wie XMP",
+     .hilfe = {"nimmt den neuesten Lauf zurück, Verschieben wie XMP",
                "undoes the newest run, a move or an XMP marking"}},
+    {.name = "--entscheiden",
+     .wert = {"DATEI=WERT", "FILE=VALUE"},
+     .hilfe = {"hält vor der Prüfung die eigene Entscheidung zu einer Aufnahme fest (mehrfach "
+               "möglich; DATEI relativ zum ORDNER): behalten, aussortieren, offen (zurück zum "
+               "Urteil der Prüfung), 0 bis 5 Sterne, Farbe rot, gelb, gruen, blau oder keine, "
+               "mehrere mit Komma; - vergisst alles. Sie gilt in jeder späteren Prüfung und im "
+               "Fenster, auch nach Verschieben und Zurücknehmen, und geht vor das Urteil",
+               "records your own decision on a shot before the check (repeatable; FILE relative "
+               "to FOLDER): behalten (keep), aussortieren (reject), offen (back to the check's "
+               "verdict), 0 to 5 stars, label rot, gelb, gruen, blau or keine, several with "
+               "commas; - forgets all. It holds in every later check and in the window, also "
+               "after a move and an undo, and wins over the verdict"}},
     {.name = "--daten",
      .wert = {"ORDNER", "FOLDER"},
      .hilfe = {"Datenordner mit dem Messwerte-Speicher (Vorgabe: der des Programms)",
@@ -185,16 +213,16 @@ constexpr werkzeug::Option OPTIONEN[] = {
 
 constexpr werkzeug::Exitcode EXITCODES[] = {
     {OK,
-     {"die Pruefung lief (und ein verlangtes Verschieben, Markieren oder Zuruecknehmen "
+     {"die Prüfung lief (und ein verlangtes Verschieben, Markieren oder Zurücknehmen "
       "ohne Probleme)",
       "the check ran (and a requested move, marking or undo had no problems)"}},
     {PROBLEME,
-     {"Dateien liessen sich nicht verschieben, markieren oder zuruecklegen, es gab "
-      "nichts zurueckzunehmen, oder die genaue Pruefung ist nicht verfuegbar",
+     {"Dateien ließen sich nicht verschieben, markieren oder zurücklegen, es gab "
+      "nichts zurückzunehmen, oder die genaue Prüfung ist nicht verfügbar",
       "some files could not be moved, marked or put back, there was nothing to undo, or the "
       "accurate check is not available"}},
     {FALSCHER_AUFRUF,
-     {"falscher Aufruf: unbekannte Option, fehlender oder ungueltiger Wert, kein Ordner; "
+     {"falscher Aufruf: unbekannte Option, fehlender oder ungültiger Wert, kein Ordner; "
       "nichts getan",
       "wrong call: unknown option, missing or invalid value, no folder; nothing done"}},
     {UNTERBROCHEN,
@@ -211,18 +239,18 @@ const werkzeug::Beschreibung& beschreibung() {
              "[--json]\n"
              "                        [--aussortieren | --zuruecknehmen] [--daten ORDNER | "
              "--ohne-speicher]\n"
-             "                        [--xmp [--xmp-stil adobe|voll]]",
+             "                        [--xmp [--xmp-stil adobe|voll]] [--entscheiden DATEI=WERT …]",
              "Usage: kadrona-pruefen FOLDER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
              "[--ohne-augen]\n"
              "                       [--belichtung] [--serien] [--genau] [--threads N] [--en] "
              "[--json]\n"
              "                       [--aussortieren | --zuruecknehmen] [--daten FOLDER | "
              "--ohne-speicher]\n"
-             "                       [--xmp [--xmp-stil adobe|voll]]"},
+             "                       [--xmp [--xmp-stil adobe|voll]] [--entscheiden FILE=VALUE …]"},
         .zweck =
-            {"Prueft einen Ordner mit Fotos wie der Aussortieren-Tab: je Aufnahme eine Zeile\n"
-             "mit Datei, Urteil, Schaerfe und Gruenden, dazu eine Summe. Verschoben oder\n"
-             "markiert wird nur auf Wunsch, geloescht nie.",
+            {"Prüft einen Ordner mit Fotos wie der Aussortieren-Tab: je Aufnahme eine Zeile\n"
+             "mit Datei, Urteil, Schärfe und Gründen, dazu eine Summe. Verschoben oder\n"
+             "markiert wird nur auf Wunsch, gelöscht nie.",
              "Checks a folder of photos as the culling tab does: one line per shot with file,\n"
              "verdict, sharpness and reasons, then a summary. Shots are moved or marked only\n"
              "when asked, never deleted."},
@@ -251,6 +279,8 @@ struct Optionen {
     std::optional<culling::XmpStil> xmp_stil;
     bool ohne_speicher = false;
     std::optional<fs::path> daten;  // the data folder holding the store; default the program's
+    // The decisions to record before the check: file and change, in the order given.
+    std::vector<std::pair<fs::path, std::function<void(culling::Entscheidung&)>>> entscheidungen;
     culling::Pruefeinstellungen einstellungen;
 };
 
@@ -268,6 +298,39 @@ std::optional<int> als_ganzzahl(const std::string& text) {
     const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
     if (fehler != std::errc{} || ende != text.data() + text.size()) return std::nullopt;
     return wert;
+}
+
+// "DATEI=behalten,4,rot": the file and what changes; the last '=' splits, so a name may hold one.
+std::pair<fs::path, std::function<void(culling::Entscheidung&)>> als_entscheidung(
+    const std::string& text) {
+    const auto fehler = [&] {
+        return Aufruffehler{TT("entscheidung_wert", {{"wert", sicher(text)}})};
+    };
+    const std::size_t gleich = text.rfind('=');
+    if (gleich == std::string::npos || gleich == 0 || gleich + 1 == text.size()) throw fehler();
+    std::vector<std::function<void(culling::Entscheidung&)>> schritte;
+    std::string_view rest(text);
+    rest.remove_prefix(gleich + 1);
+    while (true) {
+        const std::size_t komma = rest.find(',');
+        const std::string_view teil = rest.substr(0, komma);
+        if (teil == "-") {
+            schritte.push_back([](culling::Entscheidung& e) { e = {}; });
+        } else if (const auto wahl = culling::wahl_aus_name(teil)) {
+            schritte.push_back([w = *wahl](culling::Entscheidung& e) { e.wahl = w; });
+        } else if (const auto farbe = culling::farbe_aus_name(teil)) {
+            schritte.push_back([f = *farbe](culling::Entscheidung& e) { e.farbe = f; });
+        } else if (teil.size() == 1 && teil[0] >= '0' && teil[0] <= '5') {
+            schritte.push_back([n = teil[0] - '0'](culling::Entscheidung& e) { e.sterne = n; });
+        } else {
+            throw fehler();
+        }
+        if (komma == std::string_view::npos) break;
+        rest.remove_prefix(komma + 1);
+    }
+    return {texte::pfad_aus(text.substr(0, gleich)), [schritte](culling::Entscheidung& e) {
+                for (const auto& s : schritte) s(e);
+            }};
 }
 
 Optionen lesen(const std::vector<std::string>& argumente) {
@@ -301,6 +364,8 @@ Optionen lesen(const std::vector<std::string>& argumente) {
         } else if (arg == "--xmp-stil") {
             o.xmp_stil = culling::xmp_stil_aus(wert);
             if (!o.xmp_stil) throw Aufruffehler{TT("xmp_stil", {{"wert", sicher(wert)}})};
+        } else if (arg == "--entscheiden") {
+            o.entscheidungen.push_back(als_entscheidung(wert));
         } else if (arg == "--ohne-speicher") {
             o.ohne_speicher = true;
         } else if (arg == "--daten") {
@@ -326,6 +391,7 @@ Optionen lesen(const std::vector<std::string>& argumente) {
     if (o.xmp && (o.aussortieren || o.zuruecknehmen)) throw Aufruffehler{TT("xmp_und")};
     if (o.xmp_stil && !o.xmp) throw Aufruffehler{TT("xmp_stil_allein")};
     if (o.daten && o.ohne_speicher) throw Aufruffehler{TT("daten_ohne")};
+    if (!o.entscheidungen.empty() && o.ohne_speicher) throw Aufruffehler{TT("entscheidung_ohne")};
     o.ordner = *ordner;
     return o;
 }
@@ -367,6 +433,12 @@ json als_json(const culling::Bewertung& b) {
         w.aufnahmezeit ? json(culling::aufnahmezeit_text(*w.aufnahmezeit)) : json(nullptr);
     eintrag["serie"] = b.serie > 0 ? json(b.serie) : json(nullptr);
     eintrag["serie_beste"] = b.serie_beste;
+    const culling::Entscheidung& e = b.entscheidung;
+    const auto wahl = culling::wahl_name(e.wahl);
+    const auto farbe = culling::farbe_name(e.farbe);
+    eintrag["entscheidung"] = wahl ? json(*wahl) : json(nullptr);
+    eintrag["sterne"] = e.sterne ? json(*e.sterne) : json(nullptr);
+    eintrag["farbe"] = farbe ? json(*farbe) : json(nullptr);
     return eintrag;
 }
 
@@ -457,13 +529,27 @@ int pruefen(const Optionen& o) {
         std::cerr << TT("genau_aus", {{"grund", sicher(culling::genau_meldung().second)}}) << "\n";
         return PROBLEME;
     }
+    const fs::path speicher = o.daten.value_or(plattform::datenordner()) / culling::SPEICHER_DATEI;
+    for (const auto& [datei, aendern] : o.entscheidungen) {
+        const fs::path bild = datei.is_absolute() ? datei : o.ordner / datei;
+        culling::Speicherzustand zustand;
+        if (!culling::entscheidung_aendern(speicher, bild, aendern, zustand)) {
+            std::cerr << TT("entscheidung_fehler",
+                            {{"datei", sicher(texte::pfad_text(datei))},
+                             {"grund",
+                              sicher(zustand.grund.empty()
+                                         ? culling::speicher_text(zustand, culling::sprache())
+                                         : zustand.grund)}})
+                      << "\n";
+            return PROBLEME;
+        }
+    }
     culling::Pruefauftrag auftrag;
     auftrag.ordner = o.ordner;
     auftrag.einstellungen = o.einstellungen;
     auftrag.aufnahmen = culling::aufnahmen_sammeln(o.ordner, o.einstellungen);
     // The same store as the window's, so either finds what the other measured.
-    if (!o.ohne_speicher && !auftrag.aufnahmen.empty())
-        auftrag.speicher = o.daten.value_or(plattform::datenordner()) / culling::SPEICHER_DATEI;
+    if (!o.ohne_speicher && !auftrag.aufnahmen.empty()) auftrag.speicher = speicher;
     const bool terminal = kadrona_isatty(kadrona_fileno(stderr));
     culling::Fortschritt fortschritt;
     if (terminal) {
@@ -499,9 +585,12 @@ int pruefen(const Optionen& o) {
         const auto [erkennung, grund] = culling::erkennung_meldung();
         if (!erkennung) std::cout << TT("erkennung_aus", {{"grund", grund}}) << "\n";
         for (const auto& b : bewertungen) {
-            const std::string urteil = b.aussortieren          ? TT("aussortieren")
-                                       : !b.werte.hat_fehler() ? TT("behalten")
-                                                               : TT("nicht_bewertbar");
+            const bool von_hand = b.entscheidung.wahl != culling::Wahl::Offen;
+            const std::string urteil =
+                (b.aussortieren                      ? TT("aussortieren")
+                 : von_hand || !b.werte.hat_fehler() ? TT("behalten")
+                                                     : TT("nicht_bewertbar")) +
+                (von_hand ? TT("von_hand") : std::string());
             std::cout << sicher(texte::pfad_text(b.aufnahme.bild.lexically_relative(o.ordner)))
                       << "\t" << urteil << "\t" << texte::fest(b.werte.schaerfe(), 0) << "\t"
                       << verbinden(b) << "\n";

@@ -173,7 +173,7 @@ TEST(Durchlauf, FailingImagesAreHintsNeverRejects) {
         EXPECT_TRUE(b.gruende.empty());
         if (b.werte.hat_fehler()) {
             EXPECT_EQ(texte(b.hinweise),
-                      std::vector<std::string>{"nicht bewertbar: Datei beschaedigt"});
+                      std::vector<std::string>{"nicht bewertbar: Datei beschädigt"});
         }
     }
 }
@@ -363,7 +363,7 @@ TEST(BefundText, Deutsch) {
             {AUGEN_ZU, "Augen vermutlich geschlossen"},
             {anteil(Befundart::Lichter, 0.13), "Lichter ausgefressen (13%)"},
             {anteil(Befundart::Tiefen, 0.86), "Tiefen abgesoffen (86%)"},
-            {anteil(Befundart::VielWeiss, 0.30), "viel Weiss ohne Zeichnung (30%)"},
+            {anteil(Befundart::VielWeiss, 0.30), "viel Weiß ohne Zeichnung (30%)"},
             {KEIN_GESICHT, "kein Gesicht gefunden - ganzes Bild gemessen"},
             {{.art = Befundart::NichtBewertbar, .fehler = Messfehler::FormatUnbekannt},
              "nicht bewertbar: Format unbekannt"},

@@ -163,8 +163,8 @@ TEST(Modell, EveryStateHasAClearReason) {
     s.zustand = Modellzustand::Veraendert;
     set_sprache("de");
     EXPECT_EQ(_genau_grund(s),
-              "Modell /opt/k/modelle/m.onnx ist veraendert (Pruefsumme falsch) - es gibt nur die "
-              "Standardpruefung");
+              "Modell /opt/k/modelle/m.onnx ist verändert (Prüfsumme falsch) - es gibt nur die "
+              "Standardprüfung");
     set_sprache("en");
     EXPECT_EQ(_genau_grund(s),
               "model /opt/k/modelle/m.onnx has been altered (wrong checksum) - only the standard "

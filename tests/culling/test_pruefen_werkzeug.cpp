@@ -130,11 +130,13 @@ TEST_F(PruefenWerkzeug, JsonKeepsItsKeysAndTexts) {
     const auto& kaputt = j["aufnahmen"][2];
     schluessel.clear();
     for (auto it = kaputt.begin(); it != kaputt.end(); ++it) schluessel.push_back(it.key());
-    EXPECT_EQ(schluessel, (std::vector<std::string>{
-                              "datei", "partner", "schaerfe", "schaerfe_gesicht", "gesichter",
-                              "augen_zu", "ueberbelichtet", "unterbelichtet", "fehler",
-                              "aussortieren", "gruende", "hinweise", "aus_speicher",
-                              "schaerfe_augen", "aufnahmezeit", "serie", "serie_beste"}));
+    EXPECT_EQ(
+        schluessel,
+        (std::vector<std::string>{
+            "datei",    "partner",        "schaerfe",       "schaerfe_gesicht", "gesichter",
+            "augen_zu", "ueberbelichtet", "unterbelichtet", "fehler",           "aussortieren",
+            "gruende",  "hinweise",       "aus_speicher",   "schaerfe_augen",   "aufnahmezeit",
+            "serie",    "serie_beste",    "entscheidung",   "sterne",           "farbe"}));
     EXPECT_EQ(kaputt["fehler"], "unknown format");
     EXPECT_EQ(kaputt["gruende"], nlohmann::json::array());
     EXPECT_EQ(kaputt["hinweise"], nlohmann::json::array({"cannot be assessed: unknown format"}));
@@ -144,6 +146,64 @@ TEST_F(PruefenWerkzeug, JsonKeepsItsKeysAndTexts) {
     // JSON escapes by itself: the name comes through as it is.
     EXPECT_EQ(j["aufnahmen"][0]["datei"], (tmp / "a\nbehalten\t0\tgefaelscht.jpg").string());
     EXPECT_EQ(j["aufnahmen"][0]["fehler"], "");
+}
+
+// A decision recorded by the tool wins over the verdict in this run and the next, and a kept shot
+// is never moved; a value the tool does not know changes nothing.
+TEST(PruefenWerkzeugEntscheidung, RecordedBeforeTheCheckAndKept) {
+    TempOrdner tmp;
+    const fs::path ordner = tmp / "shooting", daten = tmp / "daten";
+    fs::create_directories(ordner);
+    // Three pictures: decisions belong to a file's content, so copies would share one.
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        cv::Mat bild(240, 320, CV_8UC3);
+        cv::randu(bild, 0, 255);
+        bild_schreiben(ordner / name, bild);
+    }
+    for (const std::vector<std::string>& falsch :
+         {std::vector<std::string>{"--entscheiden", "a.jpg"},
+          {"--entscheiden", "=behalten"},
+          {"--entscheiden", "a.jpg="},
+          {"--entscheiden", "a.jpg=7"},
+          {"--entscheiden", "a.jpg=behalten,lila"},
+          {"--entscheiden", "a.jpg=behalten", "--ohne-speicher"}}) {
+        std::vector<std::string> argumente{ordner.string(), "--daten", daten.string()};
+        argumente.insert(argumente.end(), falsch.begin(), falsch.end());
+        const Lauf lauf = ausfuehren(argumente);
+        EXPECT_EQ(lauf.code, 2) << falsch.back() << lauf.fehler;
+        EXPECT_NE(lauf.fehler.find("--entscheiden"), std::string::npos) << lauf.fehler;
+    }
+    EXPECT_FALSE(fs::exists(daten)) << "a wrong call touches no store";
+
+    const Lauf lauf = ausfuehren({ordner.string(), "--daten", daten.string(), "--ohne-augen",
+                                  "--entscheiden", "a.jpg=aussortieren,5,blau", "--entscheiden",
+                                  "b.jpg=3", "--aussortieren", "--json"});
+    ASSERT_EQ(lauf.code, 0) << lauf.fehler;
+    const auto j = nlohmann::json::parse(lauf.ausgabe);
+    ASSERT_EQ(j["aufnahmen"].size(), 3u);
+    const auto& a = j["aufnahmen"][0];
+    EXPECT_EQ(a["aussortieren"], true);
+    EXPECT_EQ(a["entscheidung"], "aussortieren");
+    EXPECT_EQ(a["sterne"], 5);
+    EXPECT_EQ(a["farbe"], "blau");
+    EXPECT_EQ(j["aufnahmen"][1]["entscheidung"], nullptr) << "stars alone decide nothing";
+    EXPECT_EQ(j["aufnahmen"][1]["sterne"], 3);
+    EXPECT_EQ(j["verschoben"]["anzahl"], 1);
+    EXPECT_TRUE(fs::exists(ordner / "aussortiert" / "a.jpg"));
+
+    // The next run, after an undo, knows both; keeping by hand shows in the plain lines.
+    ASSERT_EQ(ausfuehren({ordner.string(), "--zuruecknehmen"}).code, 0);
+    const Lauf zweiter = ausfuehren({ordner.string(), "--daten", daten.string(), "--ohne-augen",
+                                     "--entscheiden", "a.jpg=behalten"});
+    ASSERT_EQ(zweiter.code, 0) << zweiter.fehler;
+    const auto z = zeilen(zweiter.ausgabe);
+    const auto zeile = [&](const std::string& anfang) {
+        for (const auto& l : z)
+            if (l.starts_with(anfang)) return l;
+        return std::string();
+    };
+    EXPECT_TRUE(zeile("a.jpg\t").starts_with("a.jpg\tbehalten (von Hand)\t")) << zweiter.ausgabe;
+    EXPECT_TRUE(zeile("b.jpg\t").starts_with("b.jpg\tbehalten\t")) << zweiter.ausgabe;
 }
 
 TEST_F(PruefenWerkzeug, AccurateCheckSaysSoAndNeverRunsWithoutItsModel) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "culling/gesichtsnetz.h"
+#include "culling/ruecknahme.h"
 #include "culling/speicher.h"
 #include "culling/urteil_genau.h"
 #include "culling/verschieben.h"
@@ -107,6 +109,88 @@ TEST(Pruefung, JudgesAgainstTheWholeShootAndKeepsWhatItMeasured) {
     EXPECT_EQ(dritter.bewertungen.size(), 4u);
     EXPECT_EQ(dritter.speicher.problem, Speicherproblem::NichtOffen);
     EXPECT_EQ(gemessen->load(), 12) << "the folder and the moved shots measured again";
+}
+
+// The photographer's decision belongs to the file's content: it wins over the verdict both ways
+// and stays through re-checks, another strictness, a move and its undo; only a change forgets it.
+TEST(Entscheidung, WinsOverTheVerdictAndStaysWithTheFile) {
+    testhilfe::TempOrdner tmp;
+    const fs::path ordner = tmp / "shooting";
+    fs::create_directories(ordner);
+    for (const auto& [name, wert] : SCHAERFE)
+        testhilfe::schreiben(ordner / name, name + std::string(100, static_cast<char>(wert)));
+    const fs::path speicher = tmp / "daten" / SPEICHER_DATEI;
+    auto gemessen = std::make_shared<std::atomic<int>>(0);
+    auto pruefe = [&](double strenge = 0.45) {
+        Pruefauftrag a;
+        a.ordner = ordner;
+        a.einstellungen.schwellen.schaerfe_anteil = strenge;
+        a.aufnahmen = aufnahmen_sammeln(ordner, a.einstellungen);
+        a.speicher = speicher;
+        a.messen = [gemessen](const fs::path& bild, bool) {
+            ++*gemessen;
+            Messwerte w;
+            w.schaerfe_gesamt = SCHAERFE.at(bild.filename().string());
+            return w;
+        };
+        std::map<std::string, Bewertung> nach_name;
+        for (Bewertung& b : pruefen(a).bewertungen) nach_name[b.aufnahme.name()] = b;
+        return nach_name;
+    };
+    auto entscheide = [&](const std::string& name, std::function<void(Entscheidung&)> aendern) {
+        Speicherzustand zustand;
+        const auto neu = entscheidung_aendern(speicher, ordner / name, aendern, zustand);
+        EXPECT_TRUE(neu) << name << ": " << zustand.grund;
+        return neu.value_or(Entscheidung{});
+    };
+    ASSERT_TRUE(pruefe()["r1.jpg"].aussortieren);
+    entscheide("r1.jpg", [](Entscheidung& e) { e.wahl = Wahl::Behalten; });
+    entscheide("r1.jpg", [](Entscheidung& e) { e.sterne = 4; });  // the keep stays
+    entscheide("b.jpg", [](Entscheidung& e) {
+        e.wahl = Wahl::Aussortieren;
+        e.farbe = Farbe::Rot;
+    });
+    for (const double strenge : {0.45, 0.8}) {
+        auto r = pruefe(strenge);
+        EXPECT_FALSE(r["r1.jpg"].aussortieren) << strenge;
+        EXPECT_TRUE(r["r1.jpg"].automatisch_aussortieren) << strenge;
+        EXPECT_EQ(r["r1.jpg"].entscheidung, (Entscheidung{Wahl::Behalten, 4, Farbe::Keine}));
+        EXPECT_TRUE(r["b.jpg"].aussortieren) << strenge;
+        EXPECT_FALSE(r["b.jpg"].automatisch_aussortieren) << strenge;
+        EXPECT_TRUE(r["r2.jpg"].aussortieren) << "no decision: the verdict";
+    }
+
+    // "Move the marked ones" moves what is marked now; the kept shot stays. The decisions travel.
+    std::vector<Bewertung> raus;
+    for (auto& [name, b] : pruefe())
+        if (b.aussortieren) raus.push_back(b);
+    const auto v = verschieben(raus, ordner);
+    ASSERT_EQ(v.anzahl, 2);
+    EXPECT_TRUE(fs::exists(ordner / "r1.jpg"));
+    EXPECT_TRUE(fs::exists(ordner / ORDNER_AUSSORTIERT / "b.jpg"));
+    ASSERT_EQ(protokoll_zuruecknehmen(v.protokoll).anzahl, 2);
+    const int vorher = gemessen->load();
+    auto zurueck = pruefe();
+    EXPECT_EQ(gemessen->load(), vorher) << "decisions never cost a measurement";
+    EXPECT_EQ(zurueck["b.jpg"].entscheidung.wahl, Wahl::Aussortieren);
+    EXPECT_EQ(zurueck["b.jpg"].entscheidung.farbe, Farbe::Rot);
+
+    // Back to the verdict; an empty decision is forgotten.
+    entscheide("r1.jpg", [](Entscheidung& e) { e.wahl = Wahl::Offen; });
+    EXPECT_TRUE(pruefe()["r1.jpg"].aussortieren);
+    EXPECT_TRUE(entscheide("r1.jpg", [](Entscheidung& e) { e.sterne.reset(); }).leer());
+    EXPECT_TRUE(pruefe()["r1.jpg"].entscheidung.leer());
+
+    // A changed file is another picture: the decision stays with the old content.
+    testhilfe::schreiben(ordner / "b.jpg",
+                         std::string("b.jpg") + std::string(100, char(100)) + "x");
+    EXPECT_TRUE(pruefe()["b.jpg"].entscheidung.leer());
+
+    // A file that is not there keeps nothing, and says why.
+    Speicherzustand zustand;
+    EXPECT_FALSE(entscheidung_aendern(
+        speicher, ordner / "fehlt.jpg", [](Entscheidung& e) { e.sterne = 1; }, zustand));
+    EXPECT_FALSE(zustand.ok());
 }
 
 // The accurate check needs its face model, which comes with the repository.

@@ -354,7 +354,7 @@ TEST(SerienUrteilen, SofterThanHalfTheBestOnlyWithTheSetting) {
         (Befund{
             .art = Befundart::SerieUnschaerfer, .wert = 199.9, .grenze = 200, .wo = Ort::Augen}));
     EXPECT_EQ(befund_text(an[1].gruende[0], "de"),
-              "unschaerfer als das Beste der Serie (200 < 200)");
+              "unschärfer als das Beste der Serie (200 < 200)");
     EXPECT_EQ(befund_text(an[1].gruende[0], "en"),
               "softer than the best of its series (200 < 200)");
     EXPECT_EQ(static_cast<int>(Befundart::SerieUnschaerfer), 8);

@@ -298,8 +298,8 @@ TEST_F(Verschieben, SymlinkedShotStaysInPlaceWithAProblemLine) {
     EXPECT_EQ(ergebnis.anzahl, 1);
     EXPECT_EQ(zeilen(ergebnis.probleme),
               (std::vector<std::string>{
-                  "echt.nef: symbolische Verknuepfung - die Aufnahme bleibt liegen",
-                  "link.jpg: symbolische Verknuepfung - die Aufnahme bleibt liegen"}));
+                  "echt.nef: symbolische Verknüpfung - die Aufnahme bleibt liegen",
+                  "link.jpg: symbolische Verknüpfung - die Aufnahme bleibt liegen"}));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(echt)));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(basis / "echt.nef")));
     EXPECT_EQ(lesen(basis / "echt.nef"), "raw") << "the link still leads to its file";
@@ -637,10 +637,10 @@ TEST_F(Verschieben, UnreadableNewestLogIsPassedOverAndTheNextOffered) {
     ASSERT_EQ(angebot.protokoll, lauf.protokoll);
     EXPECT_EQ(zeilen(angebot.uebersprungen),
               (std::vector<std::string>{
-                  "Protokoll _protokoll_99999999_999999.json uebersprungen, nicht lesbar: "
-                  "Datei zu gross",
-                  "Protokoll _xmp_protokoll_99999999_999998.json uebersprungen, nicht lesbar: "
-                  "Datei zu gross"}));
+                  "Protokoll _protokoll_99999999_999999.json übersprungen, nicht lesbar: "
+                  "Datei zu groß",
+                  "Protokoll _xmp_protokoll_99999999_999998.json übersprungen, nicht lesbar: "
+                  "Datei zu groß"}));
     const auto r = zuruecknehmen(*angebot.protokoll);
     EXPECT_EQ(r.anzahl, 1);
     EXPECT_TRUE(fs::exists(a));
@@ -685,8 +685,7 @@ TEST_F(Verschieben, CraftedLogCannotPutFilesAnywhere) {
     const auto r = zuruecknehmen(aus / "_protokoll_99999999_999999.json");
     EXPECT_EQ(r.anzahl, 0);
     EXPECT_EQ(r.probleme.size(), eintraege.size() + 1);
-    for (const auto& p : zeilen(r.probleme))
-        EXPECT_EQ(p.rfind("ungueltiger Eintrag: ", 0), 0u) << p;
+    for (const auto& p : zeilen(r.probleme)) EXPECT_EQ(p.rfind("ungültiger Eintrag: ", 0), 0u) << p;
     EXPECT_TRUE(fs::exists(basis / "anderswo" / "x.jpg"));
     EXPECT_TRUE(fs::exists(aus / "y.jpg"));
     EXPECT_TRUE(fs::exists(aus / "z.txt"));

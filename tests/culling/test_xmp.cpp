@@ -351,8 +351,8 @@ TEST_F(Xmp, SidecarChangedAfterMarkingIsLeftAlone) {
     const auto r = xmp_zuruecknehmen(e.protokoll);
     EXPECT_EQ(r.anzahl, 2) << "c removed, d's previous sidecar back";
     EXPECT_EQ(zeilen(r.probleme), (std::vector<std::string>{
-                                      "b.xmp: seit dem Markieren geaendert - bleibt wie sie ist",
-                                      "a.xmp: seit dem Markieren geaendert - bleibt wie sie ist"}));
+                                      "b.xmp: seit dem Markieren geändert - bleibt wie sie ist",
+                                      "a.xmp: seit dem Markieren geändert - bleibt wie sie ist"}));
     EXPECT_EQ(lesen(basis / "a.xmp"), bearbeitet);
     EXPECT_EQ(lesen(basis / "b.xmp"), "<x:xmpmeta/>");
     EXPECT_FALSE(fs::exists(basis / "c.xmp"));
@@ -380,19 +380,19 @@ TEST_F(Xmp, SidecarsThatAreNotXmpStayAsTheyAreAndTheOthersGoOn) {
         {"empty", [](const fs::path& p) { schreiben(p, ""); },
          "keine lesbare XMP-Datei - bleibt wie sie ist"},
         {"folder", [](const fs::path& p) { fs::create_directories(p / "drin"); },
-         "keine gewoehnliche Datei - bleibt wie sie ist"},
+         "keine gewöhnliche Datei - bleibt wie sie ist"},
         {"link",
          [&](const fs::path& p) {
              schreiben(p.parent_path() / "woanders.txt", ADOBE);
              fs::create_symlink("woanders.txt", p);
          },
-         "keine gewoehnliche Datei - bleibt wie sie ist"},
+         "keine gewöhnliche Datei - bleibt wie sie ist"},
         {"read-only",
          [](const fs::path& p) {
              schreiben(p, ADOBE);
              fs::permissions(p, fs::perms::owner_read | fs::perms::group_read);
          },
-         "schreibgeschuetzt - bleibt wie sie ist"},
+         "schreibgeschützt - bleibt wie sie ist"},
         // The toolkit would write this namespace back with a "/" appended.
         {"namespace",
          [](const fs::path& p) {
@@ -402,7 +402,7 @@ TEST_F(Xmp, SidecarsThatAreNotXmpStayAsTheyAreAndTheOthersGoOn) {
                        "xmlns:kat=\"http://example.org/katalog\" kat:stapel=\"7\"/></rdf:RDF>"
                        "</x:xmpmeta>");
          },
-         "liesse sich nicht ohne Verlust zurueckschreiben - bleibt wie sie ist"},
+         "ließe sich nicht ohne Verlust zurückschreiben - bleibt wie sie ist"},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -432,7 +432,7 @@ TEST_F(Xmp, ShotOutsideTheFolderIsNotMarked) {
     const auto e = xmp_markieren({aufnahme(drinnen), aufnahme(anderswo)}, basis);
     EXPECT_EQ(
         zeilen(e.probleme),
-        std::vector<std::string>{"b.xmp: liegt nicht im gewaehlten Ordner - bleibt wie sie ist"});
+        std::vector<std::string>{"b.xmp: liegt nicht im gewählten Ordner - bleibt wie sie ist"});
     EXPECT_EQ(e.angelegt, 1);
     EXPECT_FALSE(fs::exists(anderswo.parent_path() / "b.xmp"));
 }
@@ -522,8 +522,7 @@ TEST_F(Xmp, CraftedLogCannotWriteOrRemoveAnythingOutsideTheFolder) {
     const auto r = protokoll_zuruecknehmen(protokoll);
     EXPECT_EQ(r.anzahl, 0);
     ASSERT_EQ(r.probleme.size(), eintraege.size() + 1);
-    for (const auto& p : zeilen(r.probleme))
-        EXPECT_EQ(p.rfind("ungueltiger Eintrag: ", 0), 0u) << p;
+    for (const auto& p : zeilen(r.probleme)) EXPECT_EQ(p.rfind("ungültiger Eintrag: ", 0), 0u) << p;
     EXPECT_EQ(inhalt(basis.parent_path()), alles_vorher);
     EXPECT_TRUE(fs::is_empty(draussen));
     EXPECT_FALSE(fs::exists("/neu.xmp"));

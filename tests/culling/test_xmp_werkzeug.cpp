@@ -54,7 +54,7 @@ TEST_F(XmpWerkzeug, MarksInsteadOfMovingAndUndoes) {
     const auto protokolle = alle_protokolle_finden(ordner);
     ASSERT_EQ(protokolle.size(), 1u);
     EXPECT_NE(lauf.ausgabe.find("1 Aufnahmen in XMP als abgelehnt markiert (0 Begleitdateien "
-                                "geaendert, 1 angelegt), Protokoll " +
+                                "geändert, 1 angelegt), Protokoll " +
                                 protokolle[0].filename().string() + "\n"),
               std::string::npos)
         << lauf.ausgabe;

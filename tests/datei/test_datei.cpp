@@ -260,7 +260,7 @@ TEST(Ablage, SpeichernWartetBegrenztAufDieSperreUndAendertDannNichts) {
         ASSERT_FALSE(s.ok());
         EXPECT_EQ(s.code(), std::errc::timed_out);
         EXPECT_NE(s.text().find("daten.json"), std::string::npos) << s.text();
-        EXPECT_NE(s.text().find("nichts geaendert"), std::string::npos) << s.text();
+        EXPECT_NE(s.text().find("nichts geändert"), std::string::npos) << s.text();
         EXPECT_EQ(lesen(pfad), "alt");
         EXPECT_EQ(namen(t.pfad()), vorher);  // no backup, no temporary file
     }

@@ -33,7 +33,7 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     EXPECT_EQ(dienste.meldungen[0].titel, "Aussortieren");
     EXPECT_EQ(dienste.meldungen[0].text,
               "3 Aufnahmen (4 Dateien) nach\n" + texte::pfad_text(o / "aussortiert") +
-                  "\nverschieben?\n\nGeloescht wird nichts - der Lauf laesst sich zuruecknehmen.");
+                  "\nverschieben?\n\nGelöscht wird nichts - der Lauf lässt sich zurücknehmen.");
     const auto protokolle = culling::protokolle_finden(o);
     ASSERT_EQ(protokolle.size(), 1u);
     EXPECT_EQ(dienste.meldungen[1].art, "information");
@@ -55,11 +55,11 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     dienste.meldungen.clear();
     klicken("btn_zuruecknehmen");
     ASSERT_EQ(dienste.meldungen.size(), 2u);
-    EXPECT_EQ(dienste.meldungen[0].titel, "Zuruecknehmen");
+    EXPECT_EQ(dienste.meldungen[0].titel, "Zurücknehmen");
     EXPECT_EQ(dienste.meldungen[0].text.rfind("Lauf vom ", 0), 0u) << dienste.meldungen[0].text;
     EXPECT_TRUE(dienste.meldungen[0].text.ends_with(" (4 Dateien) zurücknehmen?"))
         << dienste.meldungen[0].text;
-    EXPECT_EQ(dienste.meldungen[1].text, "4 Dateien zurueckgeholt.");
+    EXPECT_EQ(dienste.meldungen[1].text, "4 Dateien zurückgeholt.");
     for (const char* name : {"a_02.jpg", "a_04.jpg", "a_04.nef", "a_06.jpg"})
         EXPECT_TRUE(da(o / name)) << name;
     EXPECT_TRUE(lauf()->laeuft());
@@ -104,7 +104,7 @@ TEST_F(Aktionen, NeinNichtsMarkiertUndKeinErgebnisAendernNichts) {
     klicken("btn_zuruecknehmen");
     ASSERT_EQ(dienste.meldungen.size(), 1u);
     EXPECT_EQ(dienste.meldungen[0].art, "warnung");
-    EXPECT_EQ(dienste.meldungen[0].text, "Bitte einen gueltigen Ordner waehlen.");
+    EXPECT_EQ(dienste.meldungen[0].text, "Bitte einen gültigen Ordner wählen.");
     EXPECT_FALSE(lauf()->laeuft());
 }
 
@@ -154,7 +154,7 @@ TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
     klicken("btn_zuruecknehmen");
     const auto infos = dienste.von("information");
     ASSERT_EQ(infos.size(), 1u);
-    const std::string kopf = "0 Dateien zurueckgeholt.\n\nProbleme:\n";
+    const std::string kopf = "0 Dateien zurückgeholt.\n\nProbleme:\n";
     ASSERT_EQ(infos[0].rfind(kopf, 0), 0u) << infos[0];
     const std::string zeilen = infos[0].substr(kopf.size());
     EXPECT_EQ(std::count(zeilen.begin(), zeilen.end(), '\n'), 9) << zeilen;
@@ -341,7 +341,7 @@ TEST_F(Vermerken, LeeresFeldLeereSammlungUndScheiterndesSpeichern) {
     klicken("btn_vermerken");
     ASSERT_EQ(dienste.meldungen.size(), 1u);
     EXPECT_EQ(dienste.meldungen[0].titel, "Vermerken");
-    EXPECT_EQ(dienste.meldungen[0].text, "Es gibt noch keine Model-Eintraege.");
+    EXPECT_EQ(dienste.meldungen[0].text, "Es gibt noch keine Model-Einträge.");
     EXPECT_EQ(picker(), nullptr);
 
     eintraege({{"Anna", "Zugesagt"}});

@@ -55,7 +55,7 @@ TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
          "unscharf (Bild: 12 < 45), Augen vermutlich geschlossen, kein Gesicht gefunden - ganzes "
          "Bild gemessen"},
         {1, "", "14", "3", "in Ordnung"},
-        {2, "", "0", "1", "nicht bewertbar: Datei beschaedigt"},
+        {2, "", "0", "1", "nicht bewertbar: Datei beschädigt"},
     };
     for (const auto& f : faelle) {
         EXPECT_EQ(zelle(f.zeile, ErgebnisModell::MARKE), f.marke);
@@ -194,15 +194,15 @@ TEST_F(Ergebnisliste, VorschauAufrechtUndEingepasst) {
     EXPECT_NEAR(double(gross.width()) / gross.height(), 1.5, 0.02);
     EXPECT_EQ(text("lbl_bilddetails").toStdString(),
               "Datei:    " + texte::pfad_text(o / "gross.jpg") +
-                  "\nSchaerfe: 88 (am Gesicht)\nLichter:  3.5% ohne Zeichnung   Tiefen: "
+                  "\nSchärfe: 88 (am Gesicht)\nLichter:  3.5% ohne Zeichnung   Tiefen: "
                   "0.0%\ndazu: gross.nef, gross.xmp");
 
     // A file that is gone: details stay, the preview says so.
     zeilen_waehlen({2});
-    EXPECT_EQ(vorschau()->text(), "(keine Vorschau moeglich)");
+    EXPECT_EQ(vorschau()->text(), "(keine Vorschau möglich)");
     EXPECT_TRUE(vorschau()->pixmap().isNull());
     EXPECT_TRUE(text("lbl_bilddetails").endsWith("\nnicht bewertbar: Datei fehlt"));
-    EXPECT_TRUE(text("lbl_bilddetails").contains("Schaerfe: 0 (ganzes Bild)"));
+    EXPECT_TRUE(text("lbl_bilddetails").contains("Schärfe: 0 (ganzes Bild)"));
 
     // The caption comes back at a language switch only where no image is shown.
     finde<QPushButton>(fenster.get(), "sprach_knopf")->click();
@@ -247,7 +247,7 @@ TEST(Vorschau, BoxenLiegenAufDemBildUndGehenMitDerNaechstenAufnahme) {
 
     // Boxes without a picture draw nothing.
     vorschau.boxen_zeigen({QRectF(0.1, 0.1, 0.2, 0.2)});
-    EXPECT_EQ(flaeche->text(), "(keine Vorschau moeglich)");
+    EXPECT_EQ(flaeche->text(), "(keine Vorschau möglich)");
 
     vorschau.aufnahme_zeigen(bewertung(tmp / "grau.png", 50));
     ASSERT_TRUE(vorschau.bild());

@@ -204,12 +204,12 @@ TEST_F(CullingGui, OrdnerfeldWirdGeprueft) {
         std::string text;
     };
     const Fall faelle[] = {
-        {"", "warnung", "Bitte einen gueltigen Ordner waehlen."},
-        {"   ", "warnung", "Bitte einen gueltigen Ordner waehlen."},
+        {"", "warnung", "Bitte einen gültigen Ordner wählen."},
+        {"   ", "warnung", "Bitte einen gültigen Ordner wählen."},
         {QString::fromStdString(texte::pfad_text(o / "a_00.jpg")), "warnung",
-         "Bitte einen gueltigen Ordner waehlen."},
+         "Bitte einen gültigen Ordner wählen."},
         {QString::fromStdString(texte::pfad_text(o / "fehlt")), "warnung",
-         "Bitte einen gueltigen Ordner waehlen."},
+         "Bitte einen gültigen Ordner wählen."},
         {QString::fromStdString(texte::pfad_text(leer)), "information", "Keine Bilder gefunden."},
     };
     for (const auto& f : faelle) {

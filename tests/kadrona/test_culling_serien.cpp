@@ -89,7 +89,7 @@ TEST_F(Serien, SpalteReihenfolgeUndEinstellung) {
         EXPECT_EQ(befund_an[z], befund_aus[z]) << z;
     }
     EXPECT_EQ(marken_an[3], "X");
-    EXPECT_TRUE(befund_an[3].startsWith("unschaerfer als das Beste der Serie ("))
+    EXPECT_TRUE(befund_an[3].startsWith("unschärfer als das Beste der Serie ("))
         << befund_an[3].toStdString();
 
     // Rows are not results: toggling and the details reach the shot the row shows.
@@ -107,7 +107,7 @@ TEST_F(Serien, SpalteReihenfolgeUndEinstellung) {
     EXPECT_EQ(details[0].toStdString(), "Datei:    " + texte::pfad_text(s1.aufnahme.bild));
     ASSERT_TRUE(s1.werte.schaerfe_augen) << "the eyes of the sharp frame were not found";
     EXPECT_EQ(details[2].toStdString(),
-              "Augen:    Schaerfe " + texte::fest(*s1.werte.schaerfe_augen, 0));
+              "Augen:    Schärfe " + texte::fest(*s1.werte.schaerfe_augen, 0));
 
     klick(finde<QPushButton>(fenster.get(), "sprach_knopf"));
     EXPECT_EQ(serien_knopf()->text(), "Compare series");

@@ -106,7 +106,7 @@ TEST_F(SpeicherGui, BeschaedigterSpeicherEinHinweisKeinFensterUndDasGanzeErgebni
     EXPECT_EQ(markierte(), (std::vector<std::string>{"r1.jpg", "r2.jpg"}));
     EXPECT_TRUE(dienste.meldungen.empty()) << "a hint, not a box";
     ASSERT_FALSE(hinweis()->isHidden());
-    EXPECT_TRUE(hinweis()->text().startsWith("Messwerte-Speicher war beschaedigt"))
+    EXPECT_TRUE(hinweis()->text().startsWith("Messwerte-Speicher war beschädigt"))
         << hinweis()->text().toStdString();
     EXPECT_TRUE(hinweis()->text().contains("messwerte.sqlite.kaputt_"));
     klick(finde<QPushButton>(fenster.get(), "sprach_knopf"));

@@ -29,7 +29,7 @@ TEST_F(CullingGui, StartzustandUndAufbau) {
     EXPECT_EQ(w<QGroupBox>("rahmen_ausschuss")->title(), "Was gilt als Ausschuss?");
 
     auto* kopf = tree()->header();
-    const char* titel[] = {"raus", "Datei", "Schaerfe", "Gesicht", "Serie", "Befund"};
+    const char* titel[] = {"raus", "Datei", "Schärfe", "Gesicht", "Serie", "Befund"};
     const int breiten[] = {44, 200, 70, 60, 60, 320};
     for (int s = 0; s < ErgebnisModell::SPALTEN; ++s) {
         EXPECT_EQ(modell()->headerData(s, Qt::Horizontal).toString(), titel[s]);
@@ -44,11 +44,11 @@ TEST_F(CullingGui, StartzustandUndAufbau) {
     ASSERT_TRUE(warten([&] { return !opencv->text().isEmpty(); }, 5000));
     auto [aktiv, grund] = culling::erkennung_meldung();
     if (aktiv) {
-        EXPECT_EQ(opencv->text(), "Gesichtserkennung aktiv: Schaerfe wird am Gesicht gemessen.");
+        EXPECT_EQ(opencv->text(), "Gesichtserkennung aktiv: Schärfe wird am Gesicht gemessen.");
         EXPECT_TRUE(opencv->styleSheet().contains("#1b6b1b"));
     } else {
         EXPECT_EQ(opencv->text().toStdString(),
-                  grund + ". Es wird nur die Gesamtschaerfe gemessen, keine Augenpruefung.");
+                  grund + ". Es wird nur die Gesamtschärfe gemessen, keine Augenprüfung.");
         EXPECT_TRUE(opencv->styleSheet().contains("#8a5a00"));
     }
 }
@@ -106,9 +106,9 @@ TEST_F(CullingGui, GenauePruefungIstAusBisGewaehltUndErreichtDenLauf) {
     const auto [da, grund] = culling::genau_meldung();
     EXPECT_EQ(genau->isEnabled(), da);
     EXPECT_EQ(text("lbl_genau").toStdString(),
-              da ? "Gesichter per neuronalem Netz, Schaerfe an Augen und Gesicht - Low-Key und "
-                   "Rauschen taeuschen sie nicht"
-                 : "nicht verfuegbar: " + grund);
+              da ? "Gesichter per neuronalem Netz, Schärfe an Augen und Gesicht - Low-Key und "
+                   "Rauschen täuschen sie nicht"
+                 : "nicht verfügbar: " + grund);
     EXPECT_FALSE(genau->toolTip().isEmpty());
     if (culling::netz_status().zustand == culling::Modellzustand::OhneErkennung)
         GTEST_SKIP() << "built without face detection (KADRONA_GESICHTSERKENNUNG=OFF)";
@@ -137,7 +137,7 @@ TEST_F(CullingGui, OrdnerWaehlenFuelltDasFeldUndStartetNichts) {
     klicken("btn_durchsuchen");
     EXPECT_EQ(feld_ordner()->text().toStdString(), texte::pfad_text(o));
     ASSERT_EQ(dienste.meldungen.size(), 1u);
-    EXPECT_EQ(dienste.meldungen[0].titel, "Shooting-Ordner waehlen");
+    EXPECT_EQ(dienste.meldungen[0].titel, "Shooting-Ordner wählen");
     EXPECT_FALSE(lauf()->laeuft());
     EXPECT_EQ(modell()->rowCount(), 0);
 

@@ -77,13 +77,13 @@ TEST_F(XmpGui, MarkiertFragtMeldetUndDerLaufLaesstSichZuruecknehmen) {
     EXPECT_EQ(dienste.meldungen[0].text,
               "2 Aufnahmen in ihren XMP-Begleitdateien als abgelehnt markieren (Bewertung "
               "-1)?\nFehlt eine, wird sie angelegt: IMG_0001.CR3.xmp (darktable, digiKam)\n\n"
-              "Verschoben wird nichts, andere Eintraege bleiben erhalten - der Lauf laesst sich "
-              "zuruecknehmen.");
+              "Verschoben wird nichts, andere Einträge bleiben erhalten - der Lauf lässt sich "
+              "zurücknehmen.");
     const auto protokolle = culling::xmp_protokolle_finden(o);
     ASSERT_EQ(protokolle.size(), 1u);
     EXPECT_EQ(dienste.meldungen[1].art, "information");
     EXPECT_EQ(dienste.meldungen[1].text,
-              "2 Aufnahmen markiert: 1 Begleitdateien geaendert, 2 angelegt.\nProtokoll: " +
+              "2 Aufnahmen markiert: 1 Begleitdateien geändert, 2 angelegt.\nProtokoll: " +
                   protokolle[0].filename().string());
     const auto nachher = begleiter(o);
     std::vector<std::string> namen;
@@ -102,7 +102,7 @@ TEST_F(XmpGui, MarkiertFragtMeldetUndDerLaufLaesstSichZuruecknehmen) {
     ASSERT_EQ(dienste.meldungen.size(), 2u);
     EXPECT_EQ(dienste.meldungen[0].text,
               "XMP-Markierung vom 05.03. 09:15 (3 Begleitdateien) zurücknehmen?");
-    EXPECT_EQ(dienste.meldungen[1].text, "3 XMP-Begleitdateien zurueckgesetzt.");
+    EXPECT_EQ(dienste.meldungen[1].text, "3 XMP-Begleitdateien zurückgesetzt.");
     EXPECT_EQ(begleiter(o), vorher);
 }
 

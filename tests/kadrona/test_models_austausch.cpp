@@ -56,10 +56,10 @@ TEST_F(Austausch, EinwilligungsmarkeKommtUndGehtMitDenHaekchen) {
         bool englisch;
         QString anna_tipp, berta_tipp, form_beide, form_alter;
     } sprachen[] = {
-        {false, "Fehlt fuer Teilakt/Akt: Vertrag unterschrieben, Alter geprueft (18+)",
-         "Fehlt fuer Teilakt/Akt: Alter geprueft (18+)",
-         "Achtung - fuer Teilakt/Akt fehlt noch: Vertrag unterschrieben, Alter geprueft (18+)",
-         "Achtung - fuer Teilakt/Akt fehlt noch: Alter geprueft (18+)"},
+        {false, "Fehlt für Teilakt/Akt: Vertrag unterschrieben, Alter geprüft (18+)",
+         "Fehlt für Teilakt/Akt: Alter geprüft (18+)",
+         "Achtung - für Teilakt/Akt fehlt noch: Vertrag unterschrieben, Alter geprüft (18+)",
+         "Achtung - für Teilakt/Akt fehlt noch: Alter geprüft (18+)"},
         {true, "Missing for partial nude/nude: Contract signed, Age verified (18+)",
          "Missing for partial nude/nude: Age verified (18+)",
          "Attention - still missing for partial nude/nude: Contract signed, Age verified (18+)",
@@ -131,7 +131,7 @@ TEST_F(Austausch, VermerkenFragtBeiFehlenderEinwilligungEinmal) {
     QPointer<ModelWaehlen> picker = vermerken("Clara");
     ASSERT_EQ(dienste.von("frage").size(), 1u);
     EXPECT_EQ(dienste.von("frage")[0],
-              "Bei Clara fehlt fuer Teilakt/Akt noch: Vertrag unterschrieben, Alter geprueft "
+              "Bei Clara fehlt für Teilakt/Akt noch: Vertrag unterschrieben, Alter geprüft "
               "(18+).\n\nOrdner trotzdem vermerken?");
     EXPECT_EQ(dienste.meldungen.back().titel, "Vermerken");
     EXPECT_EQ(fenster->kartei().sammlung().holen(3)->status, "Zugesagt");
@@ -176,7 +176,7 @@ TEST_F(Austausch, ExportAusDemTabJeNachDateityp) {
     EXPECT_EQ(test::datei_lesen(ordner / "tabelle.CSV"), models_db::csv_text(sammlung.eintraege()));
     const auto infos = dienste.von("information");
     ASSERT_EQ(infos.size(), 3u);
-    EXPECT_EQ(infos[0], "4 Eintraege exportiert nach\n" + (ordner / "kontakte.vcf").string());
+    EXPECT_EQ(infos[0], "4 Einträge exportiert nach\n" + (ordner / "kontakte.vcf").string());
     EXPECT_EQ(infos[1], "1 Wiedervorlagen exportiert nach\n" + (ordner / "termine.ics").string());
 
     // Cancelled: nothing. Another file at the name: kept beside, and the box says where.
@@ -239,7 +239,7 @@ TEST_F(Austausch, SpeichernNenntWasEinAnderesProgrammDazwischenSchrieb) {
         std::string mitte;
     } faelle[] = {
         {false,
-         " wurde von einem anderen Programm geaendert, seit dieses Fenster sie gelesen "
+         " wurde von einem anderen Programm geändert, seit dieses Fenster sie gelesen "
          "hat. Jene Fassung ist aufbewahrt unter:\n"},
         {true,
          " was changed by another program since this window read it. That version is "

@@ -180,7 +180,7 @@ TEST_F(Formular, ShootingOrdnerWaehlenUndOeffnen) {
     EXPECT_EQ(feld("shooting_ordner")->text(), "");
     klick(knopf("btn_ordner_waehlen"));
     EXPECT_EQ(feld("shooting_ordner")->text(), vorhanden);
-    EXPECT_EQ(dienste.meldungen.back().titel, "Shooting-Ordner waehlen");
+    EXPECT_EQ(dienste.meldungen.back().titel, "Shooting-Ordner wählen");
     EXPECT_EQ(fenster->kartei().sammlung().holen(1)->shooting_ordner, "");  // not committed
 
     for (const QString& text : {QString(), vorhanden + "/gibt_es_nicht"}) {

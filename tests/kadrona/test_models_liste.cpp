@@ -53,7 +53,7 @@ TEST_F(Liste, StartOrdnetFaerbtZaehltUndZeigtDenDringendsten) {
     EXPECT_EQ(modell->index(0, 4).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
               Qt::AlignCenter);
 
-    EXPECT_EQ(anzahl(), "5 von 5  -  2 faellig");
+    EXPECT_EQ(anzahl(), "5 von 5  -  2 fällig");
     EXPECT_EQ(gewaehlte_zeile(), 0);
     EXPECT_EQ(formular_name(), "Berta");
     EXPECT_EQ(models()->aktuelle_id(), 2);
@@ -61,7 +61,7 @@ TEST_F(Liste, StartOrdnetFaerbtZaehltUndZeigtDenDringendsten) {
     // A filter listing one entry that is not due still counts the due ones of the collection.
     filter()->setCurrentIndex(1);  // Idee
     EXPECT_EQ(spalte(0), QStringList({"Anna"}));
-    EXPECT_EQ(anzahl(), "1 von 5  -  2 faellig");
+    EXPECT_EQ(anzahl(), "1 von 5  -  2 fällig");
     EXPECT_EQ(formular_name(), "Anna");
 }
 
@@ -111,7 +111,7 @@ TEST_F(Liste, SucheOhneTrefferLaesstFormularUndSpeichernWirkt) {
     EXPECT_EQ(gewaehlte_zeile(), -1);
     EXPECT_EQ(formular_name(), "Berta");
     EXPECT_EQ(models()->aktuelle_id(), 2);
-    EXPECT_EQ(anzahl(), "0 von 5  -  2 faellig");
+    EXPECT_EQ(anzahl(), "0 von 5  -  2 fällig");
 
     feld("ort")->setText("  Münster ");
     feld("wiedervorlage")->setText("1.4.26");
@@ -155,7 +155,7 @@ TEST_F(Liste, LoeschenFragtUndNurJaLoescht) {
     ASSERT_EQ(dienste.von("frage").size(), 1u);
     EXPECT_EQ(
         dienste.von("frage")[0],
-        "Berta wirklich loeschen?\n\nDie vorherige Fassung liegt danach noch in daten\\sicherung.");
+        "Berta wirklich löschen?\n\nDie vorherige Fassung liegt danach noch in daten\\sicherung.");
     EXPECT_EQ(test::datei_lesen(daten / "models.json"), vorher);
     EXPECT_EQ(tree()->model()->rowCount(), 5);
 
@@ -193,7 +193,7 @@ TEST_F(Liste, NachLoeschenDesEinzigenGelistetenWirktDasFormularAufNichts) {
     EXPECT_EQ(fenster->kartei().sammlung().eintraege().size(), 4u);
 
     klick(w<QPushButton>("btn_anschreiben"));
-    EXPECT_EQ(dienste.von("information"), std::vector<std::string>{"Erst ein Model auswaehlen."});
+    EXPECT_EQ(dienste.von("information"), std::vector<std::string>{"Erst ein Model auswählen."});
     EXPECT_TRUE(fenster->findChildren<QWidget*>("anschreiben_fenster").isEmpty());
 }
 
@@ -279,7 +279,7 @@ TEST_F(Liste, StartMeldetBeiseitegelegteDateienEinmal) {
     starten();
     auto warnungen = dienste.von("warnung");
     ASSERT_EQ(warnungen.size(), 1u);
-    EXPECT_NE(warnungen[0].find("models.json liess sich nicht lesen"), std::string::npos)
+    EXPECT_NE(warnungen[0].find("models.json ließ sich nicht lesen"), std::string::npos)
         << warnungen[0];
     EXPECT_NE(warnungen[0].find("models.json.kaputt_"), std::string::npos) << warnungen[0];
     EXPECT_NE(warnungen[0].find("vorlagen.json.kaputt_"), std::string::npos) << warnungen[0];

@@ -220,8 +220,8 @@ def main():
         ausgabe = models("import", "--csv", os.path.join(tmp, "tabelle.csv"), code=1)
         gleich(ausgabe.splitlines(),
                ["2 importiert, 1 schon vorhanden, 1 fehlerhaft",
-                '  Zeile 5: status "Vielleicht" ist kein gueltiger Wert',
-                "  Zeile 6: zoë ångström (ZOE_A) ist schon vorhanden - uebersprungen"],
+                '  Zeile 5: status "Vielleicht" ist kein gültiger Wert',
+                "  Zeile 6: zoë ångström (ZOE_A) ist schon vorhanden - übersprungen"],
                "spreadsheet import report")
         neu = {e["name"]: e for e in json.loads(models("liste", "--json"))}
         juergen = neu.get("Jürgen", {})

@@ -263,7 +263,7 @@ TEST(Austausch, CsvWieEineTabellenkalkulationSieSchreibt) {
     EXPECT_EQ(meldung_text(bericht.meldungen[1], "en"),
               "Line 5: status \"Irgendwas\" is not a valid value");
     EXPECT_EQ(meldung_text(bericht.meldungen[0], "de"),
-              "Zeile 4: Anna ist schon vorhanden - uebersprungen");
+              "Zeile 4: Anna ist schon vorhanden - übersprungen");
 
     ASSERT_EQ(bericht.neue_ids, (std::vector<long long>{2, 3}));
     const Eintrag& juergen = *s.holen(2);
@@ -486,10 +486,10 @@ TEST(Austausch, ExportNurInGewoehnlicheDateien) {
         fs::path ziel;
         const char* meldung;
     } faelle[] = {
-        {tmp / "verknuepft.csv", "symbolische Verknuepfung"},
-        {tmp / "ins_leere.csv", "symbolische Verknuepfung"},
-        {tmp / "rohr", "keine gewoehnliche Datei"},
-        {"/dev/null", "keine gewoehnliche Datei"},
+        {tmp / "verknuepft.csv", "symbolische Verknüpfung"},
+        {tmp / "ins_leere.csv", "symbolische Verknüpfung"},
+        {tmp / "rohr", "keine gewöhnliche Datei"},
+        {"/dev/null", "keine gewöhnliche Datei"},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.ziel.string());

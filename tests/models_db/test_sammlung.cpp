@@ -130,15 +130,15 @@ TEST(Sammlung, WasNichtUnveraendertGelesenWirdWirdBeiseiteKopiert) {
         {"wie geschrieben", R"({"version": 1, "gespeichert": "x", "models": [{"id": 1}]})", "", 1},
         {"nur die Liste", R"([{"id": 4, "name": "Ida"}])", "", 1},
         {"leeres Objekt", R"({})", "", 0},
-        {"Schluessel Models", R"({"Models": [{"id": 1, "name": "Anna"}]})", "kaputt", 0},
+        {"Schlüssel Models", R"({"Models": [{"id": 1, "name": "Anna"}]})", "kaputt", 0},
         {"models als Text", R"({"models": "Anna"})", "kaputt", 0},
         {"models als Objekt", R"({"models": {"id": 1}})", "kaputt", 0},
         {"models als Zahl", R"({"models": 5})", "kaputt", 0},
         {"Zahl oben", "42", "kaputt", 0},
         {"null oben", "null", "kaputt", 0},
-        {"fremder Schluessel", R"([{"id": 1, "name": "Anna", "telefon": "0123"}])",
+        {"fremder Schlüssel", R"([{"id": 1, "name": "Anna", "telefon": "0123"}])",
          "vor_bereinigung", 1},
-        {"Status ausserhalb", R"([{"id": 1, "status": "Wartet"}])", "vor_bereinigung", 1},
+        {"Status außerhalb", R"([{"id": 1, "status": "Wartet"}])", "vor_bereinigung", 1},
         {"Freitextdatum", R"([{"id": 1, "wiedervorlage": "naechste Woche"}])", "vor_bereinigung",
          1},
         {"deutsches Datum", R"([{"id": 1, "erstkontakt": "1.9.26"}])", "vor_bereinigung", 1},
@@ -146,7 +146,7 @@ TEST(Sammlung, WasNichtUnveraendertGelesenWirdWirdBeiseiteKopiert) {
         {"Element ohne Objekt", R"([{"id": 1}, "Notiz am Rand"])", "vor_bereinigung", 1},
         {"Id als Text", R"([{"id": "7"}])", "vor_bereinigung", 1},
         {"Zahl als Haken", R"([{"id": 1, "vertrag_ok": 1}])", "vor_bereinigung", 1},
-        {"doppelter Schluessel", R"([{"id": 1, "name": "Anna", "name": "Berta"}])",
+        {"doppelter Schlüssel", R"([{"id": 1, "name": "Anna", "name": "Berta"}])",
          "vor_bereinigung", 1},
         {"fremdes oben", R"({"models": [], "notiz": "x"})", "vor_bereinigung", 0},
         {"andere Version", R"({"version": 2, "models": []})", "vor_bereinigung", 0},
@@ -202,9 +202,9 @@ TEST(Sammlung, UnlesbareDateiWirdBeiseiteKopiert) {
         {"BOM",
          "\xEF\xBB\xBF"
          R"({"models": []})"},
-        {"ungueltiges JSON", R"({"models": [{"name": "Anna"},]})"},
+        {"ungültiges JSON", R"({"models": [{"name": "Anna"},]})"},
         {"abgeschnitten", R"({"models": [{"name": "An)"},
-        {"ungueltiges UTF-8", "{\"models\": [{\"name\": \"\xC3\x28\"}]}"},
+        {"ungültiges UTF-8", "{\"models\": [{\"name\": \"\xC3\x28\"}]}"},
         {"einzelnes Surrogat", R"({"models": [{"name": "\ud800"}]})"},
         {"leer", ""},
         {"Zufallsbytes", bytes},
@@ -289,7 +289,7 @@ TEST(Sammlung, NieGroesserGeschriebenAlsGelesenWirdUndNurEinmalBeiseite) {
     const datei::Status st = s.aufnehmen(viele, ids);
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.code(), std::errc::file_too_large);
-    EXPECT_NE(st.text().find("nichts geaendert"), std::string::npos) << st.text();
+    EXPECT_NE(st.text().find("nichts geändert"), std::string::npos) << st.text();
     EXPECT_EQ(lesen(pfad), vorher);
     EXPECT_EQ(s.eintraege().size(), 1u);
 
@@ -466,7 +466,7 @@ TEST(Sammlung, SpeicherfehlerNennenSchrittDateiUndGrundUndLassenDieAlteDatei) {
         testhilfe::Schreibgrenze voll(10);
         const datei::Status st = s.speichern();
         ASSERT_FALSE(st.ok());
-        EXPECT_NE(st.text().find("Temporaere Datei"), std::string::npos) << st.text();
+        EXPECT_NE(st.text().find("Temporäre Datei"), std::string::npos) << st.text();
         EXPECT_NE(st.text().find(std::strerror(EFBIG)), std::string::npos) << st.text();
         EXPECT_EQ(lesen(pfad), vorher);
         EXPECT_EQ(dateien(tmp.pfad()), (std::vector<fs::path>{"models.json", "sicherung"}))
