@@ -198,6 +198,7 @@ const texte::Tabelle& texttabelle() {
              {"d_schaerfe", "Schärfe: {wert:.0f}{wo}"},
              {"d_am_gesicht", " (am Gesicht)"},
              {"d_augen", "Augen:    Schärfe {wert:.0f}"},
+             {"d_befund", "Befund:   {befund}"},
              {"d_ganzes_bild", " (ganzes Bild)"},
              {"d_lichter", "Lichter:  {ueber:.1%} ohne Zeichnung   Tiefen: {unter:.1%}"},
              {"d_dazu", "dazu: {partner}"},
@@ -410,6 +411,7 @@ const texte::Tabelle& texttabelle() {
              {"d_schaerfe", "Sharpness: {wert:.0f}{wo}"},
              {"d_am_gesicht", " (on the face)"},
              {"d_augen", "Eyes:      sharpness {wert:.0f}"},
+             {"d_befund", "Finding:  {befund}"},
              {"d_ganzes_bild", " (whole image)"},
              {"d_lichter", "Highlights: {ueber:.1%} without detail   Shadows: {unter:.1%}"},
              {"d_dazu", "plus: {partner}"},
@@ -489,7 +491,8 @@ std::string T(std::string_view schluessel) {
 
 std::string T(std::string_view schluessel, const texte::Werte& werte) {
     std::string text = T(schluessel);
-    return werte.empty() ? text : texte::formatieren(text, werte);
+    return werte.empty() ? text
+                         : texte::formatieren(text, werte, texte::zahlform(aktuelle_sprache));
 }
 
 QString QT(std::string_view schluessel) { return QString::fromStdString(T(schluessel)); }
