@@ -38,8 +38,9 @@ TEST_F(CullingGui, GanzerLaufVomKnopfBisZurTabelle) {
         EXPECT_EQ(modell()->markiert(i), b.aussortieren) << i;
         EXPECT_EQ(zelle(static_cast<int>(i), ErgebnisModell::MARKE), b.aussortieren ? "X" : "")
             << i;
+        // The JPEG with a RAW beside it says so.
         EXPECT_EQ(zelle(static_cast<int>(i), ErgebnisModell::DATEI).toStdString(),
-                  b.aufnahme.name());
+                  b.aufnahme.name() + (b.aufnahme.name() == "a_04.jpg" ? "  +RAW" : ""));
         raus += b.aussortieren;
     }
     // The two blurred pictures are clear rejects; the broken file is listed, not assessable.

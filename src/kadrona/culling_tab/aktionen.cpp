@@ -58,17 +58,25 @@ std::optional<std::filesystem::path> Aktionen::_ergebnis_ordner() {
 std::string Aktionen::_wann(const culling::Laufzeit& zeit) const {
     static constexpr const char* MONATE[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    char uhr[8];
-    std::snprintf(uhr, sizeof uhr, "%02d:%02d", zeit.stunde, zeit.minute);
     // The year only when it is not this one.
     const bool dieses_jahr = dienste_.heute_iso().rfind(std::to_string(zeit.jahr) + "-", 0) == 0;
-    const std::string jahr = dieses_jahr ? "" : std::to_string(zeit.jahr);
-    if (sprache() == "en")
-        return std::to_string(zeit.tag) + " " + MONATE[zeit.monat - 1] +
-               (jahr.empty() ? "" : " " + jahr) + ", " + uhr;
-    char datum[16];
-    std::snprintf(datum, sizeof datum, "%02d.%02d.", zeit.tag, zeit.monat);
-    return datum + jahr + " " + uhr;
+    const int jahr = dieses_jahr ? 0 : zeit.jahr;
+    char text[48];
+    if (sprache() == "en") {
+        if (jahr)
+            std::snprintf(text, sizeof text, "%d %s %d, %02d:%02d", zeit.tag,
+                          MONATE[zeit.monat - 1], jahr, zeit.stunde, zeit.minute);
+        else
+            std::snprintf(text, sizeof text, "%d %s, %02d:%02d", zeit.tag, MONATE[zeit.monat - 1],
+                          zeit.stunde, zeit.minute);
+    } else if (jahr) {
+        std::snprintf(text, sizeof text, "%02d.%02d.%d %02d:%02d", zeit.tag, zeit.monat, jahr,
+                      zeit.stunde, zeit.minute);
+    } else {
+        std::snprintf(text, sizeof text, "%02d.%02d. %02d:%02d", zeit.tag, zeit.monat, zeit.stunde,
+                      zeit.minute);
+    }
+    return text;
 }
 
 void Aktionen::aussortieren() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -208,8 +209,25 @@ std::string Einstellungen::xmp_beispiel() const {
     return T(STIL_TEXTE[std::max(0, xmp_stil_->currentIndex())]);
 }
 
+QString Einstellungen::_startordner() const {
+    // The folder in the field, or the nearest folder above it that exists; else the pictures.
+    std::error_code fehler;
+    const QString text = ordner_text();
+    if (!text.isEmpty()) {
+        for (std::filesystem::path p = normal(texte::pfad_aus(u8(text))); !p.empty();
+             p = p.parent_path()) {
+            if (p.has_relative_path() && std::filesystem::is_directory(p, fehler))
+                return QString::fromStdString(texte::pfad_text(p));
+            if (p == p.parent_path()) break;
+        }
+    }
+    const QString bilder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!bilder.isEmpty() && QDir(bilder).exists()) return bilder;
+    return QDir::homePath();
+}
+
 void Einstellungen::ordner_waehlen() {
-    auto gewaehlt = dienste_.ordner_waehlen(window(), QT("dlg_shooting_waehlen"));
+    auto gewaehlt = dienste_.ordner_waehlen(window(), QT("dlg_shooting_waehlen"), _startordner());
     if (!gewaehlt) return;
     QString pfad = QDir::toNativeSeparators(*gewaehlt);
     while (pfad.size() > 1 && (pfad.endsWith('/') || pfad.endsWith('\\')) && !pfad.endsWith(":\\"))

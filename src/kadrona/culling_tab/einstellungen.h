@@ -66,6 +66,8 @@ class Einstellungen : public QWidget {
     void _bau_strenge(QBoxLayout* zeile, QWidget* rahmen);
     void _bau_xmp_stil(QBoxLayout* zeile, QWidget* rahmen);
     void _sprache_anwenden();
+    // Where the folder chooser opens.
+    QString _startordner() const;
     void _strenge_anzeigen();
     void _erkennung_anzeigen();
     void _genau_anzeigen();

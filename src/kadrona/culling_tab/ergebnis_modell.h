@@ -53,6 +53,12 @@ class ErgebnisModell : public QAbstractTableModel {
         return reihenfolge_.at(static_cast<std::size_t>(zeile));
     }
 
+    // The finding of a shot: its reasons, then its hints, in the language of its run; in_ordnung
+    // when it has neither.
+    static QString befund(const culling::Bewertung& bewertung, const QString& in_ordnung);
+    // The main file's name, with "+RAW" when a RAW file travels with it.
+    static QString dateiname(const culling::Bewertung& bewertung);
+
     int rowCount(const QModelIndex& eltern = {}) const override;
     int columnCount(const QModelIndex& eltern = {}) const override;
     QVariant data(const QModelIndex& index, int rolle = Qt::DisplayRole) const override;
