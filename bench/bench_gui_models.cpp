@@ -28,7 +28,7 @@ class StilleDienste : public Dienste {
     void warnung(QWidget*, const QString&, const QString&) override {}
     void fehler(QWidget*, const QString&, const QString&) override {}
     bool frage(QWidget*, const QString&, const QString&) override { return true; }
-    std::optional<QString> ordner_waehlen(QWidget*, const QString&) override {
+    std::optional<QString> ordner_waehlen(QWidget*, const QString&, const QString&) override {
         return std::nullopt;
     }
     void zwischenablage_setzen(const QString&) override {}

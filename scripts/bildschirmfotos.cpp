@@ -51,7 +51,7 @@ class StilleDienste final : public kadrona::Dienste {
         merken(t, x);
         return false;
     }
-    std::optional<QString> ordner_waehlen(QWidget*, const QString&) override {
+    std::optional<QString> ordner_waehlen(QWidget*, const QString&, const QString&) override {
         return std::nullopt;
     }
     void zwischenablage_setzen(const QString&) override {}

@@ -203,7 +203,7 @@ std::string T(std::string_view schluessel, const texte::Werte& werte) {
 std::string text_in(std::string_view sprache, std::string_view schluessel,
                     const texte::Werte& werte) {
     std::string text = texte::nachschlagen(texttabelle(), sprache, schluessel);
-    return werte.empty() ? text : texte::formatieren(text, werte);
+    return werte.empty() ? text : texte::formatieren(text, werte, texte::zahlform(sprache));
 }
 
 }  // namespace culling

@@ -44,8 +44,9 @@ class EchteDienste final : public Dienste {
         return QMessageBox::question(eltern, titel, text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     }
-    std::optional<QString> ordner_waehlen(QWidget* eltern, const QString& titel) override {
-        QString ordner = QFileDialog::getExistingDirectory(eltern, titel);
+    std::optional<QString> ordner_waehlen(QWidget* eltern, const QString& titel,
+                                          const QString& start) override {
+        QString ordner = QFileDialog::getExistingDirectory(eltern, titel, start);
         if (ordner.isEmpty()) return std::nullopt;
         QString nativ = QDir::toNativeSeparators(ordner);
         // No trailing separator, except for a root such as "/" or "C:\".

@@ -22,8 +22,10 @@ class Dienste {
     virtual void fehler(QWidget* eltern, const QString& titel, const QString& text) = 0;
     // Yes/no question; true for yes.
     virtual bool frage(QWidget* eltern, const QString& titel, const QString& text) = 0;
-    // Folder chooser; no value when cancelled. The path comes in native notation.
-    virtual std::optional<QString> ordner_waehlen(QWidget* eltern, const QString& titel) = 0;
+    // Folder chooser, opened at start (the chooser's own choice when empty); no value when
+    // cancelled. The path comes in native notation.
+    virtual std::optional<QString> ordner_waehlen(QWidget* eltern, const QString& titel,
+                                                  const QString& start = {}) = 0;
 
     // A file chosen in a file chooser (native notation) and the position of the file type the
     // user had chosen in the list passed ("vCard (*.vcf)", …).

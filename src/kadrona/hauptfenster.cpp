@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <string>
@@ -39,7 +40,8 @@ Kadrona::Kadrona(Dienste& dienste, fs::path daten, QWidget* eltern)
       dienste_(dienste),
       daten_(angelegt(dienste, std::move(daten), this)),
       kartei_(dienste, daten_ / models_db::SAMMLUNG_DATEI),
-      vorlagen_(dienste, daten_ / ::vorlagen::VORLAGEN_DATEI) {
+      vorlagen_(dienste, daten_ / ::vorlagen::VORLAGEN_DATEI),
+      vorlieben_(daten_ / VORLIEBEN_DATEI) {
     setObjectName("kadrona");
     resize(1320, 860);
     setMinimumSize(1080, 720);
@@ -69,6 +71,40 @@ Kadrona::Kadrona(Dienste& dienste, fs::path daten, QWidget* eltern)
 
     // The one action across the tabs: a folder noted on a model makes that entry current.
     connect(culling_tab_, &CullingTab::model_vermerkt, models_tab_, &ModelsTab::eintrag_zeigen);
+    _vorlieben_anwenden();
+}
+
+namespace {
+
+// The split pane of a tab, found without the tab's help.
+QSplitter* teiler_von(QWidget* tab) {
+    return tab->findChild<QSplitter*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+void Kadrona::_vorlieben_anwenden() {
+    const Vorlieben& v = vorlieben_.werte();
+    if (v.breite > 0 && v.hoehe > 0) resize(v.breite, v.hoehe);
+    for (QWidget* tab : {static_cast<QWidget*>(models_tab_), static_cast<QWidget*>(culling_tab_)})
+        if (auto it = v.teiler.find(tab->objectName().toStdString()); it != v.teiler.end())
+            if (QSplitter* teiler = teiler_von(tab))
+                teiler->restoreState(QByteArray::fromBase64(QByteArray::fromStdString(it->second)));
+    culling_tab_->vorlieben_setzen(v.culling);
+}
+
+void Kadrona::_vorlieben_speichern() {
+    Vorlieben v = vorlieben_.werte();
+    v.breite = width();
+    v.hoehe = height();
+    for (QWidget* tab : {static_cast<QWidget*>(models_tab_), static_cast<QWidget*>(culling_tab_)})
+        if (QSplitter* teiler = teiler_von(tab))
+            v.teiler[tab->objectName().toStdString()] =
+                teiler->saveState().toBase64().toStdString();
+    if (sprache_gewaehlt_) v.sprache = sprache();
+    v.culling = culling_tab_->vorlieben();
+    // Closing never fails: settings that cannot be written are simply not remembered.
+    (void)vorlieben_.speichern(v);
 }
 
 Kadrona::~Kadrona() = default;
@@ -80,7 +116,10 @@ void Kadrona::_beschriften() {
     tabs_->setTabText(1, QT("tab_culling"));
 }
 
-void Kadrona::sprache_umschalten() { set_sprache(sprache() == "de" ? "en" : "de"); }
+void Kadrona::sprache_umschalten() {
+    set_sprache(sprache() == "de" ? "en" : "de");
+    sprache_gewaehlt_ = true;
+}
 
 void Kadrona::_beiseite_melden() {
     // Once at start: which file could not be taken over as it was, and where its copy is.
@@ -98,6 +137,8 @@ void Kadrona::_beiseite_melden() {
         melden(b->datei, b->kopie, b->fehler, b->unbrauchbar());
     if (const auto& b = vorlagen_.datei().beiseite())
         melden(b->datei, b->kopie, b->fehler, b->unbrauchbar());
+    if (const auto& b = vorlieben_.beiseite())
+        melden(b->datei, b->kopie, b->fehler, b->unbrauchbar());
     if (meldungen.empty()) return;
     std::string text;
     for (const auto& m : meldungen) text += (text.empty() ? "" : "\n\n") + m;
@@ -110,6 +151,7 @@ void Kadrona::closeEvent(QCloseEvent* ereignis) {
     // What another program wrote meanwhile is not in the file any more: say where it is.
     kartei_.fremde_fassungen_melden(this);
     culling_tab_->lauf_abbrechen();
+    _vorlieben_speichern();
     ereignis->accept();
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "kadrona/bestand.h"
+#include "kadrona/vorlieben.h"
 
 class QCloseEvent;
 class QPushButton;
@@ -38,11 +39,16 @@ class Kadrona : public QWidget {
   private:
     void _beschriften();
     void _beiseite_melden();
+    void _vorlieben_anwenden();
+    void _vorlieben_speichern();
 
     Dienste& dienste_;
     const fs::path daten_;
     Kartei kartei_;
     Vorlagenmappe vorlagen_;
+    Vorliebendatei vorlieben_;
+    // The language was chosen with the button in this session.
+    bool sprache_gewaehlt_ = false;
     ModelsTab* models_tab_ = nullptr;
     CullingTab* culling_tab_ = nullptr;
     QPushButton* sprach_knopf_ = nullptr;

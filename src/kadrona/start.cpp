@@ -14,6 +14,7 @@
 #include "kadrona/konstanten.h"
 #include "kadrona/selbsttest.h"
 #include "kadrona/texte_ui.h"
+#include "kadrona/vorlieben.h"
 #include "plattform/system.h"
 
 namespace kadrona {
@@ -107,8 +108,12 @@ void nachrichten(QtMsgType art, const QMessageLogContext&, const QString& text) 
 int programm(int argc, char** argv) {
     std::vector<std::string> argumente(argv + (argc > 0 ? 1 : 0), argv + argc);
     Startoptionen optionen = optionen_lesen(argumente);
-    const std::string sprache =
-        optionen.sprache.empty() ? ::plattform::os_sprache() : optionen.sprache;
+    // The command line, else the language last chosen with the window's button, else the
+    // system's.
+    std::string sprache = optionen.sprache;
+    if (sprache.empty() && !optionen.hilfe && !optionen.version && !optionen.selbsttest)
+        sprache = gespeicherte_sprache(datenordner() / VORLIEBEN_DATEI);
+    if (sprache.empty()) sprache = ::plattform::os_sprache();
     // Both answer on the terminal and open no window.
     if (optionen.hilfe) {
         std::cout << hilfe_text(sprache);

@@ -214,6 +214,7 @@ const texte::Tabelle& texttabelle() {
              {"d_schaerfe", "Schärfe: {wert:.0f}{wo}"},
              {"d_am_gesicht", " (am Gesicht)"},
              {"d_augen", "Augen:    Schärfe {wert:.0f}"},
+             {"d_befund", "Befund:   {befund}"},
              {"d_ganzes_bild", " (ganzes Bild)"},
              {"d_lichter", "Lichter:  {ueber:.1%} ohne Zeichnung   Tiefen: {unter:.1%}"},
              {"d_dazu", "dazu: {partner}"},
@@ -231,7 +232,9 @@ const texte::Tabelle& texttabelle() {
              {"a_raus_probleme", "\n\nNicht verschoben:\n{probleme}"},
              {"a_zur_titel", "Zurücknehmen"},
              {"a_zur_kein", "Kein Protokoll gefunden."},
-             {"a_zur_frage", "Lauf {name} rückgängig machen?"},
+             {"a_zur_frage", "Lauf vom {wann} ({anzahl} Dateien) zurücknehmen?"},
+             {"a_zur_xmp_frage",
+              "XMP-Markierung vom {wann} ({anzahl} Begleitdateien) zurücknehmen?"},
              {"a_zur_ergebnis", "{anzahl} Dateien zurückgeholt."},
              {"a_zur_probleme", "\n\nProbleme:\n{probleme}"},
              {"a_vermerk_titel", "Vermerken"},
@@ -245,6 +248,7 @@ const texte::Tabelle& texttabelle() {
              {"log_shooting", "Shooting-Ordner: {ordner}"},
              {"a_fortschritt", "{fertig} / {gesamt}  {name}"},
              {"a_fertig", "fertig"},
+             {"a_abgebrochen", "abgebrochen - {gemessen} von {gesamt} Aufnahmen gemessen"},
              {"a_ordner_titel", "Ordner"},
              {"a_ordner_ungueltig", "Bitte einen gültigen Ordner wählen."},
              {"a_keine_bilder", "Keine Bilder gefunden."},
@@ -281,7 +285,7 @@ const texte::Tabelle& texttabelle() {
              {"a_xmp_probleme", "\n\nNicht markiert:\n{probleme}"},
              {"a_xmp_fehler",
               "XMP-Markieren nicht begonnen:\n{grund}\n\nKeine Begleitdatei wurde verändert."},
-             {"a_xmp_stil", "   XMP-Begleitdatei:"},
+             {"a_xmp_stil", "XMP-Begleitdatei:"},
              {"a_xmp_stil_adobe", "IMG_0001.xmp (Lightroom, Capture One)"},
              {"a_xmp_stil_voll", "IMG_0001.CR3.xmp (darktable, digiKam)"},
              {"a_zur_xmp_ergebnis", "{anzahl} XMP-Begleitdateien zurückgesetzt."},
@@ -438,6 +442,7 @@ const texte::Tabelle& texttabelle() {
              {"d_schaerfe", "Sharpness: {wert:.0f}{wo}"},
              {"d_am_gesicht", " (on the face)"},
              {"d_augen", "Eyes:      sharpness {wert:.0f}"},
+             {"d_befund", "Finding:  {befund}"},
              {"d_ganzes_bild", " (whole image)"},
              {"d_lichter", "Highlights: {ueber:.1%} without detail   Shadows: {unter:.1%}"},
              {"d_dazu", "plus: {partner}"},
@@ -455,7 +460,8 @@ const texte::Tabelle& texttabelle() {
              {"a_raus_probleme", "\n\nNot moved:\n{probleme}"},
              {"a_zur_titel", "Undo"},
              {"a_zur_kein", "No log found."},
-             {"a_zur_frage", "Undo run {name}?"},
+             {"a_zur_frage", "Undo the run of {wann} ({anzahl} files)?"},
+             {"a_zur_xmp_frage", "Undo the XMP marking of {wann} ({anzahl} sidecars)?"},
              {"a_zur_ergebnis", "{anzahl} files restored."},
              {"a_zur_probleme", "\n\nProblems:\n{probleme}"},
              {"a_vermerk_titel", "Note"},
@@ -469,6 +475,7 @@ const texte::Tabelle& texttabelle() {
              {"log_shooting", "Shoot folder: {ordner}"},
              {"a_fortschritt", "{fertig} / {gesamt}  {name}"},
              {"a_fertig", "done"},
+             {"a_abgebrochen", "cancelled - {gemessen} of {gesamt} shots measured"},
              {"a_ordner_titel", "Folder"},
              {"a_ordner_ungueltig", "Please choose a valid folder."},
              {"a_keine_bilder", "No images found."},
@@ -502,7 +509,7 @@ const texte::Tabelle& texttabelle() {
              {"a_xmp_protokoll", "\nLog: {protokoll}"},
              {"a_xmp_probleme", "\n\nNot marked:\n{probleme}"},
              {"a_xmp_fehler", "Marking in XMP not started:\n{grund}\n\nNo sidecar was changed."},
-             {"a_xmp_stil", "   XMP sidecar:"},
+             {"a_xmp_stil", "XMP sidecar:"},
              {"a_xmp_stil_adobe", "IMG_0001.xmp (Lightroom, Capture One)"},
              {"a_xmp_stil_voll", "IMG_0001.CR3.xmp (darktable, digiKam)"},
              {"a_zur_xmp_ergebnis", "{anzahl} XMP sidecars put back."},
@@ -517,7 +524,8 @@ std::string T(std::string_view schluessel) {
 
 std::string T(std::string_view schluessel, const texte::Werte& werte) {
     std::string text = T(schluessel);
-    return werte.empty() ? text : texte::formatieren(text, werte);
+    return werte.empty() ? text
+                         : texte::formatieren(text, werte, texte::zahlform(aktuelle_sprache));
 }
 
 QString QT(std::string_view schluessel) { return QString::fromStdString(T(schluessel)); }

@@ -46,7 +46,14 @@ std::string kurz(double wert) {
     return std::string(puffer, ende);
 }
 
-std::string einsetzen(const Wert& wert, std::string_view spec, bool& ok) {
+std::string mit_komma(std::string text, char komma) {
+    if (komma != '.')
+        for (char& c : text)
+            if (c == '.') c = komma;
+    return text;
+}
+
+std::string einsetzen(const Wert& wert, std::string_view spec, Zahlform form, bool& ok) {
     ok = true;
     double zahl = 0.0;
     bool ist_zahl = true;
@@ -54,7 +61,7 @@ std::string einsetzen(const Wert& wert, std::string_view spec, bool& ok) {
         if (spec.empty()) return std::to_string(*g);
         zahl = static_cast<double>(*g);
     } else if (auto* d = std::get_if<double>(&wert)) {
-        if (spec.empty()) return kurz(*d);
+        if (spec.empty()) return mit_komma(kurz(*d), form.komma);
         zahl = *d;
     } else {
         ist_zahl = false;
@@ -69,8 +76,10 @@ std::string einsetzen(const Wert& wert, std::string_view spec, bool& ok) {
             ++i;
         }
         if (i == spec.size() - 1 && i > 1) {
-            if (spec[i] == 'f') return fest(zahl, stellen);
-            if (spec[i] == '%') return fest(zahl * 100.0, stellen) + "%";
+            if (spec[i] == 'f') return mit_komma(fest(zahl, stellen), form.komma);
+            if (spec[i] == '%')
+                return mit_komma(fest(zahl * 100.0, stellen), form.komma) +
+                       (form.abstand_vor_prozent ? " %" : "%");
         }
     }
     ok = false;
@@ -79,7 +88,12 @@ std::string einsetzen(const Wert& wert, std::string_view spec, bool& ok) {
 
 }  // namespace
 
-std::string formatieren(std::string_view text, const Werte& werte) {
+Zahlform zahlform(std::string_view sprache) {
+    if (sprache == "de") return {',', true};
+    return {};
+}
+
+std::string formatieren(std::string_view text, const Werte& werte, Zahlform form) {
     std::string aus;
     aus.reserve(text.size() + 16);
     size_t i = 0;
@@ -107,7 +121,7 @@ std::string formatieren(std::string_view text, const Werte& werte) {
                 for (const auto& [n, w] : werte) {
                     if (n == name) {
                         bool ok = false;
-                        std::string teil = einsetzen(w, spec, ok);
+                        std::string teil = einsetzen(w, spec, form, ok);
                         if (ok) {
                             aus += teil;
                             i = ende + 1;

@@ -24,9 +24,17 @@ using Tabelle = std::map<std::string, std::map<std::string, std::string, std::le
 std::string nachschlagen(const Tabelle& tabelle, std::string_view sprache,
                          std::string_view schluessel);
 
-// Substitutes {name} and {name:spec} and turns {{ and }} into single braces.
-// A placeholder without a value stays as written.
-std::string formatieren(std::string_view text, const Werte& werte);
+// How a language writes numbers in its texts: German "0,45" and "46 %", English "0.45" and
+// "46%". The default is the point, for texts that programs read.
+struct Zahlform {
+    char komma = '.';
+    bool abstand_vor_prozent = false;
+};
+Zahlform zahlform(std::string_view sprache);
+
+// Substitutes {name} and {name:spec} and turns {{ and }} into single braces; reals in the
+// number form given. A placeholder without a value stays as written.
+std::string formatieren(std::string_view text, const Werte& werte, Zahlform form = {});
 
 // Fixed-point text of a real: exact value of the double, ties to even (printf semantics).
 std::string fest(double wert, int nachkommastellen);

@@ -118,7 +118,7 @@ std::string text(const texte::Tabelle& tabelle, std::string_view schluessel,
     const bool eigen = deutsch != tabelle.end() && deutsch->second.contains(schluessel);
     const std::string roh =
         texte::nachschlagen(eigen ? tabelle : gemeinsame_texte(), aktuelle_sprache, schluessel);
-    return werte.empty() ? roh : texte::formatieren(roh, werte);
+    return werte.empty() ? roh : texte::formatieren(roh, werte, texte::zahlform(aktuelle_sprache));
 }
 
 std::string sicher(std::string_view text) {

@@ -1,6 +1,7 @@
 // kadrona-pruefen: checks a folder of photos headless, with the same engine calls as the
 // culling tab, for photographers who script and for benchmarks.
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <csignal>
@@ -372,7 +373,12 @@ Optionen lesen(const std::vector<std::string>& argumente) {
             if (wert.empty()) throw Aufruffehler{TT("wert_fehlt", {{"opt", arg}})};
             o.daten = texte::pfad_aus(wert);
         } else if (arg == "--strenge") {
-            const auto zahl = als_zahl(wert);
+            // "0,45" as a German writes it, or "0.45".
+            std::string text = wert;
+            if (std::count(text.begin(), text.end(), ',') == 1 &&
+                text.find('.') == std::string::npos)
+                text[text.find(',')] = '.';
+            const auto zahl = als_zahl(text);
             if (!zahl || !culling::strenge_gueltig(*zahl))
                 throw Aufruffehler{TT("strenge", {{"min", culling::STRENGE_MIN},
                                                   {"max", culling::STRENGE_MAX},

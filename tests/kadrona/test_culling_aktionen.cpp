@@ -51,18 +51,21 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     ASSERT_EQ(modell()->rowCount(), 4);
     EXPECT_EQ(zelle(3, ErgebnisModell::DATEI), "a_05.jpg");
 
-    // Undo brings every file back and leaves the table alone.
+    // Undo brings every file back and checks the folder again, so the list shows them.
     dienste.meldungen.clear();
     klicken("btn_zuruecknehmen");
     ASSERT_EQ(dienste.meldungen.size(), 2u);
     EXPECT_EQ(dienste.meldungen[0].titel, "Zurücknehmen");
-    EXPECT_EQ(dienste.meldungen[0].text,
-              "Lauf " + texte::pfad_text(protokolle[0].filename()) + " rückgängig machen?");
+    EXPECT_EQ(dienste.meldungen[0].text.rfind("Lauf vom ", 0), 0u) << dienste.meldungen[0].text;
+    EXPECT_TRUE(dienste.meldungen[0].text.ends_with(" (4 Dateien) zurücknehmen?"))
+        << dienste.meldungen[0].text;
     EXPECT_EQ(dienste.meldungen[1].text, "4 Dateien zurückgeholt.");
     for (const char* name : {"a_02.jpg", "a_04.jpg", "a_04.nef", "a_06.jpg"})
         EXPECT_TRUE(da(o / name)) << name;
-    EXPECT_FALSE(lauf()->laeuft());
-    EXPECT_EQ(modell()->rowCount(), 4);
+    EXPECT_TRUE(lauf()->laeuft());
+    ASSERT_TRUE(lauf_abwarten());
+    ASSERT_EQ(modell()->rowCount(), 7);
+    EXPECT_EQ(zelle(2, ErgebnisModell::DATEI), "a_02.jpg");
 
     dienste.meldungen.clear();
     klicken("btn_zuruecknehmen");
@@ -97,14 +100,11 @@ TEST_F(Aktionen, NeinNichtsMarkiertUndKeinErgebnisAendernNichts) {
 
     // An empty folder field never means the working folder.
     feld_ordner()->setText("  ");
-    for (const char* knopf : {"btn_aussortieren", "btn_zuruecknehmen"}) {
-        markieren({0});
-        dienste.meldungen.clear();
-        klicken(knopf);
-        ASSERT_EQ(dienste.meldungen.size(), 1u);
-        EXPECT_EQ(dienste.meldungen[0].art, "warnung");
-        EXPECT_EQ(dienste.meldungen[0].text, "Bitte einen gültigen Ordner wählen.");
-    }
+    dienste.meldungen.clear();
+    klicken("btn_zuruecknehmen");
+    ASSERT_EQ(dienste.meldungen.size(), 1u);
+    EXPECT_EQ(dienste.meldungen[0].art, "warnung");
+    EXPECT_EQ(dienste.meldungen[0].text, "Bitte einen gültigen Ordner wählen.");
     EXPECT_FALSE(lauf()->laeuft());
 }
 
@@ -160,6 +160,70 @@ TEST_F(Aktionen, ErgebnisboxZeigtHoechstensZehnProblemzeilen) {
     EXPECT_EQ(std::count(zeilen.begin(), zeilen.end(), '\n'), 9) << zeilen;
     EXPECT_NE(zeilen.find("b_10.jpg"), std::string::npos);
     EXPECT_EQ(zeilen.find("b_21.jpg"), std::string::npos);
+}
+
+TEST_F(Aktionen, ZuruecknehmenNenntDenLaufUndRaeumtErledigteProtokolleWeg) {
+    const fs::path o = shooting();
+    pruefen(o);
+    markieren({2, 4});
+    klicken("btn_aussortieren");
+    ASSERT_TRUE(lauf_abwarten());
+    const auto protokolle = culling::protokolle_finden(o);
+    ASSERT_EQ(protokolle.size(), 1u);
+
+    // Answered no each time: the log stays and is offered again under its new name.
+    dienste.heute = "2026-03-10";
+    struct Fall {
+        const char* sprache;
+        const char* stempel;
+        std::string frage;
+    };
+    const Fall faelle[] = {
+        {"de", "20260309_142417", "Lauf vom 09.03. 14:24 (3 Dateien) zurücknehmen?"},
+        {"de", "20251231_235900", "Lauf vom 31.12.2025 23:59 (3 Dateien) zurücknehmen?"},
+        {"en", "20260309_142417", "Undo the run of 9 Mar, 14:24 (3 files)?"},
+        {"en", "20251231_235900", "Undo the run of 31 Dec 2025, 23:59 (3 files)?"},
+    };
+    fs::path log = protokolle[0];
+    for (const auto& f : faelle) {
+        const fs::path neu = log.parent_path() / (std::string("_protokoll_") + f.stempel + ".json");
+        if (neu != log) fs::rename(log, neu);
+        log = neu;
+        set_sprache(f.sprache);
+        dienste.meldungen.clear();
+        dienste.antworten.push_back(false);
+        klicken("btn_zuruecknehmen");
+        ASSERT_EQ(dienste.meldungen.size(), 1u) << f.stempel;
+        EXPECT_EQ(dienste.meldungen[0].text, f.frage);
+    }
+    set_sprache("de");
+    EXPECT_TRUE(da(o / "aussortiert" / "a_02.jpg"));
+
+    // Undone: the reject folder holds only the retired log and goes into a hidden folder.
+    klicken("btn_zuruecknehmen");
+    ASSERT_TRUE(lauf_abwarten());
+    EXPECT_TRUE(da(o / "a_02.jpg"));
+    EXPECT_FALSE(da(o / "aussortiert"));
+    EXPECT_TRUE(da(o / ".aussortiert_erledigt" / "_erledigt_protokoll_20251231_235900.json"));
+    EXPECT_EQ(modell()->rowCount(), 7);
+
+    // A second run undone: its log joins the first; a file of the user's keeps the folder.
+    for (const bool fremd : {false, true}) {
+        markieren({2});
+        klicken("btn_aussortieren");
+        ASSERT_TRUE(lauf_abwarten());
+        if (fremd) fx::text_schreiben(o / "aussortiert" / "notiz.txt", "meins");
+        klicken("btn_zuruecknehmen");
+        ASSERT_TRUE(lauf_abwarten());
+        EXPECT_EQ(da(o / "aussortiert"), fremd);
+    }
+    EXPECT_TRUE(da(o / "aussortiert" / "notiz.txt"));
+    int erledigt = 0;
+    for (const auto& e : fs::directory_iterator(o / ".aussortiert_erledigt")) {
+        (void)e;
+        ++erledigt;
+    }
+    EXPECT_EQ(erledigt, 2);
 }
 
 // --- noting the folder on a model ---

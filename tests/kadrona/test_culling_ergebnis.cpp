@@ -1,6 +1,7 @@
 // The result table (cells, colours, marks) and the preview of the selected shot.
 #include <QAbstractItemModelTester>
 #include <QBrush>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
 #include <QScrollBar>
@@ -68,6 +69,21 @@ TEST_F(Ergebnisliste, ZellenFarbenUndZusammenfassung) {
     EXPECT_FALSE(hat_farbe(1));
     EXPECT_EQ(farbe(2), QColor("#8a8a8a"));
     EXPECT_EQ(text("lbl_ergebnis"), "3 Aufnahmen - 1 markiert");
+
+    // The finding takes the free width; one wider than its column is read in full in its
+    // tooltip and in the details.
+    fenster->resize(1320, 860);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree()->header()->length(), tree()->viewport()->width());
+    fenster->resize(1600, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree()->header()->length(), tree()->viewport()->width());
+    EXPECT_EQ(modell()->data(modell()->index(0, ErgebnisModell::GRUND), Qt::ToolTipRole),
+              zelle(0, ErgebnisModell::GRUND));
+    zeilen_waehlen({0});
+    EXPECT_TRUE(text("lbl_bilddetails").contains("\nBefund:   " + zelle(0, ErgebnisModell::GRUND)))
+        << text("lbl_bilddetails").toStdString();
+
     auto ausrichtung = [&](int spalte) {
         return modell()
                    ->data(modell()->index(0, spalte), Qt::TextAlignmentRole)
@@ -194,8 +210,10 @@ TEST_F(Ergebnisliste, VorschauAufrechtUndEingepasst) {
     EXPECT_NEAR(double(gross.width()) / gross.height(), 1.5, 0.02);
     EXPECT_EQ(text("lbl_bilddetails").toStdString(),
               "Datei:    " + texte::pfad_text(o / "gross.jpg") +
-                  "\nSchärfe: 88 (am Gesicht)\nLichter:  3.5% ohne Zeichnung   Tiefen: "
-                  "0.0%\ndazu: gross.nef, gross.xmp");
+                  "\nSchärfe: 88 (am Gesicht)\nBefund:   in Ordnung\nLichter:  3,5 % ohne "
+                  "Zeichnung   Tiefen: 0,0 %\ndazu: gross.nef, gross.xmp");
+    // The RAW that travels with the JPEG shows in the list.
+    EXPECT_EQ(zelle(1, ErgebnisModell::DATEI), "gross.jpg  +RAW");
 
     // A file that is gone: details stay, the preview says so.
     zeilen_waehlen({2});

@@ -6,8 +6,10 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <atomic>
+#include <chrono>
 #include <latch>
 #include <stdexcept>
+#include <thread>
 
 #include "culling/sprache.h"
 #include "culling_hilfen.h"
@@ -36,8 +38,9 @@ TEST_F(CullingGui, GanzerLaufVomKnopfBisZurTabelle) {
         EXPECT_EQ(modell()->markiert(i), b.aussortieren) << i;
         EXPECT_EQ(zelle(static_cast<int>(i), ErgebnisModell::MARKE), b.aussortieren ? "X" : "")
             << i;
+        // The JPEG with a RAW beside it says so.
         EXPECT_EQ(zelle(static_cast<int>(i), ErgebnisModell::DATEI).toStdString(),
-                  b.aufnahme.name());
+                  b.aufnahme.name() + (b.aufnahme.name() == "a_04.jpg" ? "  +RAW" : ""));
         raus += b.aussortieren;
     }
     // The two blurred pictures are clear rejects; the broken file is listed, not assessable.
@@ -112,6 +115,8 @@ TEST_F(CullingGui, ZweiterDruckWaehrendEinesLaufsAendertNichts) {
     EXPECT_TRUE(dienste.meldungen.empty());
     EXPECT_EQ(w<QProgressBar>("fortschritt")->maximum(), 7);
 
+    // Results are listed only while the field names their folder.
+    ordner_setzen(o);
     schranke->oeffnen();
     ASSERT_TRUE(lauf_abwarten());
     EXPECT_EQ(schranke->laeufe.load(), 1);
@@ -156,10 +161,15 @@ TEST_F(CullingGui, AbbruchGleichNachDemStartListetAlleAufnahmen) {
                       .color(),
                   QColor("#8a8a8a"));
     }
-    EXPECT_EQ(text("lbl_fortschritt"), "fertig");
+    EXPECT_EQ(text("lbl_fortschritt"), "abgebrochen - 1 von 7 Aufnahmen gemessen");
     EXPECT_FALSE(w<QPushButton>("btn_abbruch")->isEnabled());
     EXPECT_TRUE(dienste.meldungen.empty());
     EXPECT_EQ(angefangen->load(), 1);
+
+    // The next run, not cancelled, ends as done again.
+    lauf()->laeufer_setzen({});
+    pruefen(o);
+    EXPECT_EQ(text("lbl_fortschritt"), "fertig");
 }
 
 TEST_F(CullingGui, FehlgeschlagenerLaufLeertDieTabelleUndMeldetDenFehler) {
@@ -182,15 +192,8 @@ TEST_F(CullingGui, FehlgeschlagenerLaufLeertDieTabelleUndMeldetDenFehler) {
     EXPECT_TRUE(w<QPushButton>("btn_pruefen")->isEnabled());
 }
 
-TEST_F(CullingGui, OrdnerfeldWirdGeprueftUndFruehereErgebnisseBleiben) {
+TEST_F(CullingGui, OrdnerfeldWirdGeprueft) {
     const fs::path o = shooting();
-    pruefen(o);
-    const auto markiert_vorher = marken();
-    zeilen_waehlen({0});
-    liste()->markierung_umschalten();
-    const auto markiert_geaendert = marken();
-    ASSERT_NE(markiert_geaendert, markiert_vorher);
-
     const fs::path leer = ordner("nur_text");
     fx::text_schreiben(leer / "notiz.txt", "x");
     fs::create_directories(leer / "aussortiert");
@@ -219,8 +222,6 @@ TEST_F(CullingGui, OrdnerfeldWirdGeprueftUndFruehereErgebnisseBleiben) {
         EXPECT_EQ(dienste.meldungen[0].art, f.art);
         EXPECT_EQ(dienste.meldungen[0].titel, "Ordner");
         EXPECT_EQ(dienste.meldungen[0].text, f.text);
-        EXPECT_EQ(marken(), markiert_geaendert);
-        EXPECT_EQ(modell()->rowCount(), 7);
     }
 
     // Blanks around a valid folder are ignored.
@@ -229,7 +230,61 @@ TEST_F(CullingGui, OrdnerfeldWirdGeprueftUndFruehereErgebnisseBleiben) {
     pruefen_klicken();
     ASSERT_TRUE(lauf_abwarten());
     EXPECT_TRUE(dienste.meldungen.empty());
-    EXPECT_EQ(marken(), markiert_vorher);
+    EXPECT_EQ(modell()->rowCount(), 7);
+}
+
+TEST_F(CullingGui, ErgebnisseGeltenNurFuerIhrenOrdner) {
+    const fs::path a = shooting("a");
+    const fs::path b = shooting("b");
+    pruefen(a);
+    markieren({0, 1});
+    zeilen_waehlen({0});
+    ASSERT_FALSE(w<QLabel>("lbl_vorschau")->pixmap().isNull());
+
+    // The same folder written differently keeps the results and the marks.
+    const auto markiert = marken();
+    feld_ordner()->setText(" " + QString::fromStdString(texte::pfad_text(a / "")) + " ");
+    EXPECT_EQ(modell()->rowCount(), 7);
+    EXPECT_EQ(marken(), markiert);
+
+    // Another folder, or none: nothing of a's results stays, and no action offers to act.
+    for (const QString& feld : {QString::fromStdString(texte::pfad_text(b)), QString()}) {
+        ordner_setzen(a);
+        pruefen(a);
+        markieren({0, 1});
+        zeilen_waehlen({0});
+        feld_ordner()->setText(feld);
+        EXPECT_EQ(modell()->rowCount(), 0);
+        EXPECT_TRUE(bewertungen().empty());
+        EXPECT_TRUE(text("lbl_ergebnis").isEmpty());
+        EXPECT_TRUE(w<QLabel>("lbl_vorschau")->pixmap().isNull());
+        EXPECT_EQ(text("lbl_vorschau"), "Vorschau");
+        EXPECT_TRUE(text("lbl_bilddetails").isEmpty());
+        dienste.meldungen.clear();
+        klicken("btn_aussortieren");
+        klicken("btn_xmp");
+        EXPECT_TRUE(dienste.meldungen.empty());
+    }
+    EXPECT_FALSE(fs::exists(a / "aussortiert"));
+    EXPECT_FALSE(fs::exists(b / "aussortiert"));
+
+    // The field changed while a run was going: its results come for a folder no longer named.
+    auto weiter = std::make_shared<std::atomic<bool>>(false);
+    lauf()->laeufer_setzen([weiter](const culling::Pruefauftrag& auftrag, culling::Fortschritt,
+                                    culling::Abbruch) {
+        while (!*weiter) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return culling::Pruefergebnis{std::vector<culling::Bewertung>(auftrag.aufnahmen.size())};
+    });
+    ordner_setzen(a);
+    pruefen_klicken();
+    ASSERT_TRUE(lauf()->laeuft());
+    ordner_setzen(b);
+    *weiter = true;
+    ASSERT_TRUE(lauf_abwarten());
+    EXPECT_EQ(modell()->rowCount(), 0);
+    dienste.meldungen.clear();
+    klicken("btn_aussortieren");
+    EXPECT_TRUE(dienste.meldungen.empty());
 }
 
 TEST_F(CullingGui, EinePollRundeZeigtNurDenNeuestenFortschritt) {

@@ -1,10 +1,12 @@
 // The culling tab's layout, settings and language switch.
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
+#include <QStandardPaths>
 
 #include "culling/gesichtsnetz.h"
 #include "culling/messen.h"
@@ -21,7 +23,7 @@ TEST_F(CullingGui, StartzustandUndAufbau) {
     EXPECT_FALSE(w<QCheckBox>("var_belichtung")->isChecked());
     EXPECT_FALSE(w<QCheckBox>("var_serien")->isChecked());
     EXPECT_EQ(einstellungen()->strenge(), 0.45);
-    EXPECT_EQ(text("lbl_strenge"), "0.45  (ausgewogen - Empfehlung)");
+    EXPECT_EQ(text("lbl_strenge"), "0,45  (ausgewogen - Empfehlung)");
     EXPECT_TRUE(w<QPushButton>("btn_pruefen")->isEnabled());
     EXPECT_FALSE(w<QPushButton>("btn_abbruch")->isEnabled());
     EXPECT_EQ(w<QProgressBar>("fortschritt")->value(), 0);
@@ -30,11 +32,15 @@ TEST_F(CullingGui, StartzustandUndAufbau) {
 
     auto* kopf = tree()->header();
     const char* titel[] = {"raus", "Datei", "Schärfe", "Gesicht", "Serie", "Befund"};
-    const int breiten[] = {44, 200, 70, 60, 60, 320};
+    const int breiten[] = {44, 200, 70, 60, 60};
     for (int s = 0; s < ErgebnisModell::SPALTEN; ++s) {
         EXPECT_EQ(modell()->headerData(s, Qt::Horizontal).toString(), titel[s]);
-        EXPECT_EQ(kopf->sectionSize(s), breiten[s]);
+        if (s < ErgebnisModell::GRUND) {
+            EXPECT_EQ(kopf->sectionSize(s), breiten[s]);
+        }
     }
+    // The finding, last, takes the free width.
+    EXPECT_TRUE(kopf->stretchLastSection());
     EXPECT_EQ(tree()->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_FALSE(tree()->rootIsDecorated());
 
@@ -59,12 +65,12 @@ TEST_F(CullingGui, StrengeUrteiltAufDemGenauenWert) {
         const char* text;
     };
     const Fall faelle[] = {
-        {0.2999, "0.30  (nachsichtig - nur klar Verwackeltes)"},
-        {0.3, "0.30  (ausgewogen - Empfehlung)"},
-        {0.5499, "0.55  (ausgewogen - Empfehlung)"},
-        {0.55, "0.55  (streng - auch leicht Weiches fliegt raus)"},
-        {0.15, "0.15  (nachsichtig - nur klar Verwackeltes)"},
-        {0.8, "0.80  (streng - auch leicht Weiches fliegt raus)"},
+        {0.2999, "0,30  (nachsichtig - nur klar Verwackeltes)"},
+        {0.3, "0,30  (ausgewogen - Empfehlung)"},
+        {0.5499, "0,55  (ausgewogen - Empfehlung)"},
+        {0.55, "0,55  (streng - auch leicht Weiches fliegt raus)"},
+        {0.15, "0,15  (nachsichtig - nur klar Verwackeltes)"},
+        {0.8, "0,80  (streng - auch leicht Weiches fliegt raus)"},
     };
     for (const auto& f : faelle) {
         einstellungen()->strenge_setzen(f.wert);
@@ -80,7 +86,7 @@ TEST_F(CullingGui, StrengeUrteiltAufDemGenauenWert) {
     EXPECT_DOUBLE_EQ(einstellungen()->strenge(), 0.8);
     regler->setValue((regler->maximum() * 1499) / 6500);
     EXPECT_NEAR(einstellungen()->strenge(), 0.2999, 1e-12);
-    EXPECT_EQ(text("lbl_strenge"), "0.30  (nachsichtig - nur klar Verwackeltes)");
+    EXPECT_EQ(text("lbl_strenge"), "0,30  (nachsichtig - nur klar Verwackeltes)");
 
     einstellungen()->strenge_setzen(0.2999);
     w<QCheckBox>("var_schaerfe")->setChecked(false);
@@ -137,12 +143,27 @@ TEST_F(CullingGui, OrdnerWaehlenFuelltDasFeldUndStartetNichts) {
     klicken("btn_durchsuchen");
     EXPECT_EQ(feld_ordner()->text().toStdString(), texte::pfad_text(o));
     ASSERT_EQ(dienste.meldungen.size(), 1u);
+    // Opened in the user's pictures (or home) while the field named nothing.
+    const QString bilder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    EXPECT_EQ(QString::fromStdString(dienste.meldungen[0].text),
+              QDir(bilder).exists() ? bilder : QDir::homePath());
     EXPECT_EQ(dienste.meldungen[0].titel, "Shooting-Ordner wählen");
     EXPECT_FALSE(lauf()->laeuft());
     EXPECT_EQ(modell()->rowCount(), 0);
 
     klicken("btn_durchsuchen");  // cancelled
     EXPECT_EQ(feld_ordner()->text().toStdString(), texte::pfad_text(o));
+
+    // The chooser opens at the folder in the field, or the nearest one above it that exists.
+    const std::pair<fs::path, fs::path> faelle[] = {
+        {o, o}, {o / "fehlt" / "auch", o}, {o / "a_00.jpg", o}};
+    for (const auto& [feld, start] : faelle) {
+        ordner_setzen(feld);
+        dienste.meldungen.clear();
+        klicken("btn_durchsuchen");
+        ASSERT_EQ(dienste.meldungen.size(), 1u);
+        EXPECT_EQ(dienste.meldungen[0].text, texte::pfad_text(start)) << feld;
+    }
 }
 
 TEST_F(CullingGui, SprachwechselBeschriftetDenTabNeu) {

@@ -57,7 +57,7 @@ TEST_F(XmpGui, KnopfNebenAussortierenUndStilImRahmen) {
 
     finde<QPushButton>(fenster.get(), "sprach_knopf")->click();
     EXPECT_EQ(xmp->text(), "Mark marked in XMP");
-    EXPECT_EQ(tab->findChild<QLabel*>("lbl_xmp_stil")->text(), "   XMP sidecar:");
+    EXPECT_EQ(tab->findChild<QLabel*>("lbl_xmp_stil")->text(), "XMP sidecar:");
     EXPECT_EQ(stil()->itemText(0), "IMG_0001.xmp (Lightroom, Capture One)");
 }
 
@@ -97,10 +97,11 @@ TEST_F(XmpGui, MarkiertFragtMeldetUndDerLaufLaesstSichZuruecknehmen) {
     EXPECT_EQ(modell()->rowCount(), 7);
 
     dienste.meldungen.clear();
+    fs::rename(protokolle[0], o / "aussortiert" / "_xmp_protokoll_20260305_091500.json");
     QTest::mouseClick(knopf("btn_zuruecknehmen"), Qt::LeftButton);
     ASSERT_EQ(dienste.meldungen.size(), 2u);
     EXPECT_EQ(dienste.meldungen[0].text,
-              "Lauf " + protokolle[0].filename().string() + " rückgängig machen?");
+              "XMP-Markierung vom 05.03. 09:15 (3 Begleitdateien) zurücknehmen?");
     EXPECT_EQ(dienste.meldungen[1].text, "3 XMP-Begleitdateien zurückgesetzt.");
     EXPECT_EQ(begleiter(o), vorher);
 }

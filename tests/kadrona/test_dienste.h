@@ -42,8 +42,10 @@ class TestDienste : public Dienste {
         antworten.pop_front();
         return antwort;
     }
-    std::optional<QString> ordner_waehlen(QWidget*, const QString& t) override {
-        merken("ordner", t, "");
+    // The folder a chooser opened at is the text of its message.
+    std::optional<QString> ordner_waehlen(QWidget*, const QString& t,
+                                          const QString& start) override {
+        merken("ordner", t, start);
         if (ordner.empty()) return std::nullopt;
         // Copying the optional itself trips a false maybe-uninitialized warning in GCC 12.
         const bool gewaehlt = ordner.front().has_value();

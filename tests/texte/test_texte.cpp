@@ -54,3 +54,22 @@ TEST(Formatieren, ZahlenUnabhaengigVomGebietsschema) {
     EXPECT_EQ(texte::fest(1234.5, 1), "1234.5");
     std::setlocale(LC_ALL, gemerkt.c_str());
 }
+
+TEST(Formatieren, ZahlenInDerFormDerSprache) {
+    struct Fall {
+        const char* sprache;
+        const char* text;
+        texte::Wert wert;
+        const char* soll;
+    };
+    const Fall faelle[] = {
+        {"de", "{w:.2f}", 0.45, "0,45"},    {"en", "{w:.2f}", 0.45, "0.45"},
+        {"de", "{w:.0%}", 0.456, "46 %"},   {"en", "{w:.0%}", 0.456, "46%"},
+        {"de", "{w:.1%}", 0.0345, "3,5 %"}, {"de", "{w}", 0.15, "0,15"},
+        {"de", "{w}", 1234LL, "1234"},      {"de", "{w}", std::string("1.5"), "1.5"},
+        {"de", "{w:.0f}", 1234.4, "1234"},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(texte::formatieren(f.text, {{"w", f.wert}}, texte::zahlform(f.sprache)), f.soll)
+            << f.sprache << " " << f.text;
+}

@@ -174,6 +174,35 @@ TEST(Aufrufe, BothToolsReportAWrongCallTheSameWay) {
     }
 }
 
+TEST(Aufrufe, StrictnessTakesTheDecimalCommaOrPoint) {
+    testhilfe::TempOrdner tmp;
+    const std::string leer = (tmp / "leer").string();
+    fs::create_directories(leer);
+    const std::string daten = (tmp / "daten").string();
+    for (const char* wert : {"0,45", "0.45", "0,8"}) {
+        const Lauf l =
+            ausfuehren(KADRONA_PRUEFEN, {}, {leer, "--strenge", wert, "--json", "--daten", daten});
+        EXPECT_NE(l.code, 2) << wert << ": " << l.fehler;
+    }
+    // The range in the language's own way of writing numbers.
+    struct Fall {
+        const char* sprache;
+        const char* wert;
+        const char* grund;
+    };
+    const Fall faelle[] = {
+        {"--de", "0,9", "--strenge erwartet eine Zahl von 0,15 bis 0,8, nicht \"0,9\""},
+        {"--en", "0,9", "--strenge expects a number from 0.15 to 0.8, not \"0,9\""},
+        {"--de", "0,4,5", "--strenge erwartet eine Zahl von 0,15 bis 0,8, nicht \"0,4,5\""},
+        {"--de", "0.4,5", "--strenge erwartet eine Zahl von 0,15 bis 0,8, nicht \"0.4,5\""},
+    };
+    for (const auto& f : faelle) {
+        const Lauf l = ausfuehren(KADRONA_PRUEFEN, {}, {f.sprache, leer, "--strenge", f.wert});
+        EXPECT_EQ(l.code, 2) << f.wert;
+        EXPECT_TRUE(l.fehler.starts_with(std::string(f.grund) + "\n")) << l.fehler;
+    }
+}
+
 #ifdef KADRONA_PROGRAMM
 TEST(Aufrufe, ProgramAnswersHelpAndVersionWithoutAWindow) {
     for (const char* hilfe : {"--help", "-h"}) {

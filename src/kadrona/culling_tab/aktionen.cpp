@@ -1,7 +1,9 @@
 #include "kadrona/culling_tab/aktionen.h"
 
 #include <QWidget>
+#include <cstdio>
 
+#include "culling/aufraeumen.h"
 #include "culling/problem.h"
 #include "culling/protokoll.h"
 #include "culling/ruecknahme.h"
@@ -45,10 +47,41 @@ std::string Aktionen::_erste_problemzeilen(const std::vector<culling::Problem>& 
     return text;
 }
 
+std::optional<std::filesystem::path> Aktionen::_ergebnis_ordner() {
+    if (ergebnisse_.bewertungen().empty() || !ergebnisse_.ordner()) return std::nullopt;
+    auto basis = einstellungen_.ordner_pruefen();
+    // Results of one folder never act on another.
+    if (!basis || !einstellungen_.nennt_ordner(*ergebnisse_.ordner())) return std::nullopt;
+    return *ergebnisse_.ordner();
+}
+
+std::string Aktionen::_wann(const culling::Laufzeit& zeit) const {
+    static constexpr const char* MONATE[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    // The year only when it is not this one.
+    const bool dieses_jahr = dienste_.heute_iso().rfind(std::to_string(zeit.jahr) + "-", 0) == 0;
+    const int jahr = dieses_jahr ? 0 : zeit.jahr;
+    char text[48];
+    if (sprache() == "en") {
+        if (jahr)
+            std::snprintf(text, sizeof text, "%d %s %d, %02d:%02d", zeit.tag,
+                          MONATE[zeit.monat - 1], jahr, zeit.stunde, zeit.minute);
+        else
+            std::snprintf(text, sizeof text, "%d %s, %02d:%02d", zeit.tag, MONATE[zeit.monat - 1],
+                          zeit.stunde, zeit.minute);
+    } else if (jahr) {
+        std::snprintf(text, sizeof text, "%02d.%02d.%d %02d:%02d", zeit.tag, zeit.monat, jahr,
+                      zeit.stunde, zeit.minute);
+    } else {
+        std::snprintf(text, sizeof text, "%02d.%02d. %02d:%02d", zeit.tag, zeit.monat, zeit.stunde,
+                      zeit.minute);
+    }
+    return text;
+}
+
 void Aktionen::aussortieren() {
     const auto& bewertungen = ergebnisse_.bewertungen();
-    if (bewertungen.empty()) return;
-    auto basis = einstellungen_.ordner_pruefen();
+    auto basis = _ergebnis_ordner();
     if (!basis) return;
 
     const std::vector<size_t> gewaehlt = ergebnisse_.markierte();
@@ -85,8 +118,7 @@ void Aktionen::aussortieren() {
 
 void Aktionen::xmp_markieren() {
     const auto& bewertungen = ergebnisse_.bewertungen();
-    if (bewertungen.empty()) return;
-    auto basis = einstellungen_.ordner_pruefen();
+    auto basis = _ergebnis_ordner();
     if (!basis) return;
 
     std::vector<culling::Bewertung> raus;
@@ -138,18 +170,29 @@ void Aktionen::lauf_zuruecknehmen() {
         return;
     }
     const std::filesystem::path& protokoll = *angebot.protokoll;
-    if (!dienste_.frage(_fenster(), QT("a_zur_titel"),
-                        QT("a_zur_frage", {{"name", texte::pfad_text(protokoll.filename())}})))
+    const bool xmp = culling::ist_xmp_protokoll(protokoll);
+    // The run by when and how much, never by its log's file name.
+    const auto zeit = culling::protokoll_zeit(protokoll);
+    const std::string wann = zeit ? _wann(*zeit) : texte::pfad_text(protokoll.filename());
+    if (!dienste_.frage(
+            _fenster(), QT("a_zur_titel"),
+            QT(xmp ? "a_zur_xmp_frage" : "a_zur_frage",
+               {{"wann", wann},
+                {"anzahl", static_cast<long long>(culling::protokoll_umfang(protokoll))}})))
         return;
     culling::RuecknahmeErgebnis ergebnis = culling::protokoll_zuruecknehmen(protokoll);
     ergebnis.probleme.insert(ergebnis.probleme.begin(), angebot.uebersprungen.begin(),
                              angebot.uebersprungen.end());
-    std::string text =
-        T(culling::ist_xmp_protokoll(protokoll) ? "a_zur_xmp_ergebnis" : "a_zur_ergebnis",
-          {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
+    std::string text = T(xmp ? "a_zur_xmp_ergebnis" : "a_zur_ergebnis",
+                         {{"anzahl", static_cast<long long>(ergebnis.anzahl)}});
     if (!ergebnis.probleme.empty())
         text += T("a_zur_probleme", {{"probleme", _erste_problemzeilen(ergebnis.probleme)}});
     dienste_.information(_fenster(), QT("a_zur_titel"), QString::fromStdString(text));
+    // A reject folder left with retired logs only is tidied away; nothing is deleted.
+    (void)culling::erledigte_wegraeumen(*basis);
+    // Files came back into the folder: the list shows them only after a new check, as after a
+    // move. Reset sidecars change no file of the list.
+    if (!xmp && ergebnis.anzahl > 0) emit verschoben();
 }
 
 void Aktionen::ordner_vermerken() {

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QObject>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "culling/aufraeumen.h"
 #include "culling/problem.h"
 
 class QWidget;
@@ -32,7 +35,7 @@ class Aktionen : public QObject {
     void ordner_vermerken();
 
   signals:
-    // Files left the folder: it is to be checked again.
+    // Files left the folder or came back: it is to be checked again.
     void verschoben();
     // The folder was noted on this model entry.
     void model_vermerkt(long long id);
@@ -41,6 +44,11 @@ class Aktionen : public QObject {
     // The first problem lines of a move, an undo or a marking, for their result box.
     static std::string _erste_problemzeilen(const std::vector<culling::Problem>& probleme);
     QWidget* _fenster() const;
+    // When a run was, as the undo question names it ("17.12. 14:24", "17 Dec, 14:24").
+    std::string _wann(const culling::Laufzeit& zeit) const;
+    // The folder of the listed results, while the folder field still names it; a warning box
+    // when the field names no folder, nothing when there are no results.
+    std::optional<std::filesystem::path> _ergebnis_ordner();
 
     Dienste& dienste_;
     Kartei& kartei_;

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "kadrona/gui_gemeinsam.h"
 
@@ -10,8 +11,13 @@ namespace kadrona {
 
 Aktionsleiste::Aktionsleiste(QWidget* eltern) : QWidget(eltern) {
     setObjectName("aktionsleiste");
-    auto* zeile = new QHBoxLayout(this);
-    zeile->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The summary on a line of its own, under the results: beside five buttons it would be cut.
+    lbl_ergebnis_ = benannt(new QLabel(this), "lbl_ergebnis");
+    layout->addWidget(lbl_ergebnis_);
+    auto* zeile = new QHBoxLayout;
+    layout->addLayout(zeile);
     auto knopf = [&](const char* schluessel, const char* name, void (Aktionsleiste::*signal)()) {
         auto* k = beschriften(benannt(new QPushButton(this), name), schluessel);
         connect(k, &QPushButton::clicked, this, signal);
@@ -23,8 +29,6 @@ Aktionsleiste::Aktionsleiste(QWidget* eltern) : QWidget(eltern) {
     knopf("a_zuruecknehmen", "btn_zuruecknehmen", &Aktionsleiste::zuruecknehmen_verlangt);
     knopf("a_vermerken", "btn_vermerken", &Aktionsleiste::vermerken_verlangt);
     zeile->addStretch(1);
-    lbl_ergebnis_ = benannt(new QLabel(this), "lbl_ergebnis");
-    zeile->addWidget(lbl_ergebnis_);
 }
 
 void Aktionsleiste::zusammenfassung_zeigen(const QString& text) { lbl_ergebnis_->setText(text); }

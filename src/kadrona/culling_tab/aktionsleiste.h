@@ -1,4 +1,4 @@
-// The row below the results: a button per action on the marked shots, and the summary line.
+// Below the results: the summary line, and a button per action on the marked shots.
 // A further action is one more button and signal here.
 #pragma once
 

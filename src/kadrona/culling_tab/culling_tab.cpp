@@ -2,6 +2,7 @@
 
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "culling/aufnahme.h"
 #include "culling/gesichtsnetz.h"
@@ -54,13 +55,26 @@ void CullingTab::_verbinden() {
     connect(laufleiste_, &Laufleiste::abbrechen_verlangt, lauf_, &Laufsteuerung::abbrechen);
     connect(lauf_, &Laufsteuerung::gestartet, laufleiste_, &Laufleiste::lauf_gestartet);
     connect(lauf_, &Laufsteuerung::gestartet, modell_, &ErgebnisModell::leeren);
+    connect(lauf_, &Laufsteuerung::gestartet, vorschau_, &Vorschau::leeren);
+    connect(einstellungen_, &Einstellungen::ordner_geaendert, this, &CullingTab::_ordner_geaendert);
     connect(lauf_, &Laufsteuerung::fortschritt, laufleiste_, &Laufleiste::fortschritt_zeigen);
     connect(lauf_, &Laufsteuerung::speicher_gemeldet, laufleiste_, &Laufleiste::speicher_zeigen);
     // Right after a run exactly the shots judged as rejects are marked.
     connect(lauf_, &Laufsteuerung::beendet, this,
             [this](const std::vector<culling::Bewertung>& ergebnisse) {
-                laufleiste_->lauf_beendet();
-                modell_->ergebnisse_setzen(ergebnisse);
+                if (lauf_->abgebrochen()) {
+                    const auto gemessen = std::count_if(
+                        ergebnisse.begin(), ergebnisse.end(), [](const culling::Bewertung& b) {
+                            return b.werte.fehler != culling::Messfehler::Abgebrochen;
+                        });
+                    laufleiste_->lauf_abgebrochen(static_cast<long long>(gemessen),
+                                                  static_cast<long long>(ergebnisse.size()));
+                } else {
+                    laufleiste_->lauf_beendet();
+                }
+                // The field was changed during the run: these results belong to no folder shown.
+                if (!einstellungen_->nennt_ordner(lauf_ordner_)) return;
+                modell_->ergebnisse_setzen(ergebnisse, lauf_ordner_);
                 modell_->fuellen();
             });
     connect(lauf_, &Laufsteuerung::fehlgeschlagen, this,
@@ -81,6 +95,13 @@ void CullingTab::_verbinden() {
     connect(leiste_, &Aktionsleiste::vermerken_verlangt, aktionen_, &Aktionen::ordner_vermerken);
     connect(aktionen_, &Aktionen::verschoben, this, &CullingTab::pruefung_starten);
     connect(aktionen_, &Aktionen::model_vermerkt, this, &CullingTab::model_vermerkt);
+}
+
+void CullingTab::_ordner_geaendert() {
+    const auto& ordner = modell_->ordner();
+    if (ordner && einstellungen_->nennt_ordner(*ordner)) return;
+    modell_->leeren();
+    vorschau_->leeren();
 }
 
 void CullingTab::pruefung_starten() {
@@ -104,9 +125,16 @@ void CullingTab::pruefung_starten() {
         return;
     }
     auftrag.speicher = speicher_;
+    lauf_ordner_ = *ordner;
     lauf_->starten(std::move(auftrag));
 }
 
 void CullingTab::lauf_abbrechen() { lauf_->abbrechen(); }
+
+CullingVorlieben CullingTab::vorlieben() const { return einstellungen_->vorlieben(); }
+
+void CullingTab::vorlieben_setzen(const CullingVorlieben& vorlieben) {
+    einstellungen_->vorlieben_setzen(vorlieben);
+}
 
 }  // namespace kadrona

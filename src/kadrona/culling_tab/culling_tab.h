@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "kadrona/vorlieben.h"
+
 namespace kadrona {
 
 class Aktionen;
@@ -31,15 +33,23 @@ class CullingTab : public QWidget {
     // Asks a running check to stop, as closing the window does.
     void lauf_abbrechen();
 
+    // The settings remembered between starts.
+    CullingVorlieben vorlieben() const;
+    void vorlieben_setzen(const CullingVorlieben& vorlieben);
+
   signals:
     // The folder was noted on this model entry.
     void model_vermerkt(long long id);
 
   private:
     void _verbinden();
+    // Results of another folder than the field names are never shown or acted on.
+    void _ordner_geaendert();
 
     Dienste& dienste_;
     const std::filesystem::path speicher_;
+    // The folder of the run going or last started.
+    std::filesystem::path lauf_ordner_;
     Einstellungen* einstellungen_ = nullptr;
     Laufsteuerung* lauf_ = nullptr;
     Laufleiste* laufleiste_ = nullptr;

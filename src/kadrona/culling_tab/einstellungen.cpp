@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <system_error>
 
 #include "culling/gesichtsnetz.h"
@@ -37,6 +39,13 @@ constexpr double STRENGE_MAX = culling::STRENGE_MAX;
 constexpr culling::XmpStil STILE[] = {culling::XmpStil::Adobe, culling::XmpStil::Voll};
 constexpr const char* STIL_TEXTE[] = {"a_xmp_stil_adobe", "a_xmp_stil_voll"};
 
+// "/a/b", "/a/b/" and "/a/./b" are one folder.
+std::filesystem::path normal(const std::filesystem::path& pfad) {
+    std::filesystem::path n = pfad.lexically_normal();
+    if (!n.has_filename() && n.has_relative_path()) n = n.parent_path();
+    return n;
+}
+
 }  // namespace
 
 Einstellungen::Einstellungen(Dienste& dienste, QWidget* eltern)
@@ -58,6 +67,7 @@ QLayout* Einstellungen::_bau_ordnerzeile() {
     auto* zeile = new QHBoxLayout;
     zeile->addWidget(beschriften(benannt(new QLabel(this), "lbl_ordner"), "a_ordner"));
     feld_ordner_ = benannt(new QLineEdit(this), "var_ordner");
+    connect(feld_ordner_, &QLineEdit::textChanged, this, &Einstellungen::ordner_geaendert);
     zeile->addWidget(feld_ordner_, 1);
     auto* durchsuchen =
         beschriften(benannt(new QPushButton(this), "btn_durchsuchen"), "a_durchsuchen");
@@ -88,9 +98,14 @@ QWidget* Einstellungen::_bau_regeln() {
     // Off by default: the folder's verdicts stay exactly as they are until asked.
     box_serien_ = beschriften(benannt(new QCheckBox(rahmen), "var_serien"), "a_serien");
     zeile2->addWidget(box_serien_);
-    _bau_xmp_stil(zeile2, rahmen);
     zeile2->addStretch(1);
     layout->addLayout(zeile2);
+
+    // A row of its own: beside the three boxes it does not fit 1080 pixels in German.
+    auto* zeile_xmp = new QHBoxLayout;
+    _bau_xmp_stil(zeile_xmp, rahmen);
+    zeile_xmp->addStretch(1);
+    layout->addLayout(zeile_xmp);
 
     // Off by default: the standard check's verdicts stay what they were until asked.
     auto* zeile3 = new QHBoxLayout;
@@ -143,6 +158,11 @@ void Einstellungen::_sprache_anwenden() {
 
 QString Einstellungen::ordner_text() const { return feld_ordner_->text().trimmed(); }
 
+bool Einstellungen::nennt_ordner(const std::filesystem::path& ordner) const {
+    const QString text = ordner_text();
+    return !text.isEmpty() && normal(texte::pfad_aus(u8(text))) == normal(ordner);
+}
+
 std::optional<std::filesystem::path> Einstellungen::ordner_pruefen() {
     const QString text = ordner_text();
     std::error_code fehler;
@@ -189,13 +209,65 @@ std::string Einstellungen::xmp_beispiel() const {
     return T(STIL_TEXTE[std::max(0, xmp_stil_->currentIndex())]);
 }
 
+QString Einstellungen::_startordner() const {
+    // The folder in the field, or the nearest folder above it that exists; else the pictures.
+    std::error_code fehler;
+    const QString text = ordner_text();
+    if (!text.isEmpty()) {
+        for (std::filesystem::path p = normal(texte::pfad_aus(u8(text))); !p.empty();
+             p = p.parent_path()) {
+            if (p.has_relative_path() && std::filesystem::is_directory(p, fehler))
+                return QString::fromStdString(texte::pfad_text(p));
+            if (p == p.parent_path()) break;
+        }
+    }
+    const QString bilder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!bilder.isEmpty() && QDir(bilder).exists()) return bilder;
+    return QDir::homePath();
+}
+
 void Einstellungen::ordner_waehlen() {
-    auto gewaehlt = dienste_.ordner_waehlen(window(), QT("dlg_shooting_waehlen"));
+    auto gewaehlt = dienste_.ordner_waehlen(window(), QT("dlg_shooting_waehlen"), _startordner());
     if (!gewaehlt) return;
     QString pfad = QDir::toNativeSeparators(*gewaehlt);
     while (pfad.size() > 1 && (pfad.endsWith('/') || pfad.endsWith('\\')) && !pfad.endsWith(":\\"))
         pfad.chop(1);
     feld_ordner_->setText(pfad);
+}
+
+namespace {
+
+// The names of the sidecar choices in the settings file, at the positions of STILE.
+constexpr const char* STIL_NAMEN[] = {"adobe", "voll"};
+
+}  // namespace
+
+CullingVorlieben Einstellungen::vorlieben() const {
+    CullingVorlieben v;
+    v.ordner = u8(ordner_text());
+    v.rekursiv = box_rekursiv_->isChecked();
+    v.schaerfe = box_schaerfe_->isChecked();
+    v.strenge = strenge_;
+    v.augen = box_augen_->isChecked();
+    v.belichtung = box_belichtung_->isChecked();
+    v.serien = box_serien_->isChecked();
+    v.genau = box_genau_->isChecked();
+    v.xmp_stil = STIL_NAMEN[std::max(0, xmp_stil_->currentIndex())];
+    return v;
+}
+
+void Einstellungen::vorlieben_setzen(const CullingVorlieben& v) {
+    feld_ordner_->setText(q(v.ordner));
+    box_rekursiv_->setChecked(v.rekursiv);
+    box_schaerfe_->setChecked(v.schaerfe);
+    strenge_setzen(std::clamp(v.strenge, STRENGE_MIN, STRENGE_MAX));
+    box_augen_->setChecked(v.augen);
+    box_belichtung_->setChecked(v.belichtung);
+    box_serien_->setChecked(v.serien);
+    // Unticked again when the accurate check cannot be had here.
+    box_genau_->setChecked(v.genau);
+    for (int i = 0; i < static_cast<int>(std::size(STIL_NAMEN)); ++i)
+        if (v.xmp_stil == STIL_NAMEN[i]) xmp_stil_->setCurrentIndex(i);
 }
 
 void Einstellungen::_strenge_anzeigen() {

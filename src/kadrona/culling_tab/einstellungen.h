@@ -1,7 +1,6 @@
 // The settings of the culling tab: the folder to check, and what counts as a reject (the rules,
 // the strictness, series, how new XMP sidecars are named, the accurate check) with the
-// face-detection line. They
-// live in the tab for the run of the program only.
+// face-detection line. The window remembers them between starts.
 #pragma once
 
 #include <QWidget>
@@ -12,6 +11,7 @@
 #include "culling/bewertung.h"
 #include "culling/messen.h"
 #include "culling/xmp_markieren.h"
+#include "kadrona/vorlieben.h"
 
 class QBoxLayout;
 class QCheckBox;
@@ -33,6 +33,8 @@ class Einstellungen : public QWidget {
 
     // The folder field's text without surrounding white space.
     QString ordner_text() const;
+    // Whether the field names this folder (a trailing separator or "." steps aside).
+    bool nennt_ordner(const std::filesystem::path& ordner) const;
     // That folder; a warning box and no value when it names no existing folder. An empty field
     // would name the working folder: never act on a folder nobody chose.
     std::optional<std::filesystem::path> ordner_pruefen();
@@ -50,12 +52,22 @@ class Einstellungen : public QWidget {
     // The folder chooser of the browse button.
     void ordner_waehlen();
 
+    // The settings as remembered between starts, and set from there.
+    CullingVorlieben vorlieben() const;
+    void vorlieben_setzen(const CullingVorlieben& vorlieben);
+
+  signals:
+    // The folder field's text changed, by typing or by the chooser.
+    void ordner_geaendert();
+
   private:
     QLayout* _bau_ordnerzeile();
     QWidget* _bau_regeln();
     void _bau_strenge(QBoxLayout* zeile, QWidget* rahmen);
     void _bau_xmp_stil(QBoxLayout* zeile, QWidget* rahmen);
     void _sprache_anwenden();
+    // Where the folder chooser opens.
+    QString _startordner() const;
     void _strenge_anzeigen();
     void _erkennung_anzeigen();
     void _genau_anzeigen();

@@ -21,11 +21,12 @@ ErgebnisListe::ErgebnisListe(ErgebnisModell* modell, QWidget* eltern)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    header()->setStretchLastSection(false);
+    header()->setStretchLastSection(true);
     header()->setSectionsMovable(false);
     zeilenhoehe_setzen(this);
-    const int breiten[ErgebnisModell::SPALTEN] = {44, 200, 70, 60, 60, 320};
-    for (int spalte = 0; spalte < ErgebnisModell::SPALTEN; ++spalte)
+    // The finding, last, gets what the others leave: no width of its own.
+    const int breiten[ErgebnisModell::SPALTEN - 1] = {44, 200, 70, 60, 60};
+    for (int spalte = 0; spalte < ErgebnisModell::SPALTEN - 1; ++spalte)
         setColumnWidth(spalte, breiten[spalte]);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ErgebnisListe::_auswahl_melden);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "culling/aufnahme.h"
 #include "culling/serien.h"
 #include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"
@@ -26,8 +27,10 @@ void ErgebnisModell::_sprache_anwenden() {
     if (!bewertungen_.empty()) fuellen();
 }
 
-void ErgebnisModell::ergebnisse_setzen(std::vector<culling::Bewertung> bewertungen) {
+void ErgebnisModell::ergebnisse_setzen(std::vector<culling::Bewertung> bewertungen,
+                                       std::filesystem::path ordner) {
     bewertungen_ = std::move(bewertungen);
+    ordner_ = std::move(ordner);
     markiert_.assign(bewertungen_.size(), false);
     for (std::size_t i = 0; i < bewertungen_.size(); ++i)
         markiert_[i] = bewertungen_[i].aussortieren;
@@ -68,25 +71,39 @@ ErgebnisModell::Zeile ErgebnisModell::_zeile_bauen(const culling::Bewertung& b, 
                                                    const QString& in_ordnung) {
     Zeile z;
     z.zellen[MARKE] = markiert ? QStringLiteral("X") : QString();
-    z.zellen[DATEI] = QString::fromStdString(b.aufnahme.name());
+    z.zellen[DATEI] = dateiname(b);
     z.zellen[SCHAERFE] = QString::fromStdString(texte::fest(b.werte.schaerfe(), 0));
     z.zellen[GESICHT] =
         b.werte.gesichter == 0 ? QStringLiteral("-") : QString::number(b.werte.gesichter);
     if (b.serie > 0)
         z.zellen[SERIE] = b.serie_beste ? QString::number(b.serie) + QStringLiteral(" \u2605")
                                         : QString::number(b.serie);
-    std::string befund;
-    for (const auto* liste : {&b.gruende, &b.hinweise})
-        for (const auto& teil : *liste) {
-            if (!befund.empty()) befund += ", ";
-            befund += culling::befund_text(teil, b.sprache);
-        }
-    z.zellen[GRUND] = befund.empty() ? in_ordnung : QString::fromStdString(befund);
+    z.zellen[GRUND] = befund(b, in_ordnung);
     if (b.werte.hat_fehler())
         z.tag = Tag::Fehler;
     else if (markiert)
         z.tag = Tag::Raus;
     return z;
+}
+
+QString ErgebnisModell::befund(const culling::Bewertung& b, const QString& in_ordnung) {
+    std::string text;
+    for (const auto* liste : {&b.gruende, &b.hinweise})
+        for (const auto& teil : *liste) {
+            if (!text.empty()) text += ", ";
+            text += culling::befund_text(teil, b.sprache);
+        }
+    return text.empty() ? in_ordnung : QString::fromStdString(text);
+}
+
+QString ErgebnisModell::dateiname(const culling::Bewertung& b) {
+    QString name = QString::fromStdString(b.aufnahme.name());
+    // A RAW without a JPEG is the main file itself: its name says so already.
+    if (!culling::ist_raw(b.aufnahme.bild) &&
+        std::any_of(b.aufnahme.partner.begin(), b.aufnahme.partner.end(),
+                    [](const auto& pfad) { return culling::ist_raw(pfad); }))
+        name += QStringLiteral("  +RAW");
+    return name;
 }
 
 void ErgebnisModell::fuellen() {
@@ -124,6 +141,7 @@ QString ErgebnisModell::zusammenfassung() const {
 void ErgebnisModell::leeren() {
     beginResetModel();
     bewertungen_.clear();
+    ordner_.reset();
     markiert_.clear();
     zeilen_.clear();
     reihenfolge_.clear();
@@ -146,6 +164,11 @@ QVariant ErgebnisModell::data(const QModelIndex& index, int rolle) const {
     switch (rolle) {
         case Qt::DisplayRole:
             return z.zellen[static_cast<size_t>(index.column())];
+        case Qt::ToolTipRole:
+            // A finding or a name wider than its column is read here in full.
+            if (index.column() == GRUND || index.column() == DATEI)
+                return z.zellen[static_cast<size_t>(index.column())];
+            return {};
         case Qt::ForegroundRole:
             if (z.tag == Tag::Fehler) return QBrush(QColor(FARBE_ERLEDIGT));
             if (z.tag == Tag::Raus) return QBrush(QColor(FARBE_RAUS));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "culling/durchlauf.h"
@@ -19,10 +21,11 @@ class ErgebnisModell : public QAbstractTableModel {
 
     explicit ErgebnisModell(QObject* eltern);
 
-    // Takes the results of a run; exactly the shots judged as rejects are marked. The rows follow
-    // at the next fuellen.
-    void ergebnisse_setzen(std::vector<culling::Bewertung> bewertungen);
-    // No results, no marks, no rows.
+    // Takes the results of a run over ordner; exactly the shots judged as rejects are marked. The
+    // rows follow at the next fuellen.
+    void ergebnisse_setzen(std::vector<culling::Bewertung> bewertungen,
+                           std::filesystem::path ordner);
+    // No results, no marks, no rows, no folder.
     void leeren();
     // Flips the mark of the result each of these table rows shows; rows without a result are
     // ignored. The rows follow at the next fuellen.
@@ -35,6 +38,8 @@ class ErgebnisModell : public QAbstractTableModel {
     QString zusammenfassung() const;
 
     const std::vector<culling::Bewertung>& bewertungen() const { return bewertungen_; }
+    // The folder the results came from; every action on them works there and nowhere else.
+    const std::optional<std::filesystem::path>& ordner() const { return ordner_; }
     // Marks and the calls below count in results (indices into bewertungen()), not table rows.
     bool markiert(std::size_t index) const { return index < markiert_.size() && markiert_[index]; }
     long long anzahl_markiert() const;
@@ -47,6 +52,12 @@ class ErgebnisModell : public QAbstractTableModel {
     std::size_t ergebnis_index(int zeile) const {
         return reihenfolge_.at(static_cast<std::size_t>(zeile));
     }
+
+    // The finding of a shot: its reasons, then its hints, in the language of its run; in_ordnung
+    // when it has neither.
+    static QString befund(const culling::Bewertung& bewertung, const QString& in_ordnung);
+    // The main file's name, with "+RAW" when a RAW file travels with it.
+    static QString dateiname(const culling::Bewertung& bewertung);
 
     int rowCount(const QModelIndex& eltern = {}) const override;
     int columnCount(const QModelIndex& eltern = {}) const override;
@@ -71,6 +82,7 @@ class ErgebnisModell : public QAbstractTableModel {
                               const QString& in_ordnung);
 
     std::vector<culling::Bewertung> bewertungen_;
+    std::optional<std::filesystem::path> ordner_;
     // The mark of the result with the same index.
     std::vector<bool> markiert_;
     std::vector<Zeile> zeilen_;

@@ -63,6 +63,11 @@ void Laufleiste::lauf_beendet() {
     lbl_fortschritt_->setText(QT("a_fertig"));
 }
 
+void Laufleiste::lauf_abgebrochen(long long gemessen, long long gesamt) {
+    lauf_beendet();
+    lbl_fortschritt_->setText(QT("a_abgebrochen", {{"gemessen", gemessen}, {"gesamt", gesamt}}));
+}
+
 void Laufleiste::speicher_zeigen(const culling::Speicherzustand& zustand) {
     speicher_ = zustand;
     _speicher_hinweis();

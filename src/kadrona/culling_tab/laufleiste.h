@@ -23,6 +23,8 @@ class Laufleiste : public QWidget {
     void fortschritt_zeigen(int fertig, int gesamt, const std::string& name);
     // Idle again; the bar keeps its last value.
     void lauf_beendet();
+    // Idle again after a cancel, saying how many of the shots were measured.
+    void lauf_abgebrochen(long long gemessen, long long gesamt);
     // A label, never a box: a store in trouble interrupts nothing, the hint only explains a
     // slower check.
     void speicher_zeigen(const culling::Speicherzustand& zustand);

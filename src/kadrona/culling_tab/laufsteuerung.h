@@ -33,6 +33,8 @@ class Laufsteuerung : public QObject {
     // Sets the cancel flag and nothing else: the run ends with its results as usual.
     void abbrechen();
     bool laeuft() const { return laeuft_; }
+    // Whether the run going or last ended was asked to stop.
+    bool abgebrochen() const { return abbruch_->load(); }
 
     // The run itself, called on the worker thread.
     using Laeufer = std::function<culling::Pruefergebnis(const culling::Pruefauftrag&,

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "culling/bild.h"
+#include "kadrona/culling_tab/ergebnis_modell.h"
 #include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"
 #include "texte/texte.h"
@@ -38,6 +39,8 @@ Vorschau::Vorschau(QWidget* eltern) : QWidget(eltern) {
     details_ = benannt(new QLabel(this), "lbl_bilddetails");
     details_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long finding or path wraps instead of widening the pane.
+    details_->setWordWrap(true);
     layout->addWidget(details_);
     // A shown picture stays; otherwise the caption in the new language. The details keep the
     // language they were written in.
@@ -59,6 +62,14 @@ void Vorschau::boxen_zeigen(std::vector<QRectF> boxen) {
     _anzeigen();
 }
 
+void Vorschau::leeren() {
+    bild_.reset();
+    boxen_.clear();
+    flaeche_->clear();
+    flaeche_->setText(QT("a_vorschau"));
+    details_->clear();
+}
+
 void Vorschau::_details_zeigen(const culling::Bewertung& b) {
     const culling::Messwerte& w = b.werte;
     QStringList details;
@@ -66,6 +77,7 @@ void Vorschau::_details_zeigen(const culling::Bewertung& b) {
     details << QT("d_schaerfe", {{"wert", w.schaerfe()},
                                  {"wo", T(w.schaerfe_gesicht ? "d_am_gesicht" : "d_ganzes_bild")}});
     if (w.schaerfe_augen) details << QT("d_augen", {{"wert", *w.schaerfe_augen}});
+    details << QT("d_befund", {{"befund", u8(ErgebnisModell::befund(b, QT("a_in_ordnung")))}});
     details << QT("d_lichter", {{"ueber", w.ueberbelichtet}, {"unter", w.unterbelichtet}});
     if (!b.aufnahme.partner.empty()) {
         std::string partner;

@@ -26,6 +26,8 @@ class Vorschau : public QWidget {
     // Rectangles over the picture shown, as fractions (0 to 1) of its width and height, so they
     // fit whatever size it is shown at. They stay until the next shot.
     void boxen_zeigen(std::vector<QRectF> boxen);
+    // The caption again, no details: nothing is shown.
+    void leeren();
     // The picture shown; no value while the area shows a caption.
     const std::optional<QImage>& bild() const { return bild_; }
 
