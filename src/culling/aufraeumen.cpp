@@ -1,5 +1,6 @@
 #include "culling/aufraeumen.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -63,20 +64,36 @@ fs::path erledigte_wegraeumen(const fs::path& basis) {
     const fs::path ordner = basis / ORDNER_AUSSORTIERT;
     std::error_code fehler;
     if (!fs::is_directory(fs::symlink_status(ordner, fehler))) return {};
-    std::vector<fs::path> logs;
+    // Besides the retired logs only what the runs keep for themselves may be there: their lock
+    // file and the folder of kept sidecar bytes. Both go with the logs.
+    std::vector<fs::path> logs, eigene;
+    fs::path sperre;
     for (fs::directory_iterator it(ordner, fehler), ende; !fehler && it != ende;
          it.increment(fehler)) {
-        const bool datei = fs::is_regular_file(it->symlink_status(fehler));
-        if (fehler || !datei ||
-            !beginnt_mit(texte::pfad_text(it->path().filename()), ERLEDIGT_PRAEFIX))
+        const fs::file_status art = it->symlink_status(fehler);
+        const std::string name = texte::pfad_text(it->path().filename());
+        if (fehler) return {};
+        if (fs::is_regular_file(art) && name == LAUFSPERRE) {
+            sperre = it->path();
+            eigene.push_back(it->path());
+        } else if (fs::is_directory(art) && name == XMP_VORHER_ORDNER) {
+            eigene.push_back(it->path());
+        } else if (fs::is_regular_file(art) && beginnt_mit(name, ERLEDIGT_PRAEFIX)) {
+            logs.push_back(it->path());
+        } else {
             return {};
-        logs.push_back(it->path());
+        }
     }
     if (fehler || logs.empty()) return {};
+    // Held throughout: a run at work here keeps its shared lock, and then nothing moves.
+    datei::Fd gesperrt;
+    if (!sperre.empty() && !datei::sperren(sperre, std::chrono::milliseconds(0), gesperrt).ok())
+        return {};
 
     const fs::path ziel = basis / ORDNER_ERLEDIGT;
     fs::create_directory(ziel, fehler);
     if (fehler || !fs::is_directory(fs::symlink_status(ziel, fehler))) return {};
+    logs.insert(logs.end(), eigene.begin(), eigene.end());
     for (const fs::path& log : logs) {
         fs::path genommen;
         const datei::Status status = datei::freien_namen_nehmen(

@@ -205,6 +205,7 @@ TEST_F(Aktionen, ZuruecknehmenNenntDenLaufUndRaeumtErledigteProtokolleWeg) {
     EXPECT_TRUE(da(o / "a_02.jpg"));
     EXPECT_FALSE(da(o / "aussortiert"));
     EXPECT_TRUE(da(o / ".aussortiert_erledigt" / "_erledigt_protokoll_20251231_235900.json"));
+    EXPECT_TRUE(da(o / ".aussortiert_erledigt" / ".kadrona_laeufe")) << "the runs' lock goes along";
     EXPECT_EQ(modell()->rowCount(), 7);
 
     // A second run undone: its log joins the first; a file of the user's keeps the folder.
@@ -223,7 +224,7 @@ TEST_F(Aktionen, ZuruecknehmenNenntDenLaufUndRaeumtErledigteProtokolleWeg) {
         (void)e;
         ++erledigt;
     }
-    EXPECT_EQ(erledigt, 2);
+    EXPECT_EQ(erledigt, 4) << "two logs and each tidying's (empty) run lock";
 }
 
 // --- noting the folder on a model ---

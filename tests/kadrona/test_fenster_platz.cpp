@@ -72,8 +72,6 @@ QStringList abgeschnitten(QWidget* wurzel) {
     return funde;
 }
 
-constexpr bool MODELS_ZU_ENG = true;
-
 TEST(FensterPlatz, KeinTextAbgeschnittenBeiKleinsterGroesse) {
     testhilfe::TempOrdner ordner;
     TestDienste dienste;
@@ -99,13 +97,7 @@ TEST(FensterPlatz, KeinTextAbgeschnittenBeiKleinsterGroesse) {
             QApplication::processEvents();
             const QStringList funde = abgeschnitten(&fenster);
             const std::string wo = sprache + (", " + tabs->tabText(seite).trimmed().toStdString());
-            // Expected to fail: the Models toolbar is being reworked at the same time (its
-            // "nur faellige Wiedervorlagen" box is cut in German). Once this check fails, the
-            // Models tab fits: drop MODELS_ZU_ENG and check it like the other tab.
-            if (MODELS_ZU_ENG && seite == 0 && std::string(sprache) == "de")
-                EXPECT_FALSE(funde.isEmpty()) << wo << ": fits now";
-            else
-                EXPECT_TRUE(funde.isEmpty()) << wo << ":\n" << funde.join('\n').toStdString();
+            EXPECT_TRUE(funde.isEmpty()) << wo << ":\n" << funde.join('\n').toStdString();
             if (const char* bild = std::getenv("KADRONA_PLATZ_BILD"))
                 fenster.grab().save(QString("%1_%2_%3.png").arg(bild, sprache).arg(seite));
         }
