@@ -3,8 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "culling/bewertung.h"
-
 namespace culling {
 
 namespace {
@@ -52,12 +50,6 @@ std::optional<Farbe> farbe_aus_name(std::string_view name) {
     for (const auto& f : FARBEN)
         if (f.name == name) return f.farbe;
     return std::nullopt;
-}
-
-void entscheidung_anwenden(Bewertung& b, const Entscheidung& e) {
-    b.entscheidung = e;
-    if (e.wahl == Wahl::Behalten) b.aussortieren = false;
-    if (e.wahl == Wahl::Aussortieren) b.aussortieren = true;
 }
 
 }  // namespace culling

@@ -8,8 +8,6 @@
 
 namespace culling {
 
-struct Bewertung;
-
 // The numeric values of both are stored and never change meaning.
 enum class Wahl : int { Offen = 0, Behalten = 1, Aussortieren = 2 };
 enum class Farbe : int { Keine = 0, Rot = 1, Gelb = 2, Gruen = 3, Blau = 4 };
@@ -31,9 +29,5 @@ std::optional<Wahl> wahl_aus_name(std::string_view name);    // also "offen"
 std::optional<Farbe> farbe_aus_name(std::string_view name);  // also "keine"
 // The label as XMP's xmp:Label writes it ("Red" …); none for Keine.
 std::optional<std::string_view> farbe_xmp(Farbe farbe);
-
-// Puts the decision on the verdict: a kept shot is no reject, a rejected one is, whatever the
-// engine found; an open one keeps the automatic verdict.
-void entscheidung_anwenden(Bewertung& b, const Entscheidung& e);
 
 }  // namespace culling

@@ -17,6 +17,18 @@
 
 namespace culling {
 
+namespace {
+
+// Puts the decision on the verdict: a kept shot is no reject, a rejected one is, whatever the
+// engine found; an open one keeps the automatic verdict.
+void entscheidung_anwenden(Bewertung& b, const Entscheidung& e) {
+    b.entscheidung = e;
+    if (e.wahl == Wahl::Behalten) b.aussortieren = false;
+    if (e.wahl == Wahl::Aussortieren) b.aussortieren = true;
+}
+
+}  // namespace
+
 bool strenge_gueltig(double strenge) { return strenge >= STRENGE_MIN && strenge <= STRENGE_MAX; }
 
 std::optional<Einstellungsfehler> einstellungen_pruefen(const Pruefeinstellungen& e) {

@@ -60,12 +60,28 @@ TEST(Pruefeinstellungen, StrictnessAndThreadsInRange) {
 const std::map<std::string, double> SCHAERFE{{"a.jpg", 40},  {"b.jpg", 100}, {"c.jpg", 110},
                                              {"d.jpg", 120}, {"r1.jpg", 10}, {"r2.jpg", 12}};
 
-TEST(Pruefung, JudgesAgainstTheWholeShootAndKeepsWhatItMeasured) {
-    testhilfe::TempOrdner tmp;
+// tmp/shooting with the files of SCHAERFE (each of its own content).
+fs::path shooting_anlegen(const testhilfe::TempOrdner& tmp) {
     const fs::path ordner = tmp / "shooting";
     fs::create_directories(ordner);
     for (const auto& [name, wert] : SCHAERFE)
         testhilfe::schreiben(ordner / name, name + std::string(100, static_cast<char>(wert)));
+    return ordner;
+}
+
+// Measures by SCHAERFE and counts the calls.
+Messfunktion nach_namen(std::shared_ptr<std::atomic<int>> gemessen) {
+    return [gemessen](const fs::path& bild, bool) {
+        ++*gemessen;
+        Messwerte w;
+        w.schaerfe_gesamt = SCHAERFE.at(bild.filename().string());
+        return w;
+    };
+}
+
+TEST(Pruefung, JudgesAgainstTheWholeShootAndKeepsWhatItMeasured) {
+    testhilfe::TempOrdner tmp;
+    const fs::path ordner = shooting_anlegen(tmp);
     auto gemessen = std::make_shared<std::atomic<int>>(0);
     auto auftrag = [&] {
         Pruefauftrag a;
@@ -73,12 +89,7 @@ TEST(Pruefung, JudgesAgainstTheWholeShootAndKeepsWhatItMeasured) {
         a.einstellungen.threads = 2;
         a.aufnahmen = aufnahmen_sammeln(ordner, a.einstellungen);
         a.speicher = tmp / "daten" / SPEICHER_DATEI;
-        a.messen = [gemessen](const fs::path& bild, bool) {
-            ++*gemessen;
-            Messwerte w;
-            w.schaerfe_gesamt = SCHAERFE.at(bild.filename().string());
-            return w;
-        };
+        a.messen = nach_namen(gemessen);
         return a;
     };
     int fortschritte = 0;
@@ -118,10 +129,7 @@ TEST(Pruefung, JudgesAgainstTheWholeShootAndKeepsWhatItMeasured) {
 // and stays through re-checks, another strictness, a move and its undo; only a change forgets it.
 TEST(Entscheidung, WinsOverTheVerdictAndStaysWithTheFile) {
     testhilfe::TempOrdner tmp;
-    const fs::path ordner = tmp / "shooting";
-    fs::create_directories(ordner);
-    for (const auto& [name, wert] : SCHAERFE)
-        testhilfe::schreiben(ordner / name, name + std::string(100, static_cast<char>(wert)));
+    const fs::path ordner = shooting_anlegen(tmp);
     const fs::path speicher = tmp / "daten" / SPEICHER_DATEI;
     auto gemessen = std::make_shared<std::atomic<int>>(0);
     auto pruefe = [&](double strenge = 0.45) {
@@ -130,12 +138,7 @@ TEST(Entscheidung, WinsOverTheVerdictAndStaysWithTheFile) {
         a.einstellungen.schwellen.schaerfe_anteil = strenge;
         a.aufnahmen = aufnahmen_sammeln(ordner, a.einstellungen);
         a.speicher = speicher;
-        a.messen = [gemessen](const fs::path& bild, bool) {
-            ++*gemessen;
-            Messwerte w;
-            w.schaerfe_gesamt = SCHAERFE.at(bild.filename().string());
-            return w;
-        };
+        a.messen = nach_namen(gemessen);
         std::map<std::string, Bewertung> nach_name;
         for (Bewertung& b : pruefen(a).bewertungen) nach_name[b.aufnahme.name()] = b;
         return nach_name;
@@ -199,10 +202,7 @@ TEST(Entscheidung, WinsOverTheVerdictAndStaysWithTheFile) {
 // Moving the strictness slider: the verdicts a new run would give, without measuring anything.
 TEST(Pruefung, JudgedAgainUnderOtherThresholdsAsANewRunWouldJudge) {
     testhilfe::TempOrdner tmp;
-    const fs::path ordner = tmp / "shooting";
-    fs::create_directories(ordner);
-    for (const auto& [name, wert] : SCHAERFE)
-        testhilfe::schreiben(ordner / name, name + std::string(100, static_cast<char>(wert)));
+    const fs::path ordner = shooting_anlegen(tmp);
     auto gemessen = std::make_shared<std::atomic<int>>(0);
     auto lauf = [&](double strenge, bool serien) {
         Pruefauftrag a;
@@ -211,10 +211,8 @@ TEST(Pruefung, JudgedAgainUnderOtherThresholdsAsANewRunWouldJudge) {
         a.einstellungen.schwellen.serien_vergleichen = serien;
         a.aufnahmen = aufnahmen_sammeln(ordner, a.einstellungen);
         a.speicher = tmp / "daten" / SPEICHER_DATEI;
-        a.messen = [gemessen](const fs::path& bild, bool) {
-            ++*gemessen;
-            Messwerte w;
-            w.schaerfe_gesamt = SCHAERFE.at(bild.filename().string());
+        a.messen = [messen = nach_namen(gemessen)](const fs::path& bild, bool augen) {
+            Messwerte w = messen(bild, augen);
             w.bildhash = 0;  // one pose throughout: a series
             w.aufnahmezeit = std::int64_t(bild.filename().string()[0]) * 1000;
             return w;
