@@ -286,9 +286,12 @@ Gesichtsmessung _gesichter_messen(const cv::Mat& grau, bool augen_pruefen) {
     if (gesichter.empty()) return messung;
     messung.gesichter = int(gesichter.size());
     const std::size_t groesstes = std::size_t(_groesstes_gesicht(gesichter));
-    for (std::size_t i = 0; i < gesichter.size(); ++i)
-        messung.boxen.push_back({.gesicht = _relativ(cv::Rect2f(gesichter[i]), grau.size()),
-                                 .gemessen = i == groesstes});
+    for (std::size_t i = 0; i < gesichter.size(); ++i) {
+        Gesichtsbox box;
+        box.gesicht = _relativ(cv::Rect2f(gesichter[i]), grau.size());
+        box.gemessen = i == groesstes;
+        messung.boxen.push_back(box);
+    }
     Gesichtsbox& box = messung.boxen[groesstes];
     const cv::Rect gesicht = gesichter[groesstes] & cv::Rect(0, 0, grau.cols, grau.rows);
     if (gesicht.empty()) {

@@ -25,7 +25,8 @@ std::optional<double> mal_faktor(std::optional<double> wert) {
 std::vector<Gesichtsbox> netzboxen(const std::vector<NetzGesicht>& gesichter, cv::Size bild) {
     std::vector<Gesichtsbox> boxen;
     for (const NetzGesicht& g : gesichter) {
-        Gesichtsbox box{.gesicht = _relativ(g.box, bild)};
+        Gesichtsbox box;
+        box.gesicht = _relativ(g.box, bild);
         const cv::Point2f r = g.punkt(Gesichtspunkt::AugeRechts),
                           l = g.punkt(Gesichtspunkt::AugeLinks);
         const float halb = float(AUGEN_BAND_ANTEIL * std::hypot(l.x - r.x, l.y - r.y) / 2.0);

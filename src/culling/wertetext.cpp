@@ -163,9 +163,10 @@ std::optional<GespeicherteWerte> werte_lesen(std::string_view text) {
         }
         const int zustand = zahlen[5].is_number_integer() ? zahlen[5].get<int>() : -1;
         if (zustand < 0 || zustand > static_cast<int>(Augenzustand::Unklar)) return std::nullopt;
-        Gesichtsbox b{.gesicht = {z[0], z[1], z[2], z[3]},
-                      .gemessen = z[4] != 0,
-                      .augen = static_cast<Augenzustand>(zustand)};
+        Gesichtsbox b;
+        b.gesicht = {z[0], z[1], z[2], z[3]};
+        b.gemessen = z[4] != 0;
+        b.augen = static_cast<Augenzustand>(zustand);
         for (std::size_t k = 6; k + 3 < z.size(); k += 4)
             b.augenboxen.push_back({z[k], z[k + 1], z[k + 2], z[k + 3]});
         w.boxen.push_back(std::move(b));

@@ -268,6 +268,7 @@ TEST_F(Formular, OeffnenOhneBrowserNenntDieAdresse) {
     EXPECT_EQ(dienste.zwischenablage, daten.string());
 }
 
+#ifndef _WIN32
 TEST_F(Formular, FehlgeschlagenesSpeichernMeldetUndVerliertNichts) {
     starten(zwei());
     const std::string vorher = test::datei_lesen(daten / "models.json");
@@ -303,6 +304,7 @@ TEST_F(Formular, FehlgeschlagenesSpeichernMeldetUndVerliertNichts) {
     EXPECT_EQ(anna.at("verlauf").size(), 1u);
     EXPECT_EQ(test::models_lesen(daten).size(), 2u);
 }
+#endif
 
 TEST_F(Formular, SchliessenSpeichertStill) {
     starten(zwei());

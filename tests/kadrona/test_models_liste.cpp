@@ -339,7 +339,9 @@ TEST_F(Liste, FremdeSpeicherungWirdNeuGeladenOderAngeboten) {
     };
     draussen([](models_db::Sammlung& s) {
         long long id = 0;
-        ASSERT_TRUE(s.neu(models_db::Eintrag{.name = "Frieda"}, id).ok());
+        models_db::Eintrag frieda;
+        frieda.name = "Frieda";
+        ASSERT_TRUE(s.neu(frieda, id).ok());
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return spalte(0).contains("Frieda"); }, 5000));
     EXPECT_EQ(spalte(0)[gewaehlte_zeile()], "Erika");
