@@ -18,9 +18,10 @@ inline void boxen_pruefen(const Messwerte& w) {
     for (std::size_t i = 0; i < w.boxen.size(); ++i) {
         const Gesichtsbox& g = w.boxen[i];
         EXPECT_TRUE(innen(g.gesicht)) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(g.gesicht.b * g.gesicht.h,
                       w.boxen[i - 1].gesicht.b * w.boxen[i - 1].gesicht.h);
+        }
         gemessen += g.gemessen;
         for (const Box& auge : g.augenboxen) {
             EXPECT_TRUE(innen(auge)) << i;
@@ -41,7 +42,9 @@ inline void boxen_pruefen(const Messwerte& w) {
                                   : w.augen_zu && *w.augen_zu ? Augenzustand::Zu
                                                               : Augenzustand::Offen;
         EXPECT_EQ(g.augen, soll);
-        if (g.augen == Augenzustand::Offen) EXPECT_FALSE(g.augenboxen.empty());
+        if (g.augen == Augenzustand::Offen) {
+            EXPECT_FALSE(g.augenboxen.empty());
+        }
     }
     EXPECT_EQ(beurteilt, w.augen_zu || w.augen_unklar ? 1 : 0);
 }

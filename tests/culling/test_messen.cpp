@@ -178,7 +178,9 @@ TEST_P(RealePortraits, FacesAndEyes) {
     EXPECT_DOUBLE_EQ(werte.schaerfe(), werte.schaerfe_gesicht.value_or(werte.schaerfe_gesamt));
     fixtures::boxen_pruefen(werte);
     // The standard check measures the largest face, which the boxes list first.
-    if (!werte.boxen.empty()) EXPECT_TRUE(werte.boxen[0].gemessen);
+    if (!werte.boxen.empty()) {
+        EXPECT_TRUE(werte.boxen[0].gemessen);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

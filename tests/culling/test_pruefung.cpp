@@ -247,7 +247,9 @@ TEST(Pruefung, JudgedAgainUnderOtherThresholdsAsANewRunWouldJudge) {
         EXPECT_EQ(urteile(ergebnis), urteile(neu)) << strenge << " " << serien;
         EXPECT_FALSE(ergebnis.bewertungen[0].aussortieren) << "kept by hand stays kept";
         verschieden.insert(urteile(ergebnis));
-        if (serien) EXPECT_GT(ergebnis.bewertungen[1].serie, 0) << "the shots form a series";
+        if (serien) {
+            EXPECT_GT(ergebnis.bewertungen[1].serie, 0) << "the shots form a series";
+        }
     }
     EXPECT_EQ(verschieden.size(), 3u) << "each threshold judges differently";
 }
