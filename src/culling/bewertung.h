@@ -31,7 +31,7 @@ struct Bewertung {
     // (automatisch_aussortieren).
     bool aussortieren = false;
     bool automatisch_aussortieren = false;
-    Entscheidung entscheidung;
+    Entscheidung entscheidung{};
     std::vector<Befund> gruende;   // what makes it a reject
     std::vector<Befund> hinweise;  // what does not
     // The language current when the run started: its findings are shown in it, whatever the

@@ -61,7 +61,7 @@ struct Gesichtsbox {
     Box gesicht;
     bool gemessen = false;  // the face whose sharpness the verdict used
     Augenzustand augen = Augenzustand::NichtGesucht;
-    std::vector<Box> augenboxen;  // the eyes found or located on it
+    std::vector<Box> augenboxen{};  // the eyes found or located on it
     bool operator==(const Gesichtsbox&) const = default;
 };
 
@@ -82,8 +82,8 @@ struct Messwerte {
     // ratios times 100, the faces come from the neural detector.
     bool genau = false;
     std::vector<NetzGesicht> netzgesichter;  // accurate check: every face with its keypoints
-    bool augen_unklar = false;       // accurate check: the eyes were looked at and cannot be judged
-    std::vector<Gesichtsbox> boxen;  // every face found, largest first
+    bool augen_unklar = false;  // accurate check: the eyes were looked at and cannot be judged
+    std::vector<Gesichtsbox> boxen{};  // every face found, largest first
 
     bool hat_fehler() const { return fehler != Messfehler::Keiner; }
     // Where the judged value was measured: the standard check judges the face where one was

@@ -64,8 +64,8 @@ struct Pruefergebnis {
     double median = 0.0;
     // What judging again needs besides the shots' own measurements (neu_urteilen).
     Messmodus modus = Messmodus::Standard;
-    double median_ordner = 0.0;       // the folder rules' median, reference included
-    std::vector<Messwerte> referenz;  // the shots moved out of the folder earlier
+    double median_ordner = 0.0;         // the folder rules' median, reference included
+    std::vector<Messwerte> referenz{};  // the shots moved out of the folder earlier
 };
 
 // Runs on any one thread: fortschritt is called on it in list order, abbruch on the measuring
