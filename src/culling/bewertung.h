@@ -32,6 +32,9 @@ struct Bewertung {
     bool aussortieren = false;
     bool automatisch_aussortieren = false;
     Entscheidung entscheidung{};
+    // What the shot's existing XMP sidecars say (set in another program): shown where the
+    // photographer decided nothing, never a verdict of its own.
+    Entscheidung fremd{};
     std::vector<Befund> gruende;   // what makes it a reject
     std::vector<Befund> hinweise;  // what does not
     // The language current when the run started: its findings are shown in it, whatever the

@@ -39,6 +39,18 @@ void ErgebnisListe::markierung_umschalten() {
     modell_->fuellen();
 }
 
+bool ErgebnisListe::ergebnis_waehlen(std::size_t index) {
+    for (int zeile = 0; zeile < modell_->rowCount(); ++zeile) {
+        if (modell_->ergebnis_index(zeile) != index) continue;
+        const QModelIndex ziel = modell_->index(zeile, 0);
+        selectionModel()->setCurrentIndex(
+            ziel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(ziel);
+        return true;
+    }
+    return false;
+}
+
 void ErgebnisListe::_auswahl_melden() {
     const QModelIndexList zeilen = selectionModel()->selectedRows();
     if (zeilen.isEmpty()) return;

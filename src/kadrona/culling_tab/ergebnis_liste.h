@@ -17,6 +17,9 @@ class ErgebnisListe : public QTreeView {
 
     // Flips the marks of the shots in the selected rows.
     void markierung_umschalten();
+    // Selects the one row showing this result (an index into the model's results) and scrolls
+    // to it; false when no row shows it.
+    bool ergebnis_waehlen(std::size_t index);
 
   signals:
     // The topmost selected row shows this result (an index into the model's results).
