@@ -158,7 +158,7 @@ class Pool {
 // on the calling thread, which alone reports progress and writes the store.
 void offene_messen(Reihe& reihe, const Schwellen& schwellen, const Fortschritt& fortschritt,
                    const Abbruch& abbruch, const Messfunktion& messen, int threads,
-                   Speicher* speicher) {
+                   Speicher* speicher, const Zwischenstand& zwischenstand) {
     std::vector<std::size_t> offen;
     for (std::size_t i = 0; i < reihe.size(); ++i)
         if (!reihe.messungen[i]) offen.push_back(i);
@@ -203,6 +203,13 @@ void offene_messen(Reihe& reihe, const Schwellen& schwellen, const Fortschritt& 
                     stapel.aufnehmen(*reihe.schluessel[i], g.nachher, reihe.pfade[i], g.werte,
                                      schwellen.augen_pruefen);
                 reihe.messungen[i] = std::move(g.werte);
+            }
+            if (reihe.gelistet(i) && zwischenstand) {
+                Bewertung vorlaeufig;
+                vorlaeufig.aufnahme = reihe.aufnahmen[i];
+                vorlaeufig.werte = *reihe.messungen[i];
+                vorlaeufig.aus_speicher = reihe.gespeichert[i];
+                zwischenstand(i, vorlaeufig);
             }
             if (reihe.gelistet(i) && fortschritt)
                 fortschritt(int(i + 1), int(gelistet), reihe.aufnahmen[i].name());
@@ -281,7 +288,8 @@ Laufausgang durchlaufen(const std::vector<Aufnahme>& aufnahmen, const Schwellen&
 
     Reihe reihe(aufnahmen, optionen.referenz);
     if (speicher) gespeicherte_nehmen(reihe, *speicher, schwellen.augen_pruefen);
-    offene_messen(reihe, schwellen, fortschritt, abbruch, messen, optionen.threads, speicher);
+    offene_messen(reihe, schwellen, fortschritt, abbruch, messen, optionen.threads, speicher,
+                  optionen.zwischenstand);
     ausgang.median = ausgang.median_ordner = median_der_reihe(reihe);
     if (genau) ausgang.median = median_genau(reihe);
     for (std::size_t i = aufnahmen.size(); i < reihe.size(); ++i)

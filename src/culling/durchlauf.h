@@ -17,6 +17,9 @@ class Speicher;
 using Fortschritt = std::function<void(int fertig, int gesamt, const std::string& name)>;
 using Abbruch = std::function<bool()>;
 using Messfunktion = std::function<Messwerte(const fs::path& bild, bool augen_pruefen)>;
+// A listed shot as soon as it is measured (or taken from the store), in list order, before any
+// verdict: its shot, measurements and aus_speicher only. index counts in the list.
+using Zwischenstand = std::function<void(std::size_t index, const Bewertung& vorlaeufig)>;
 
 // max(1, min(8, prozessoren / 2)); 0 processors (unknown) counts as 4.
 int standard_threads(unsigned prozessoren);
@@ -34,6 +37,8 @@ struct Laufoptionen {
     Messfunktion messen{};
     // The accurate mode judges by genau_urteilen (urteil_genau.h) after the series are formed.
     Messmodus modus = Messmodus::Standard;
+    // Called on the calling thread like fortschritt, just before it.
+    Zwischenstand zwischenstand{};
 };
 
 // One Bewertung per shot, in the order of aufnahmen. fortschritt runs on the calling thread in

@@ -51,6 +51,7 @@ Pruefergebnis pruefen(const Pruefauftrag& auftrag, Fortschritt fortschritt, Abbr
     Laufoptionen optionen;
     optionen.threads = e.threads;
     optionen.messen = auftrag.messen;
+    optionen.zwischenstand = auftrag.zwischenstand;
     optionen.modus = e.modus;
     optionen.referenz = aussortierte_aufnahmen(auftrag.ordner, e.rekursiv);
     std::optional<Speicher> speicher;

@@ -50,6 +50,8 @@ struct Pruefauftrag {
     std::optional<fs::path> speicher;
     // Empty: the engine's measuring. Tests shape measurements here.
     Messfunktion messen;
+    // Each listed shot as it is measured, before the verdicts (durchlauf.h).
+    Zwischenstand zwischenstand;
 };
 
 // The shots of the folder (and, rekursiv, of the folders below) as a run judges them.

@@ -74,6 +74,7 @@ datei::Lesart lesen(const fs::path& pfad, Vorlieben& werte) {
             nehmen(*it, "belichtung", c.belichtung, bereinigt);
             nehmen(*it, "serien", c.serien, bereinigt);
             nehmen(*it, "genau", c.genau, bereinigt);
+            nehmen(*it, "weiter_nach_entscheidung", c.weiter_nach_entscheidung, bereinigt);
             if (nehmen(*it, "strenge", c.strenge, bereinigt) &&
                 !(c.strenge >= culling::STRENGE_MIN && c.strenge <= culling::STRENGE_MAX)) {
                 c.strenge = CullingVorlieben{}.strenge;
@@ -110,7 +111,8 @@ std::string als_text(const Vorlieben& v) {
           {"belichtung", c.belichtung},
           {"serien", c.serien},
           {"genau", c.genau},
-          {"xmp_stil", c.xmp_stil}}},
+          {"xmp_stil", c.xmp_stil},
+          {"weiter_nach_entscheidung", c.weiter_nach_entscheidung}}},
     };
     return dokument.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

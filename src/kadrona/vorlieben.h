@@ -28,6 +28,8 @@ struct CullingVorlieben {
     bool serien = false;
     bool genau = false;
     std::string xmp_stil = "adobe";  // "adobe" or "voll"
+    // The list steps to the next shot after a decision key.
+    bool weiter_nach_entscheidung = false;
 };
 
 struct Vorlieben {

@@ -147,15 +147,14 @@ struct CullingGui : ::testing::Test {
             auswahl->select(modell()->index(z, 0),
                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    // Marks exactly the given rows, as the user does: select the rows to flip and toggle.
+    // Marks exactly the given rows, as the user does: select each row to flip and toggle it.
     void markieren(std::initializer_list<int> zeilen) {
         const std::set<int> soll(zeilen);
-        std::vector<int> umschalten;
         for (int z = 0; z < modell()->rowCount(); ++z)
-            if (modell()->markiert(static_cast<std::size_t>(z)) != (soll.count(z) > 0))
-                umschalten.push_back(z);
-        zeilen_waehlen(umschalten);
-        liste()->markierung_umschalten();
+            if (modell()->markiert(modell()->ergebnis_index(z)) != (soll.count(z) > 0)) {
+                zeilen_waehlen({z});
+                liste()->markierung_umschalten();
+            }
     }
 };
 

@@ -79,7 +79,7 @@ TEST_F(Aktionen, NeinNichtsMarkiertUndKeinErgebnisAendernNichts) {
     EXPECT_TRUE(dienste.meldungen.empty());
 
     pruefen(o);
-    // A fine shot marked by hand: its verdict must not change before the answer.
+    // A fine shot marked by hand: the engine's verdict on it must not change before the answer.
     markieren({0, 2, 5});
     const auto markiert = marken();
     dienste.antworten.push_back(false);
@@ -89,7 +89,7 @@ TEST_F(Aktionen, NeinNichtsMarkiertUndKeinErgebnisAendernNichts) {
     EXPECT_FALSE(lauf()->laeuft());
     EXPECT_FALSE(da(o / "aussortiert"));
     EXPECT_EQ(marken(), markiert);
-    EXPECT_FALSE(bewertungen()[0].aussortieren);
+    EXPECT_FALSE(bewertungen()[0].automatisch_aussortieren);
 
     markieren({});
     dienste.meldungen.clear();

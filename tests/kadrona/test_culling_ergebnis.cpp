@@ -121,7 +121,7 @@ TEST_F(Ergebnisliste, BefundeBleibenInDerSpracheIhresLaufs) {
     sprach_knopf->click();
 }
 
-TEST_F(Ergebnisliste, UmschaltenPerLeertasteDoppelklickUndKnopf) {
+TEST_F(Ergebnisliste, UmschaltenPerLeertasteMarkenspalteUndKnopf) {
     // Every refill below, in place or by reset, must keep the model consistent for the view.
     QAbstractItemModelTester pruefer(modell(),
                                      QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -135,18 +135,24 @@ TEST_F(Ergebnisliste, UmschaltenPerLeertasteDoppelklickUndKnopf) {
     const int scroll = t->verticalScrollBar()->value();
     ASSERT_GT(scroll, 0);
 
-    // One marked and one unmarked row swap; the space bar is consumed, selection and scroll stay.
+    // A marked and an unmarked row: both get the opposite of the first one's mark, never
+    // swapped; the space bar is consumed, selection and scroll stay.
     zeilen_waehlen({40, 41});
     t->setCurrentIndex(modell()->index(41, 0));
     zeilen_waehlen({40, 41});
     QTest::keyClick(t, Qt::Key_Space);
     EXPECT_FALSE(modell()->markiert(40));
-    EXPECT_TRUE(modell()->markiert(41));
+    EXPECT_FALSE(modell()->markiert(41));
     EXPECT_EQ(zelle(40, ErgebnisModell::MARKE), "");
-    EXPECT_EQ(zelle(41, ErgebnisModell::MARKE), "X");
+    EXPECT_EQ(zelle(41, ErgebnisModell::HAND), "von Hand");
     EXPECT_EQ(t->selectionModel()->selectedRows().size(), 2);
     EXPECT_EQ(t->verticalScrollBar()->value(), scroll);
-    EXPECT_EQ(text("lbl_ergebnis"), "60 Aufnahmen - 1 markiert");
+    EXPECT_EQ(text("lbl_ergebnis"), "60 Aufnahmen - 0 markiert");
+    zeilen_waehlen({41, 40});
+    QTest::keyClick(t, Qt::Key_Space);
+    EXPECT_TRUE(modell()->markiert(40));
+    EXPECT_TRUE(modell()->markiert(41));
+    EXPECT_EQ(zelle(41, ErgebnisModell::MARKE), "X");
 
     // Space, arrow down, space: toggling down the list.
     zeilen_waehlen({41});
@@ -157,11 +163,15 @@ TEST_F(Ergebnisliste, UmschaltenPerLeertasteDoppelklickUndKnopf) {
     klicken("btn_umschalten");
     EXPECT_FALSE(modell()->markiert(42));
 
-    const QRect zeile = t->visualRect(modell()->index(43, 1));
+    // A double click is the preview's zoom, no toggle; a click in the mark's column flips it.
+    const QRect zeile = t->visualRect(modell()->index(43, ErgebnisModell::DATEI));
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, zeile.center());
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, zeile.center());
+    EXPECT_FALSE(modell()->markiert(43));
+    const QRect marke = t->visualRect(modell()->index(43, ErgebnisModell::MARKE));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, marke.center());
     EXPECT_TRUE(modell()->markiert(43));
-    EXPECT_EQ(text("lbl_ergebnis"), "60 Aufnahmen - 2 markiert");
+    EXPECT_EQ(text("lbl_ergebnis"), "60 Aufnahmen - 3 markiert");
 
     // Nothing selected: no mark changes, the summary is rebuilt all the same.
     t->selectionModel()->clearSelection();

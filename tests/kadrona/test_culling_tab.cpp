@@ -31,8 +31,10 @@ TEST_F(CullingGui, StartzustandUndAufbau) {
     EXPECT_EQ(w<QGroupBox>("rahmen_ausschuss")->title(), "Was gilt als Ausschuss?");
 
     auto* kopf = tree()->header();
-    const char* titel[] = {"raus", "Datei", "Schärfe", "Gesicht", "Serie", "Befund"};
-    const int breiten[] = {44, 200, 70, 60, 60};
+    const char* titel[] = {"raus",  "Wahl",   "Datei", "Schärfe", "Gesicht",
+                           "Serie", "Sterne", "Farbe", "Befund"};
+    const int breiten[] = {36, 68, 170, 104, 58, 50, 64, 72};
+    static_assert(std::size(titel) == ErgebnisModell::SPALTEN);
     for (int s = 0; s < ErgebnisModell::SPALTEN; ++s) {
         EXPECT_EQ(modell()->headerData(s, Qt::Horizontal).toString(), titel[s]);
         if (s < ErgebnisModell::GRUND) {

@@ -33,7 +33,7 @@ TEST_F(Vorlieben, FensterUndAussortierenKommenWiederWieVerlassen) {
     fs::create_directories(shooting);
     fenster->resize(1200, 800);
     w<QLineEdit>("var_ordner")->setText(QString::fromStdString(texte::pfad_text(shooting)));
-    for (const char* box : {"var_rekursiv", "var_belichtung", "var_serien"})
+    for (const char* box : {"var_rekursiv", "var_belichtung", "var_serien", "var_weiter"})
         w<QCheckBox>(box)->setChecked(true);
     w<QCheckBox>("var_augen")->setChecked(false);
     w<Einstellungen>("einstellungen")->strenge_setzen(0.6125);
@@ -49,7 +49,7 @@ TEST_F(Vorlieben, FensterUndAussortierenKommenWiederWieVerlassen) {
     EXPECT_EQ(fenster->size(), QSize(1200, 800));
     EXPECT_EQ(culling_teiler()->sizes(), teilung);
     EXPECT_EQ(w<QLineEdit>("var_ordner")->text().toStdString(), texte::pfad_text(shooting));
-    for (const char* box : {"var_rekursiv", "var_belichtung", "var_serien"})
+    for (const char* box : {"var_rekursiv", "var_belichtung", "var_serien", "var_weiter"})
         EXPECT_TRUE(w<QCheckBox>(box)->isChecked()) << box;
     EXPECT_FALSE(w<QCheckBox>("var_augen")->isChecked());
     EXPECT_TRUE(w<QCheckBox>("var_schaerfe")->isChecked());

@@ -3,6 +3,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "culling/aufnahme.h"
 #include "culling/gesichtsnetz.h"
@@ -10,10 +11,13 @@
 #include "kadrona/culling_tab/aktionen.h"
 #include "kadrona/culling_tab/aktionsleiste.h"
 #include "kadrona/culling_tab/einstellungen.h"
+#include "kadrona/culling_tab/entscheiden.h"
 #include "kadrona/culling_tab/ergebnis_liste.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
+#include "kadrona/culling_tab/filterleiste.h"
 #include "kadrona/culling_tab/laufleiste.h"
 #include "kadrona/culling_tab/laufsteuerung.h"
+#include "kadrona/culling_tab/tasten.h"
 #include "kadrona/culling_tab/vorschau.h"
 #include "kadrona/dienste.h"
 #include "kadrona/gui_gemeinsam.h"
@@ -31,9 +35,12 @@ CullingTab::CullingTab(Dienste& dienste, Kartei& kartei, std::filesystem::path s
     laufleiste_ = new Laufleiste(this);
     layout->addWidget(laufleiste_);
 
+    modell_ = new ErgebnisModell(this);
+    filterleiste_ = new Filterleiste(*modell_, this);
+    layout->addWidget(filterleiste_);
+
     // Results and preview side by side.
     auto* teiler = benannt(new QSplitter(Qt::Horizontal, this), "teiler");
-    modell_ = new ErgebnisModell(this);
     liste_ = new ErgebnisListe(modell_, teiler);
     vorschau_ = new Vorschau(teiler);
     teiler->addWidget(liste_);
@@ -48,35 +55,84 @@ CullingTab::CullingTab(Dienste& dienste, Kartei& kartei, std::filesystem::path s
     lauf_ = new Laufsteuerung(this);
     aktionen_ = new Aktionen(dienste_, kartei, *modell_, *einstellungen_, this);
     _verbinden();
+    _tasten_einrichten(*teiler);
+}
+
+void CullingTab::_tasten_einrichten(QWidget& bereich) {
+    entscheider_ = new Entscheider(*modell_, speicher_, this);
+    tasten_ = new Tasten(*this, bereich, *liste_, *modell_, *entscheider_, dienste_,
+                         [this] { return filterleiste_->weiter(); });
+    connect(liste_, &ErgebnisListe::umschalten_verlangt, entscheider_, &Entscheider::umschalten);
+    connect(leiste_, &Aktionsleiste::umschalten_verlangt, liste_,
+            &ErgebnisListe::markierung_umschalten);
+    connect(filterleiste_, &Filterleiste::tasten_verlangt, tasten_, &Tasten::uebersicht_zeigen);
+    connect(entscheider_, &Entscheider::nur_sitzung_gemeldet, laufleiste_,
+            &Laufleiste::nur_sitzung_zeigen);
+    // A decision on the shot shown: the preview follows its mark.
+    connect(entscheider_, &Entscheider::geaendert, this, [this] {
+        if (const auto index = liste_->aktuelles_ergebnis())
+            vorschau_->aufnahme_zeigen(modell_->bewertungen()[*index]);
+    });
+    // The rules changed: the results are judged again from their measurements at once.
+    connect(einstellungen_, &Einstellungen::regeln_geaendert, this, [this] {
+        if (modell_->vorlaeufig()) regeln_geaendert_ = true;
+        if (modell_->bewertungen().empty() || modell_->vorlaeufig()) return;
+        modell_->neu_urteilen(_schwellen_fuer_lauf());
+        modell_->fuellen();
+    });
+    // Shots listed as they are measured, decided on at once.
+    connect(lauf_, &Laufsteuerung::zwischenstand, this,
+            [this](const std::vector<culling::Bewertung>& vorlaeufige) {
+                if (!modell_->vorlaeufig() || !einstellungen_->nennt_ordner(lauf_ordner_)) return;
+                modell_->vorlaeufig_anfuegen(vorlaeufige);
+                entscheider_->sitzung_anwenden();
+                modell_->fuellen();
+            });
+}
+
+culling::Schwellen CullingTab::_schwellen_fuer_lauf() const {
+    culling::Schwellen schwellen = einstellungen_->schwellen();
+    // Eyes never looked at cannot be judged now.
+    schwellen.augen_pruefen = schwellen.augen_pruefen && lauf_augen_;
+    return schwellen;
+}
+
+void CullingTab::_lauf_beendet(const culling::Pruefergebnis& ergebnis) {
+    const auto& ergebnisse = ergebnis.bewertungen;
+    if (lauf_->abgebrochen()) {
+        const auto gemessen =
+            std::count_if(ergebnisse.begin(), ergebnisse.end(), [](const culling::Bewertung& b) {
+                return b.werte.fehler != culling::Messfehler::Abgebrochen;
+            });
+        laufleiste_->lauf_abgebrochen(static_cast<long long>(gemessen),
+                                      static_cast<long long>(ergebnisse.size()));
+    } else {
+        laufleiste_->lauf_beendet();
+    }
+    // The field was changed during the run: these results belong to no folder shown.
+    if (!einstellungen_->nennt_ordner(lauf_ordner_)) {
+        if (modell_->vorlaeufig()) modell_->leeren();
+        return;
+    }
+    modell_->ergebnis_setzen(ergebnis, lauf_ordner_);
+    // Rules changed while it ran: the list shows them as set now.
+    if (std::exchange(regeln_geaendert_, false)) modell_->neu_urteilen(_schwellen_fuer_lauf());
+    entscheider_->sitzung_anwenden();
+    modell_->fuellen();
 }
 
 void CullingTab::_verbinden() {
     connect(laufleiste_, &Laufleiste::pruefen_verlangt, this, &CullingTab::pruefung_starten);
     connect(laufleiste_, &Laufleiste::abbrechen_verlangt, lauf_, &Laufsteuerung::abbrechen);
     connect(lauf_, &Laufsteuerung::gestartet, laufleiste_, &Laufleiste::lauf_gestartet);
-    connect(lauf_, &Laufsteuerung::gestartet, modell_, &ErgebnisModell::leeren);
+    connect(lauf_, &Laufsteuerung::gestartet, this,
+            [this] { modell_->lauf_beginnen(lauf_ordner_); });
     connect(lauf_, &Laufsteuerung::gestartet, vorschau_, &Vorschau::leeren);
     connect(einstellungen_, &Einstellungen::ordner_geaendert, this, &CullingTab::_ordner_geaendert);
     connect(lauf_, &Laufsteuerung::fortschritt, laufleiste_, &Laufleiste::fortschritt_zeigen);
     connect(lauf_, &Laufsteuerung::speicher_gemeldet, laufleiste_, &Laufleiste::speicher_zeigen);
-    // Right after a run exactly the shots judged as rejects are marked.
-    connect(lauf_, &Laufsteuerung::beendet, this,
-            [this](const std::vector<culling::Bewertung>& ergebnisse) {
-                if (lauf_->abgebrochen()) {
-                    const auto gemessen = std::count_if(
-                        ergebnisse.begin(), ergebnisse.end(), [](const culling::Bewertung& b) {
-                            return b.werte.fehler != culling::Messfehler::Abgebrochen;
-                        });
-                    laufleiste_->lauf_abgebrochen(static_cast<long long>(gemessen),
-                                                  static_cast<long long>(ergebnisse.size()));
-                } else {
-                    laufleiste_->lauf_beendet();
-                }
-                // The field was changed during the run: these results belong to no folder shown.
-                if (!einstellungen_->nennt_ordner(lauf_ordner_)) return;
-                modell_->ergebnisse_setzen(ergebnisse, lauf_ordner_);
-                modell_->fuellen();
-            });
+    // Right after a run the marks are its verdicts, the photographer's decisions winning.
+    connect(lauf_, &Laufsteuerung::beendet, this, &CullingTab::_lauf_beendet);
     connect(lauf_, &Laufsteuerung::fehlgeschlagen, this,
             [this](const QString& text) { dienste_.fehler(window(), QT("a_fehler_titel"), text); });
 
@@ -86,8 +142,6 @@ void CullingTab::_verbinden() {
         vorschau_->aufnahme_zeigen(modell_->bewertungen()[index]);
     });
 
-    connect(leiste_, &Aktionsleiste::umschalten_verlangt, liste_,
-            &ErgebnisListe::markierung_umschalten);
     connect(leiste_, &Aktionsleiste::aussortieren_verlangt, aktionen_, &Aktionen::aussortieren);
     connect(leiste_, &Aktionsleiste::xmp_verlangt, aktionen_, &Aktionen::xmp_markieren);
     connect(leiste_, &Aktionsleiste::zuruecknehmen_verlangt, aktionen_,
@@ -126,15 +180,22 @@ void CullingTab::pruefung_starten() {
     }
     auftrag.speicher = speicher_;
     lauf_ordner_ = *ordner;
+    lauf_augen_ = auftrag.einstellungen.schwellen.augen_pruefen;
+    regeln_geaendert_ = false;
     lauf_->starten(std::move(auftrag));
 }
 
 void CullingTab::lauf_abbrechen() { lauf_->abbrechen(); }
 
-CullingVorlieben CullingTab::vorlieben() const { return einstellungen_->vorlieben(); }
+CullingVorlieben CullingTab::vorlieben() const {
+    CullingVorlieben v = einstellungen_->vorlieben();
+    v.weiter_nach_entscheidung = filterleiste_->weiter();
+    return v;
+}
 
 void CullingTab::vorlieben_setzen(const CullingVorlieben& vorlieben) {
     einstellungen_->vorlieben_setzen(vorlieben);
+    filterleiste_->weiter_setzen(vorlieben.weiter_nach_entscheidung);
 }
 
 }  // namespace kadrona

@@ -5,6 +5,12 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "culling/bewertung.h"
+
+namespace culling {
+struct Pruefergebnis;
+}
+
 #include "kadrona/vorlieben.h"
 
 namespace kadrona {
@@ -13,11 +19,14 @@ class Aktionen;
 class Aktionsleiste;
 class Dienste;
 class Einstellungen;
+class Entscheider;
 class ErgebnisListe;
 class ErgebnisModell;
 class Kartei;
+class Filterleiste;
 class Laufleiste;
 class Laufsteuerung;
+class Tasten;
 class Vorschau;
 
 class CullingTab : public QWidget {
@@ -43,6 +52,12 @@ class CullingTab : public QWidget {
 
   private:
     void _verbinden();
+    // Decisions, their keys and the filters above the list.
+    void _tasten_einrichten(QWidget& bereich);
+    // A run ended: its results listed, judged again if the rules changed meanwhile.
+    void _lauf_beendet(const culling::Pruefergebnis& ergebnis);
+    // The rules as set now, for judging the listed results again.
+    culling::Schwellen _schwellen_fuer_lauf() const;
     // Results of another folder than the field names are never shown or acted on.
     void _ordner_geaendert();
 
@@ -50,6 +65,9 @@ class CullingTab : public QWidget {
     const std::filesystem::path speicher_;
     // The folder of the run going or last started.
     std::filesystem::path lauf_ordner_;
+    // Whether the run looked at eyes; whether the rules changed while it went.
+    bool lauf_augen_ = true;
+    bool regeln_geaendert_ = false;
     Einstellungen* einstellungen_ = nullptr;
     Laufsteuerung* lauf_ = nullptr;
     Laufleiste* laufleiste_ = nullptr;
@@ -58,6 +76,9 @@ class CullingTab : public QWidget {
     Vorschau* vorschau_ = nullptr;
     Aktionsleiste* leiste_ = nullptr;
     Aktionen* aktionen_ = nullptr;
+    Filterleiste* filterleiste_ = nullptr;
+    Entscheider* entscheider_ = nullptr;
+    Tasten* tasten_ = nullptr;
 };
 
 }  // namespace kadrona

@@ -100,6 +100,9 @@ QWidget* Einstellungen::_bau_regeln() {
     zeile2->addWidget(box_serien_);
     zeile2->addStretch(1);
     layout->addLayout(zeile2);
+    // The eye box is not among them: a run measured without eyes cannot be judged on them.
+    for (QCheckBox* box : {box_schaerfe_, box_belichtung_, box_serien_})
+        connect(box, &QCheckBox::toggled, this, &Einstellungen::regeln_geaendert);
 
     // A row of its own: beside the three boxes it does not fit 1080 pixels in German.
     auto* zeile_xmp = new QHBoxLayout;
@@ -139,6 +142,7 @@ void Einstellungen::_bau_strenge(QBoxLayout* zeile, QWidget* rahmen) {
     connect(regler_strenge_, &QSlider::valueChanged, this, [this](int schritt) {
         strenge_ = STRENGE_MIN + (STRENGE_MAX - STRENGE_MIN) * schritt / STRENGE_SCHRITTE;
         _strenge_anzeigen();
+        emit regeln_geaendert();
     });
 }
 

@@ -59,6 +59,9 @@ class Einstellungen : public QWidget {
   signals:
     // The folder field's text changed, by typing or by the chooser.
     void ordner_geaendert();
+    // The user moved the strictness slider or switched the sharpness, exposure or series rule:
+    // the results can be judged again without measuring.
+    void regeln_geaendert();
 
   private:
     QLayout* _bau_ordnerzeile();

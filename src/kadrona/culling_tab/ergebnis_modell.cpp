@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <algorithm>
 #include <utility>
 
@@ -13,6 +14,13 @@
 
 namespace kadrona {
 
+namespace {
+
+// The chip of each label, in the order of culling::Farbe.
+constexpr std::array<const char*, 5> FARBTOENE = {"", "#d32f2f", "#f2c200", "#2e7d32", "#1565c0"};
+
+}  // namespace
+
 ErgebnisModell::ErgebnisModell(QObject* eltern) : QAbstractTableModel(eltern) {
     setObjectName("ergebnis_modell");
     _sprache_anwenden();
@@ -20,38 +28,66 @@ ErgebnisModell::ErgebnisModell(QObject* eltern) : QAbstractTableModel(eltern) {
 }
 
 void ErgebnisModell::_sprache_anwenden() {
-    ueberschriften_ = {QT("sp_marke"),   QT("sp_datei"), QT("sp_schaerfe"),
-                       QT("sp_gesicht"), QT("sp_serie"), QT("sp_befund")};
+    ueberschriften_ = {QT("sp_marke"),    QT("sp_hand"),    QT("sp_datei"),
+                       QT("sp_schaerfe"), QT("sp_gesicht"), QT("sp_serie"),
+                       QT("sp_sterne"),   QT("sp_farbe"),   QT("sp_befund")};
+    fremd_tipp_ = QT("a_fremd_tipp");
     emit headerDataChanged(Qt::Horizontal, 0, SPALTEN - 1);
     // The findings keep the language of their run; "in Ordnung" and the summary follow.
-    if (!bewertungen_.empty()) fuellen();
+    if (!bewertungen().empty()) fuellen();
 }
 
-void ErgebnisModell::ergebnisse_setzen(std::vector<culling::Bewertung> bewertungen,
-                                       std::filesystem::path ordner) {
-    bewertungen_ = std::move(bewertungen);
+void ErgebnisModell::ergebnis_setzen(culling::Pruefergebnis ergebnis,
+                                     std::filesystem::path ordner) {
+    ergebnis_ = std::move(ergebnis);
     ordner_ = std::move(ordner);
-    markiert_.assign(bewertungen_.size(), false);
-    for (std::size_t i = 0; i < bewertungen_.size(); ++i)
-        markiert_[i] = bewertungen_[i].aussortieren;
+    vorlaeufig_ = false;
 }
 
-void ErgebnisModell::umschalten(const std::vector<int>& zeilen) {
-    for (int zeile : zeilen) {
-        if (zeile < 0 || static_cast<std::size_t>(zeile) >= reihenfolge_.size()) continue;
-        const std::size_t i = reihenfolge_[static_cast<std::size_t>(zeile)];
-        if (i < markiert_.size()) markiert_[i] = !markiert_[i];
+void ErgebnisModell::lauf_beginnen(std::filesystem::path ordner) {
+    leeren();
+    ordner_ = std::move(ordner);
+    vorlaeufig_ = true;
+}
+
+void ErgebnisModell::vorlaeufig_anfuegen(const std::vector<culling::Bewertung>& vorlaeufige) {
+    if (!vorlaeufig_) return;
+    for (const culling::Bewertung& b : vorlaeufige) {
+        ergebnis_.bewertungen.push_back(b);
+        // No verdict yet: unmarked until the photographer decides.
+        culling::Bewertung& neu = ergebnis_.bewertungen.back();
+        neu.aussortieren = neu.automatisch_aussortieren = false;
     }
 }
 
+void ErgebnisModell::neu_urteilen(const culling::Schwellen& schwellen) {
+    if (vorlaeufig_ || bewertungen().empty()) return;
+    culling::neu_urteilen(ergebnis_, schwellen);
+}
+
+void ErgebnisModell::entscheidung_setzen(std::size_t index, const culling::Entscheidung& e) {
+    if (index >= bewertungen().size()) return;
+    culling::Bewertung& b = ergebnis_.bewertungen[index];
+    b.entscheidung = e;
+    b.aussortieren = e.wahl == culling::Wahl::Offen ? b.automatisch_aussortieren
+                                                    : e.wahl == culling::Wahl::Aussortieren;
+}
+
+std::optional<std::size_t> ErgebnisModell::index_von(const std::filesystem::path& bild) const {
+    for (std::size_t i = 0; i < bewertungen().size(); ++i)
+        if (bewertungen()[i].aufnahme.bild == bild) return i;
+    return std::nullopt;
+}
+
 long long ErgebnisModell::anzahl_markiert() const {
-    return std::count(markiert_.begin(), markiert_.end(), true);
+    return std::count_if(bewertungen().begin(), bewertungen().end(),
+                         [](const culling::Bewertung& b) { return b.aussortieren; });
 }
 
 std::vector<std::size_t> ErgebnisModell::markierte() const {
     std::vector<std::size_t> indizes;
-    for (std::size_t i = 0; i < markiert_.size(); ++i)
-        if (markiert_[i]) indizes.push_back(i);
+    for (std::size_t i = 0; i < bewertungen().size(); ++i)
+        if (bewertungen()[i].aussortieren) indizes.push_back(i);
     return indizes;
 }
 
@@ -60,28 +96,56 @@ std::vector<culling::Bewertung> ErgebnisModell::als_raus_uebernehmen(
     std::vector<culling::Bewertung> raus;
     raus.reserve(zeilen.size());
     for (std::size_t i : zeilen) {
-        if (i >= bewertungen_.size()) continue;
-        bewertungen_[i].aussortieren = true;
-        raus.push_back(bewertungen_[i]);
+        if (i >= bewertungen().size()) continue;
+        ergebnis_.bewertungen[i].aussortieren = true;
+        raus.push_back(ergebnis_.bewertungen[i]);
     }
     return raus;
 }
 
-ErgebnisModell::Zeile ErgebnisModell::_zeile_bauen(const culling::Bewertung& b, bool markiert,
-                                                   const QString& in_ordnung) {
+std::optional<int> ErgebnisModell::zeile_von(std::size_t index) const {
+    const auto it = std::find(reihenfolge_.begin(), reihenfolge_.end(), index);
+    if (it == reihenfolge_.end()) return std::nullopt;
+    return static_cast<int>(it - reihenfolge_.begin());
+}
+
+std::optional<int> ErgebnisModell::sterne(const culling::Bewertung& b, bool* fremd) {
+    if (fremd) *fremd = !b.entscheidung.sterne && b.fremd.sterne;
+    return b.entscheidung.sterne ? b.entscheidung.sterne : b.fremd.sterne;
+}
+
+culling::Farbe ErgebnisModell::farbe(const culling::Bewertung& b, bool* fremd) {
+    const bool eigen = b.entscheidung.farbe != culling::Farbe::Keine;
+    if (fremd) *fremd = !eigen && b.fremd.farbe != culling::Farbe::Keine;
+    return eigen ? b.entscheidung.farbe : b.fremd.farbe;
+}
+
+ErgebnisModell::Zeile ErgebnisModell::_zeile_bauen(const culling::Bewertung& b,
+                                                   const Texte& texte) const {
     Zeile z;
-    z.zellen[MARKE] = markiert ? QStringLiteral("X") : QString();
+    z.zellen[MARKE] = b.aussortieren ? QStringLiteral("X") : QString();
+    if (b.entscheidung.wahl != culling::Wahl::Offen) z.zellen[HAND] = texte.hand;
     z.zellen[DATEI] = dateiname(b);
     z.zellen[SCHAERFE] = QString::fromStdString(texte::fest(b.werte.schaerfe(), 0));
+    // The share of the reference the verdict compared against makes the number readable.
+    if (!vorlaeufig_ && !b.werte.hat_fehler() && ergebnis_.median > 0.0)
+        z.zellen[SCHAERFE] += QStringLiteral("  ") +
+                              QT("a_anteil", {{"anteil", b.werte.schaerfe() / ergebnis_.median}});
     z.zellen[GESICHT] =
         b.werte.gesichter == 0 ? QStringLiteral("-") : QString::number(b.werte.gesichter);
     if (b.serie > 0)
         z.zellen[SERIE] = b.serie_beste ? QString::number(b.serie) + QStringLiteral(" \u2605")
                                         : QString::number(b.serie);
-    z.zellen[GRUND] = befund(b, in_ordnung);
+    bool sterne_fremd = false, farbe_fremd = false;
+    if (const auto n = sterne(b, &sterne_fremd); n && *n > 0)
+        z.zellen[STERNE] = QString(*n, QChar(0x2605));
+    z.farbe = farbe(b, &farbe_fremd);
+    z.zellen[FARBE] = texte.farben[static_cast<std::size_t>(z.farbe)];
+    z.fremd = sterne_fremd || farbe_fremd;
+    z.zellen[GRUND] = vorlaeufig_ ? texte.vorlaeufig : befund(b, texte.in_ordnung);
     if (b.werte.hat_fehler())
         z.tag = Tag::Fehler;
-    else if (markiert)
+    else if (b.aussortieren)
         z.tag = Tag::Raus;
     return z;
 }
@@ -106,20 +170,56 @@ QString ErgebnisModell::dateiname(const culling::Bewertung& b) {
     return name;
 }
 
+bool ErgebnisModell::_zeigt(const culling::Bewertung& b, const Ergebnisfilter& f) const {
+    using Art = Ergebnisfilter::Art;
+    switch (f.art) {
+        case Art::Alle:
+            return true;
+        case Art::Markiert:
+            return b.aussortieren;
+        case Art::Unmarkiert:
+            return !b.aussortieren;
+        case Art::Offen:
+            return b.entscheidung.wahl == culling::Wahl::Offen;
+        case Art::Beste:
+            return b.serie_beste;
+        case Art::Sterne:
+            return sterne(b).value_or(0) >= f.sterne;
+        case Art::Farbe:
+            return farbe(b) == f.farbe;
+    }
+    return true;
+}
+
+long long ErgebnisModell::anzahl(const Ergebnisfilter& filter) const {
+    return std::count_if(bewertungen().begin(), bewertungen().end(),
+                         [&](const culling::Bewertung& b) { return _zeigt(b, filter); });
+}
+
+void ErgebnisModell::filter_setzen(const Ergebnisfilter& filter) {
+    if (filter == filter_) return;
+    filter_ = filter;
+    fuellen();
+}
+
 void ErgebnisModell::fuellen() {
-    std::vector<Zeile> neu;
-    neu.reserve(bewertungen_.size());
-    const QString in_ordnung = QT("a_in_ordnung");
+    const Texte texte{QT("a_in_ordnung"),
+                      QT("a_vorlaeufig"),
+                      QT("a_von_hand"),
+                      {QString(), QT("f_rot"), QT("f_gelb"), QT("f_gruen"), QT("f_blau")}};
     // The frames of a series together: a row shows the result reihenfolge_ names for it.
-    std::vector<std::size_t> reihenfolge = culling::anzeige_reihenfolge(bewertungen_);
-    for (std::size_t i : reihenfolge)
-        neu.push_back(_zeile_bauen(bewertungen_[i], markiert(i), in_ordnung));
+    std::vector<std::size_t> reihenfolge;
+    for (std::size_t i : culling::anzeige_reihenfolge(bewertungen()))
+        if (_zeigt(bewertungen()[i], filter_)) reihenfolge.push_back(i);
+    std::vector<Zeile> neu;
+    neu.reserve(reihenfolge.size());
+    for (std::size_t i : reihenfolge) neu.push_back(_zeile_bauen(bewertungen()[i], texte));
     gelistet_ = true;
-    if (neu.size() == zeilen_.size() && !neu.empty()) {
+    if (reihenfolge == reihenfolge_ && !neu.empty()) {
         zeilen_ = std::move(neu);
-        reihenfolge_ = std::move(reihenfolge);
         emit dataChanged(index(0, 0), index(rowCount() - 1, SPALTEN - 1));
     } else {
+        // Other results in the rows: the list restores its selection by result.
         beginResetModel();
         zeilen_ = std::move(neu);
         reihenfolge_ = std::move(reihenfolge);
@@ -130,9 +230,9 @@ void ErgebnisModell::fuellen() {
 
 QString ErgebnisModell::zusammenfassung() const {
     if (!gelistet_) return {};
-    const auto gesamt = static_cast<long long>(bewertungen_.size());
+    const auto gesamt = static_cast<long long>(bewertungen().size());
     const long long raus = anzahl_markiert();
-    const auto serien = static_cast<long long>(culling::serien_anzahl(bewertungen_));
+    const auto serien = static_cast<long long>(culling::serien_anzahl(bewertungen()));
     // Without series the line reads as it always did.
     if (serien == 0) return QT("a_ergebnis", {{"gesamt", gesamt}, {"raus", raus}});
     return QT("a_ergebnis_serien", {{"gesamt", gesamt}, {"raus", raus}, {"serien", serien}});
@@ -140,9 +240,9 @@ QString ErgebnisModell::zusammenfassung() const {
 
 void ErgebnisModell::leeren() {
     beginResetModel();
-    bewertungen_.clear();
+    ergebnis_ = {};
     ordner_.reset();
-    markiert_.clear();
+    vorlaeufig_ = false;
     zeilen_.clear();
     reihenfolge_.clear();
     endResetModel();
@@ -161,16 +261,30 @@ int ErgebnisModell::columnCount(const QModelIndex& eltern) const {
 QVariant ErgebnisModell::data(const QModelIndex& index, int rolle) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= SPALTEN) return {};
     const Zeile& z = zeilen_[static_cast<size_t>(index.row())];
+    const bool fremd_spalte = z.fremd && (index.column() == STERNE || index.column() == FARBE);
     switch (rolle) {
         case Qt::DisplayRole:
             return z.zellen[static_cast<size_t>(index.column())];
+        case Qt::DecorationRole:
+            if (index.column() == FARBE && z.farbe != culling::Farbe::Keine)
+                return QColor(FARBTOENE[static_cast<std::size_t>(z.farbe)]);
+            return {};
         case Qt::ToolTipRole:
             // A finding or a name wider than its column is read here in full.
             if (index.column() == GRUND || index.column() == DATEI)
                 return z.zellen[static_cast<size_t>(index.column())];
+            if (fremd_spalte) return fremd_tipp_;
+            return {};
+        case Qt::FontRole:
+            // Read from another program's sidecar: shown, not decided here.
+            if (fremd_spalte) {
+                QFont schrift;
+                schrift.setItalic(true);
+                return schrift;
+            }
             return {};
         case Qt::ForegroundRole:
-            if (z.tag == Tag::Fehler) return QBrush(QColor(FARBE_ERLEDIGT));
+            if (z.tag == Tag::Fehler || fremd_spalte) return QBrush(QColor(FARBE_ERLEDIGT));
             if (z.tag == Tag::Raus) return QBrush(QColor(FARBE_RAUS));
             return {};
         case Qt::TextAlignmentRole:

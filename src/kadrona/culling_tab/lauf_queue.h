@@ -8,19 +8,20 @@
 #include <vector>
 
 #include "culling/durchlauf.h"
+#include "culling/pruefung.h"
 #include "culling/speicher.h"
 
 namespace kadrona {
 
 struct LaufNachricht {
-    enum class Art { Fortschritt, Fertig, Fehler };
+    enum class Art { Fortschritt, Zwischenstand, Fertig, Fehler };
     Art art = Art::Fortschritt;
     int fertig = 0;
     int gesamt = 0;
-    std::string name;                            // Fortschritt: the shot just measured
-    std::vector<culling::Bewertung> ergebnisse;  // Fertig
-    culling::Speicherzustand speicher;           // Fertig: how the measurement store fared
-    std::string text;                            // Fehler: "<type>: <message>"
+    std::string name;                 // Fortschritt: the shot just measured
+    culling::Bewertung vorlaeufig;    // Zwischenstand: a shot measured, not judged yet
+    culling::Pruefergebnis ergebnis;  // Fertig
+    std::string text;                 // Fehler: "<type>: <message>"
 };
 
 // FIFO safe between threads; the worker puts, the GUI thread takes without ever waiting.

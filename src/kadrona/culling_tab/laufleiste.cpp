@@ -73,8 +73,14 @@ void Laufleiste::speicher_zeigen(const culling::Speicherzustand& zustand) {
     _speicher_hinweis();
 }
 
+void Laufleiste::nur_sitzung_zeigen() {
+    nur_sitzung_ = true;
+    _speicher_hinweis();
+}
+
 void Laufleiste::_speicher_hinweis() {
-    const std::string text = culling::speicher_text(speicher_, culling::sprache());
+    std::string text = culling::speicher_text(speicher_, culling::sprache());
+    if (nur_sitzung_) text += (text.empty() ? "" : " ") + T("a_nur_sitzung");
     lbl_speicher_->setText(QString::fromStdString(text));
     lbl_speicher_->setVisible(!text.empty());
 }

@@ -28,6 +28,8 @@ class Laufleiste : public QWidget {
     // A label, never a box: a store in trouble interrupts nothing, the hint only explains a
     // slower check.
     void speicher_zeigen(const culling::Speicherzustand& zustand);
+    // From now on the hint adds that decisions live for this session only.
+    void nur_sitzung_zeigen();
 
   signals:
     void pruefen_verlangt();
@@ -42,6 +44,7 @@ class Laufleiste : public QWidget {
     QLabel* lbl_fortschritt_ = nullptr;
     QLabel* lbl_speicher_ = nullptr;
     culling::Speicherzustand speicher_;
+    bool nur_sitzung_ = false;
 };
 
 }  // namespace kadrona

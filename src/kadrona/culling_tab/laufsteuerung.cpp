@@ -41,9 +41,15 @@ LaufNachricht fehler_nachricht(std::string text) {
 // Body of the worker thread; touches nothing but what it is handed. The run it starts alone
 // opens and uses the store, for the time of the run.
 void arbeiten(const std::shared_ptr<LaufQueue>& queue,
-              const std::shared_ptr<std::atomic<bool>>& abbruch,
-              const culling::Pruefauftrag& auftrag, const Laufsteuerung::Laeufer& laeufer) {
+              const std::shared_ptr<std::atomic<bool>>& abbruch, culling::Pruefauftrag auftrag,
+              const Laufsteuerung::Laeufer& laeufer) {
     try {
+        auftrag.zwischenstand = [queue](std::size_t, const culling::Bewertung& vorlaeufig) {
+            LaufNachricht nachricht;
+            nachricht.art = LaufNachricht::Art::Zwischenstand;
+            nachricht.vorlaeufig = vorlaeufig;
+            queue->put(std::move(nachricht));
+        };
         culling::Fortschritt melden = [queue](int fertig, int gesamt, const std::string& name) {
             LaufNachricht nachricht;
             nachricht.fertig = fertig;
@@ -56,8 +62,7 @@ void arbeiten(const std::shared_ptr<LaufQueue>& queue,
                                                   : culling::pruefen(auftrag, melden, gestoppt);
         LaufNachricht ende;
         ende.art = LaufNachricht::Art::Fertig;
-        ende.ergebnisse = std::move(ergebnis.bewertungen);
-        ende.speicher = std::move(ergebnis.speicher);
+        ende.ergebnis = std::move(ergebnis);
         queue->put(std::move(ende));
     } catch (const std::exception& e) {
         queue->put(fehler_nachricht(typname(typeid(e)) + ": " + e.what()));
@@ -95,7 +100,11 @@ void Laufsteuerung::abbrechen() { abbruch_->store(true); }
 
 void Laufsteuerung::_queue_pruefen() {
     std::optional<LaufNachricht> letzter_fortschritt;
+    std::vector<culling::Bewertung> vorlaeufige;
     auto fortschritt_melden = [&] {
+        // The rows of a poll at once: one refill of the list, not one per shot.
+        if (!vorlaeufige.empty()) emit zwischenstand(vorlaeufige);
+        vorlaeufige.clear();
         // Only the newest count and name matter; older ones would be overwritten at once.
         if (!letzter_fortschritt) return;
         emit fortschritt(letzter_fortschritt->fertig, letzter_fortschritt->gesamt,
@@ -107,10 +116,13 @@ void Laufsteuerung::_queue_pruefen() {
             case LaufNachricht::Art::Fortschritt:
                 letzter_fortschritt = std::move(nachricht);
                 break;
+            case LaufNachricht::Art::Zwischenstand:
+                vorlaeufige.push_back(std::move(nachricht->vorlaeufig));
+                break;
             case LaufNachricht::Art::Fertig:
                 fortschritt_melden();
-                emit speicher_gemeldet(nachricht->speicher);
-                _beenden(nachricht->ergebnisse);
+                emit speicher_gemeldet(nachricht->ergebnis.speicher);
+                _beenden(nachricht->ergebnis);
                 return;
             case LaufNachricht::Art::Fehler:
                 fortschritt_melden();
@@ -123,9 +135,9 @@ void Laufsteuerung::_queue_pruefen() {
     if (laeuft_) QTimer::singleShot(POLL_MS, this, &Laufsteuerung::_queue_pruefen);
 }
 
-void Laufsteuerung::_beenden(const std::vector<culling::Bewertung>& ergebnisse) {
+void Laufsteuerung::_beenden(const culling::Pruefergebnis& ergebnis) {
     laeuft_ = false;
-    emit beendet(ergebnisse);
+    emit beendet(ergebnis);
 }
 
 }  // namespace kadrona

@@ -36,7 +36,8 @@ class Laufsteuerung : public QObject {
     // Whether the run going or last ended was asked to stop.
     bool abgebrochen() const { return abbruch_->load(); }
 
-    // The run itself, called on the worker thread.
+    // The run itself, called on the worker thread; the Pruefauftrag it gets carries the
+    // zwischenstand that lists shots while the run goes.
     using Laeufer = std::function<culling::Pruefergebnis(const culling::Pruefauftrag&,
                                                          culling::Fortschritt, culling::Abbruch)>;
     // Replaces culling::pruefen for the runs started from now on, so tests can hold, fail or feed
@@ -48,16 +49,20 @@ class Laufsteuerung : public QObject {
     void gestartet(int gesamt);
     // Only the newest count of each poll.
     void fortschritt(int fertig, int gesamt, const std::string& name);
+    // Shots measured since the last poll, in list order, not judged yet (the run's
+    // Pruefauftrag::zwischenstand; a Laeufer of a test calls it itself).
+    void zwischenstand(const std::vector<culling::Bewertung>& vorlaeufige);
     // How the measurement store fared; sent before beendet by a run that finished.
     void speicher_gemeldet(const culling::Speicherzustand& zustand);
-    // Every run ends here, a failed one with no results.
-    void beendet(const std::vector<culling::Bewertung>& ergebnisse);
+    // Every run ends here, a failed one with no results. The whole result, so that the shots
+    // can be judged again without measuring (culling::neu_urteilen).
+    void beendet(const culling::Pruefergebnis& ergebnis);
     // After beendet, when the run failed: the failure's type and message, untranslated.
     void fehlgeschlagen(const QString& text);
 
   private:
     void _queue_pruefen();
-    void _beenden(const std::vector<culling::Bewertung>& ergebnisse);
+    void _beenden(const culling::Pruefergebnis& ergebnis);
 
     bool laeuft_ = false;
     // Shared with a run's worker, which may outlive this object.

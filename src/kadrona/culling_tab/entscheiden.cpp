@@ -1,0 +1,89 @@
+#include "kadrona/culling_tab/entscheiden.h"
+
+#include "culling/pruefung.h"
+#include "kadrona/culling_tab/ergebnis_modell.h"
+
+namespace kadrona {
+
+namespace {
+
+// Enough for a morning of culling; the oldest steps go first.
+constexpr std::size_t MAX_SCHRITTE = 500;
+
+}  // namespace
+
+Entscheider::Entscheider(ErgebnisModell& modell, std::filesystem::path speicher, QObject* eltern)
+    : QObject(eltern), modell_(modell), speicher_(std::move(speicher)) {
+    setObjectName("entscheider");
+}
+
+void Entscheider::_eine_aendern(std::size_t index, const Aenderung& aenderung) {
+    const culling::Bewertung& b = modell_.bewertungen()[index];
+    const std::filesystem::path bild = b.aufnahme.bild;
+    culling::Speicherzustand zustand;
+    std::optional<culling::Entscheidung> neu =
+        culling::entscheidung_aendern(speicher_, bild, aenderung, zustand);
+    const bool gespeichert = neu.has_value();
+    if (!neu) {
+        // The store could not take it: the session keeps it.
+        culling::Entscheidung e = b.entscheidung;
+        aenderung(e);
+        neu = e;
+        if (!nur_sitzung_) {
+            nur_sitzung_ = true;
+            emit nur_sitzung_gemeldet();
+        }
+    }
+    // A run going reads the store before its end: what is decided meanwhile goes on its result.
+    if (!gespeichert || modell_.vorlaeufig()) sitzung_[bild] = {*neu, gespeichert};
+    modell_.entscheidung_setzen(index, *neu);
+}
+
+void Entscheider::aendern(const std::vector<std::size_t>& indizes, const Aenderung& aenderung) {
+    Schritt schritt;
+    for (std::size_t i : indizes) {
+        if (i >= modell_.bewertungen().size()) continue;
+        const culling::Bewertung& b = modell_.bewertungen()[i];
+        schritt.emplace_back(b.aufnahme.bild, b.entscheidung);
+        _eine_aendern(i, aenderung);
+    }
+    if (schritt.empty()) return;
+    zurueck_.push_back(std::move(schritt));
+    if (zurueck_.size() > MAX_SCHRITTE) zurueck_.erase(zurueck_.begin());
+    modell_.fuellen();
+    emit geaendert();
+}
+
+void Entscheider::umschalten(const std::vector<std::size_t>& indizes) {
+    if (indizes.empty() || indizes.front() >= modell_.bewertungen().size()) return;
+    const bool raus = !modell_.markiert(indizes.front());
+    aendern(indizes, [raus](culling::Entscheidung& e) {
+        e.wahl = raus ? culling::Wahl::Aussortieren : culling::Wahl::Behalten;
+    });
+}
+
+bool Entscheider::zuruecknehmen() {
+    if (zurueck_.empty()) return false;
+    const Schritt schritt = std::move(zurueck_.back());
+    zurueck_.pop_back();
+    for (const auto& [bild, alt] : schritt) {
+        const std::optional<std::size_t> index = modell_.index_von(bild);
+        // A shot moved away meanwhile is no longer decided on here.
+        if (!index) continue;
+        _eine_aendern(*index, [alt](culling::Entscheidung& e) { e = alt; });
+    }
+    modell_.fuellen();
+    emit geaendert();
+    return true;
+}
+
+void Entscheider::sitzung_anwenden() {
+    for (auto it = sitzung_.begin(); it != sitzung_.end();) {
+        if (const auto index = modell_.index_von(it->first))
+            modell_.entscheidung_setzen(*index, it->second.entscheidung);
+        // What the store took, the next run reads from there.
+        it = it->second.gespeichert ? sitzung_.erase(it) : std::next(it);
+    }
+}
+
+}  // namespace kadrona
