@@ -193,13 +193,17 @@ fs::path begleiter_ziel(const fs::path& begleiter, const std::vector<fs::path>& 
     const std::string endung = texte::pfad_text(begleiter.extension());
     std::optional<std::size_t> nach_stamm;
     for (std::size_t i = 0; i < fotos.size(); ++i) {
-        if (name == name_klein(texte::pfad_text(fotos[i].filename())) + ".xmp")
+        if (name == name_klein(texte::pfad_text(fotos[i].filename())) + ".xmp") {
+            // Its own name (whatever its case) while the photo keeps its name.
+            if (ziele[i].filename() == fotos[i].filename()) return ordner / begleiter.filename();
             return ordner / texte::pfad_aus(texte::pfad_text(ziele[i].filename()) + endung);
+        }
         if (name == name_klein(texte::pfad_text(fotos[i].stem())) + ".xmp" &&
             (!nach_stamm || ist_raw(fotos[i])))
             nach_stamm = i;
     }
-    if (!nach_stamm) return ordner / begleiter.filename();
+    if (!nach_stamm || ziele[*nach_stamm].filename() == fotos[*nach_stamm].filename())
+        return ordner / begleiter.filename();
     return ordner / texte::pfad_aus(texte::pfad_text(ziele[*nach_stamm].stem()) + endung);
 }
 

@@ -38,11 +38,11 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
                                const fs::path& basisordner, bool nur_markierte = true);
 
 // Brings back the files of one move log. A log is outside input: only items whose nach is a
-// photo file or a sidecar directly in the log's folder and whose von lies inside the folder holding that
-// folder are restored; every other item is a problem line. A planned item is restored only when
-// its file left von and lies at nach (with the planned size). A log none of whose items can still
-// be restored afterwards is retired (protokoll_ablegen), so the next older one is offered; a log
-// naming a photo that still lies in its folder is never retired.
+// photo file or a sidecar directly in the log's folder and whose von lies inside the folder holding
+// that folder are restored; every other item is a problem line. A planned item is restored only
+// when its file left von and lies at nach (with the planned size). A log none of whose items can
+// still be restored afterwards is retired (protokoll_ablegen), so the next older one is offered; a
+// log naming a photo that still lies in its folder is never retired.
 RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll);
 
 }  // namespace culling

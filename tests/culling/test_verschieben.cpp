@@ -307,8 +307,7 @@ TEST_F(Verschieben, SidecarsOfBothNamingsTravelWithTheShotAndComeBackByteForByte
     std::map<fs::path, std::string> vorher;
     for (const auto& p : {jpg, cr2, adobe, voll_jpg, voll_raw}) vorher[p] = lesen(p);
 
-    const auto lauf =
-        verschieben({markiert(jpg, {cr2}), markiert(bleibt, {}, false)}, basis);
+    const auto lauf = verschieben({markiert(jpg, {cr2}), markiert(bleibt, {}, false)}, basis);
     ASSERT_TRUE(lauf.status.ok());
     EXPECT_TRUE(lauf.probleme.empty()) << zeilen(lauf.probleme)[0];
     EXPECT_EQ(lauf.anzahl, 5);
