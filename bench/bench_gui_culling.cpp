@@ -1,9 +1,13 @@
 // The culling tab on the GUI thread: one toggle (space bar) with 2,000 results including the
-// refill and repaint, and the preview latency from selecting a row to the image being shown.
+// refill and repaint, a strictness step on 1,000 results until the list shows the new verdicts,
+// a decision key until the next shot is selected and shown, and the preview latency from
+// selecting a row to the image being shown.
 #include <benchmark/benchmark.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -70,14 +74,14 @@ struct Umgebung {
         QCoreApplication::processEvents();
     }
     // Lists these results as a check run over a folder of one picture ends with them.
-    void setzen(std::vector<culling::Bewertung> liste) {
+    void setzen(std::vector<culling::Bewertung> liste) { setzen(culling::Pruefergebnis{liste}); }
+    void setzen(culling::Pruefergebnis ergebnis) {
         const fs::path ordner = tmp / "ein_bild";
         fs::create_directories(ordner);
         cv::imwrite((ordner / "eins.jpg").string(), cv::Mat(16, 16, CV_8UC3, cv::Scalar(90)));
         tab->findChild<QLineEdit*>("var_ordner")
             ->setText(QString::fromStdString(texte::pfad_text(ordner)));
-        lauf->laeufer_setzen(
-            [liste = std::move(liste)](auto&&...) { return culling::Pruefergebnis{liste}; });
+        lauf->laeufer_setzen([ergebnis = std::move(ergebnis)](auto&&...) { return ergebnis; });
         tab->pruefung_starten();
         if (!QTest::qWaitFor([&] { return !lauf->laeuft(); }, 60000))
             std::fprintf(stderr, "the check run did not end\n");
@@ -93,12 +97,12 @@ struct Umgebung {
     }
 };
 
-culling::Bewertung ergebnis(const fs::path& bild, int i) {
+culling::Bewertung ergebnis_fuer(const fs::path& bild, int i) {
     culling::Bewertung b;
     b.aufnahme.bild = bild;
     b.werte.schaerfe_gesamt = 50.0 + i % 300;
     b.werte.gesichter = i % 3;
-    b.aussortieren = i % 7 == 0;
+    b.aussortieren = b.automatisch_aussortieren = i % 7 == 0;
     if (b.aussortieren)
         b.gruende = {{.art = culling::Befundart::Unscharf, .wert = 12, .grenze = 45}};
     if (i % 5 == 0) b.hinweise = {{.art = culling::Befundart::KeinGesicht}};
@@ -109,7 +113,7 @@ void BM_Umschalten2000(benchmark::State& state) {
     Umgebung u;
     std::vector<culling::Bewertung> liste;
     for (int i = 0; i < 2000; ++i)
-        liste.push_back(ergebnis("/f/IMG_" + std::to_string(i) + ".jpg", i));
+        liste.push_back(ergebnis_fuer("/f/IMG_" + std::to_string(i) + ".jpg", i));
     u.setzen(std::move(liste));
     u.tabelle->setFocus();
     u.tabelle->selectionModel()->select(
@@ -123,6 +127,57 @@ void BM_Umschalten2000(benchmark::State& state) {
     state.counters["zeilen"] = 2000;
 }
 BENCHMARK(BM_Umschalten2000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A slider step re-judges the kept result from its measurements and refills the list; timed
+// until the visible rows are repainted.
+void BM_Strenge1000(benchmark::State& state) {
+    Umgebung u;
+    culling::Pruefergebnis ergebnis;
+    for (int i = 0; i < 1000; ++i)
+        ergebnis.bewertungen.push_back(ergebnis_fuer("/f/IMG_" + std::to_string(i) + ".jpg", i));
+    ergebnis.median = ergebnis.median_ordner = 200.0;
+    u.setzen(std::move(ergebnis));
+    auto* regler = u.tab->findChild<QSlider*>("var_strenge");
+    bool streng = false;
+    for (auto _ : state) {
+        streng = !streng;
+        regler->setValue(streng ? regler->maximum() : regler->minimum());
+        u.tabelle->viewport()->repaint();
+    }
+    state.counters["markiert"] = static_cast<double>(u.modell->anzahl_markiert());
+}
+BENCHMARK(BM_Strenge1000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// P with auto-advance on 1,000 real files: the decision stored, the list refilled, the next
+// row selected and its preview shown.
+void BM_EntscheidungZurNaechsten(benchmark::State& state) {
+    testhilfe::TempOrdner ordner;
+    const cv::Mat bild(48, 64, CV_8UC3, cv::Scalar(60, 90, 120));
+    culling::Pruefergebnis ergebnis;
+    for (int i = 0; i < 1000; ++i) {
+        const fs::path pfad = ordner / ("IMG_" + std::to_string(1000 + i) + ".jpg");
+        cv::imwrite(pfad.string(), bild);
+        ergebnis.bewertungen.push_back(ergebnis_fuer(pfad, i));
+    }
+    ergebnis.median = ergebnis.median_ordner = 200.0;
+    Umgebung u;
+    u.setzen(std::move(ergebnis));
+    u.tab->findChild<QCheckBox*>("var_weiter")->setChecked(true);
+    u.tabelle->setFocus();
+    int zeile = 0;
+    u.waehlen(zeile);
+    for (auto _ : state) {
+        QTest::keyClick(u.tabelle, Qt::Key_P);
+        u.tabelle->viewport()->repaint();
+        u.vorschau->repaint();
+        if (++zeile >= 999) {
+            state.PauseTiming();
+            u.waehlen(zeile = 0);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_EntscheidungZurNaechsten)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Photo-like content: smooth shapes at several scales plus sensor grain, so the file has about
 // the size of a camera JPEG of that resolution (reported as the counter "MB").
@@ -141,7 +196,7 @@ cv::Mat foto(int breite, int hoehe) {
 // Alternates with a tiny picture so every measured selection really loads the big one.
 void vorschau_messen(benchmark::State& state, const fs::path& gross, const fs::path& klein) {
     Umgebung u;
-    u.setzen({ergebnis(klein, 1), ergebnis(gross, 2)});
+    u.setzen({ergebnis_fuer(klein, 1), ergebnis_fuer(gross, 2)});
     for (auto _ : state) {
         state.PauseTiming();
         u.waehlen(0);
