@@ -109,7 +109,7 @@ TEST_F(Entscheiden, BleibtUeberNeupruefungStrengeVerschiebenUndNeustart) {
     taste("a.jpg", Qt::Key_X);  // a fine shot rejected
     taste("c.jpg", Qt::Key_4);
     taste("c.jpg", Qt::Key_8);
-    const std::string b = "|von Hand||", a = "X|von Hand||", c = "||\u2605\u2605\u2605\u2605|Grün";
+    const std::string b = "|von Hand||", a = "X|von Hand||", c = "||4 \u2605|Grün";
     auto alle_da = [&](const char* wann) {
         EXPECT_EQ(so("b.jpg"), b) << wann;
         EXPECT_EQ(so("a.jpg"), a) << wann;
@@ -165,12 +165,8 @@ TEST_F(Entscheiden, TastenWirkenAufDieAktuelleAufnahme) {
         const char* danach;
     };
     const Fall faelle[] = {
-        {Qt::Key_5, "||\u2605\u2605\u2605\u2605\u2605|"},
-        {Qt::Key_0, "|||"},
-        {Qt::Key_6, "|||Rot"},
-        {Qt::Key_9, "|||Blau"},
-        {Qt::Key_9, "|||"},
-        {Qt::Key_X, "X|von Hand||"},
+        {Qt::Key_5, "||5 \u2605|"}, {Qt::Key_0, "|||"}, {Qt::Key_6, "|||Rot"},
+        {Qt::Key_9, "|||Blau"},     {Qt::Key_9, "|||"}, {Qt::Key_X, "X|von Hand||"},
         {Qt::Key_P, "|von Hand||"},
     };
     for (const Fall& f : faelle) {
@@ -303,7 +299,7 @@ TEST_F(Entscheiden, FilterMitAnzahlenUndSchaerfeAlsAnteil) {
     EXPECT_EQ(zelle(0, ErgebnisModell::SCHAERFE), "62  62 %");
     // Another program's stars and label are shown, set apart.
     const int fremd = *modell()->zeile_von(4);
-    EXPECT_EQ(zelle(fremd, ErgebnisModell::STERNE), "\u2605\u2605");
+    EXPECT_EQ(zelle(fremd, ErgebnisModell::STERNE), "2 \u2605");
     EXPECT_EQ(zelle(fremd, ErgebnisModell::FARBE), "Rot");
     EXPECT_FALSE(modell()
                      ->data(modell()->index(fremd, ErgebnisModell::FARBE), Qt::ToolTipRole)

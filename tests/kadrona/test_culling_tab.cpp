@@ -33,7 +33,7 @@ TEST_F(CullingGui, StartzustandUndAufbau) {
     auto* kopf = tree()->header();
     const char* titel[] = {"raus",  "Wahl",   "Datei", "Schärfe", "Gesicht",
                            "Serie", "Sterne", "Farbe", "Befund"};
-    const int breiten[] = {36, 68, 170, 104, 58, 50, 64, 72};
+    const int breiten[] = {30, 70, 150, 92, 52, 44, 44, 66};
     static_assert(std::size(titel) == ErgebnisModell::SPALTEN);
     for (int s = 0; s < ErgebnisModell::SPALTEN; ++s) {
         EXPECT_EQ(modell()->headerData(s, Qt::Horizontal).toString(), titel[s]);

@@ -23,8 +23,9 @@ ErgebnisListe::ErgebnisListe(ErgebnisModell* modell, QWidget* eltern)
     header()->setStretchLastSection(true);
     header()->setSectionsMovable(false);
     zeilenhoehe_setzen(this);
-    // The finding, last, gets what the others leave: no width of its own.
-    const int breiten[ErgebnisModell::SPALTEN - 1] = {36, 68, 170, 104, 58, 50, 64, 72};
+    // The finding, last, gets what the others leave: no width of its own. The others are as
+    // narrow as their texts allow, so that some of it still shows at 1080 pixels.
+    const int breiten[ErgebnisModell::SPALTEN - 1] = {30, 70, 150, 92, 52, 44, 44, 66};
     for (int spalte = 0; spalte < ErgebnisModell::SPALTEN - 1; ++spalte)
         setColumnWidth(spalte, breiten[spalte]);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -138,7 +138,7 @@ ErgebnisModell::Zeile ErgebnisModell::_zeile_bauen(const culling::Bewertung& b,
                                         : QString::number(b.serie);
     bool sterne_fremd = false, farbe_fremd = false;
     if (const auto n = sterne(b, &sterne_fremd); n && *n > 0)
-        z.zellen[STERNE] = QString(*n, QChar(0x2605));
+        z.zellen[STERNE] = QString::number(*n) + QStringLiteral(" \u2605");
     z.farbe = farbe(b, &farbe_fremd);
     z.zellen[FARBE] = texte.farben[static_cast<std::size_t>(z.farbe)];
     z.fremd = sterne_fremd || farbe_fremd;
