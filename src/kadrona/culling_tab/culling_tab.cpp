@@ -68,11 +68,6 @@ void CullingTab::_tasten_einrichten(QWidget& bereich) {
     connect(filterleiste_, &Filterleiste::tasten_verlangt, tasten_, &Tasten::uebersicht_zeigen);
     connect(entscheider_, &Entscheider::nur_sitzung_gemeldet, laufleiste_,
             &Laufleiste::nur_sitzung_zeigen);
-    // A decision on the shot shown: the preview follows its mark.
-    connect(entscheider_, &Entscheider::geaendert, this, [this] {
-        if (const auto index = liste_->aktuelles_ergebnis())
-            vorschau_->aufnahme_zeigen(modell_->bewertungen()[*index]);
-    });
     // The rules changed: the results are judged again from their measurements at once.
     connect(einstellungen_, &Einstellungen::regeln_geaendert, this, [this] {
         if (modell_->vorlaeufig()) regeln_geaendert_ = true;

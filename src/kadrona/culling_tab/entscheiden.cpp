@@ -78,11 +78,22 @@ bool Entscheider::zuruecknehmen() {
 }
 
 void Entscheider::sitzung_anwenden() {
+    const bool lauf_vorbei = !modell_.vorlaeufig();
     for (auto it = sitzung_.begin(); it != sitzung_.end();) {
+        Gemerkt& gemerkt = it->second;
+        // The store may have been busy with the run only: it is asked again once that ended.
+        if (lauf_vorbei && !gemerkt.gespeichert) {
+            culling::Speicherzustand zustand;
+            const culling::Entscheidung e = gemerkt.entscheidung;
+            if (auto neu = culling::entscheidung_aendern(
+                    speicher_, it->first, [e](culling::Entscheidung& alt) { alt = e; }, zustand)) {
+                gemerkt = {*neu, true};
+            }
+        }
         if (const auto index = modell_.index_von(it->first))
-            modell_.entscheidung_setzen(*index, it->second.entscheidung);
+            modell_.entscheidung_setzen(*index, gemerkt.entscheidung);
         // What the store took, the next run reads from there.
-        it = it->second.gespeichert ? sitzung_.erase(it) : std::next(it);
+        it = lauf_vorbei && gemerkt.gespeichert ? sitzung_.erase(it) : std::next(it);
     }
 }
 
