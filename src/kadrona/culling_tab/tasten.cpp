@@ -19,12 +19,14 @@ using culling::Entscheidung;
 
 // Text fields take their printable keys themselves (shortcut override), so a folder name can
 // still be typed.
+// A held decision key decides once; held moving keys keep moving.
 template <class F>
-void taste(QWidget& wo, QList<QKeySequence> folgen, QObject* kontext, F aktion) {
+void taste(QWidget& wo, QList<QKeySequence> folgen, QObject* kontext, F aktion,
+           bool wiederholen = false) {
     auto* kuerzel = new QShortcut(&wo);
     kuerzel->setKeys(folgen);
     kuerzel->setContext(Qt::WidgetWithChildrenShortcut);
-    kuerzel->setAutoRepeat(true);
+    kuerzel->setAutoRepeat(wiederholen);
     QObject::connect(kuerzel, &QShortcut::activated, kontext, aktion);
 }
 
@@ -57,17 +59,23 @@ Tasten::Tasten(QWidget& tab, QWidget& bereich, ErgebnisListe& liste, ErgebnisMod
         const std::optional<std::size_t> vorher = liste_.aktuelles_ergebnis();
         if (entscheider_.zuruecknehmen() && vorher) liste_.ergebnis_waehlen(*vorher);
     });
-    taste(tab, {QKeySequence(Qt::Key_N)}, this, [this] {
-        _naechste([this](std::size_t, std::size_t i) {
-            return modell_.bewertungen()[i].entscheidung.wahl == culling::Wahl::Offen;
-        });
-    });
-    taste(tab, {QKeySequence(Qt::Key_S)}, this, [this] {
-        _naechste([this](std::size_t vorher, std::size_t i) {
-            const int serie = modell_.bewertungen()[i].serie;
-            return serie > 0 && serie != modell_.bewertungen()[vorher].serie;
-        });
-    });
+    taste(
+        tab, {QKeySequence(Qt::Key_N)}, this,
+        [this] {
+            _naechste([this](std::size_t, std::size_t i) {
+                return modell_.bewertungen()[i].entscheidung.wahl == culling::Wahl::Offen;
+            });
+        },
+        true);
+    taste(
+        tab, {QKeySequence(Qt::Key_S)}, this,
+        [this] {
+            _naechste([this](std::size_t vorher, std::size_t i) {
+                const int serie = modell_.bewertungen()[i].serie;
+                return serie > 0 && serie != modell_.bewertungen()[vorher].serie;
+            });
+        },
+        true);
     taste(tab, {QKeySequence(Qt::Key_Question), QKeySequence(Qt::SHIFT | Qt::Key_Question)}, this,
           [this] { uebersicht_zeigen(); });
 
@@ -81,8 +89,10 @@ Tasten::Tasten(QWidget& tab, QWidget& bereich, ErgebnisListe& liste, ErgebnisMod
     taste(bereich, {QKeySequence(Qt::Key_Home)}, this, [this] { liste_.zeile_waehlen(0); });
     taste(bereich, {QKeySequence(Qt::Key_End)}, this,
           [this] { liste_.zeile_waehlen(modell_.rowCount() - 1); });
-    taste(bereich, {QKeySequence(Qt::Key_PageUp)}, this, [this] { _seite(-1); });
-    taste(bereich, {QKeySequence(Qt::Key_PageDown)}, this, [this] { _seite(1); });
+    taste(
+        bereich, {QKeySequence(Qt::Key_PageUp)}, this, [this] { _seite(-1); }, true);
+    taste(
+        bereich, {QKeySequence(Qt::Key_PageDown)}, this, [this] { _seite(1); }, true);
 }
 
 void Tasten::_entscheiden(const std::function<void(Entscheidung&)>& aenderung) {
