@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,8 @@ TEST(Durchlauf, MedianOverMeasuredValuesOnly) {
 TEST(Durchlauf, ResultsAndProgressInListOrderOnTheCallersThread) {
     const auto liste = aufnahmen(40);
     const auto aufrufer = std::this_thread::get_id();
+    // Each shot's measurement before its progress, unjudged: (index, sharpness, progress so far).
+    std::vector<std::tuple<std::size_t, double, std::size_t>> zwischen;
     std::vector<int> fertig;
     std::vector<std::string> namen;
     bool fremder_thread = false;
@@ -88,7 +91,10 @@ TEST(Durchlauf, ResultsAndProgressInListOrderOnTheCallersThread) {
                       namen.push_back(name);
                       fremder_thread |= std::this_thread::get_id() != aufrufer;
                   },
-                  {}, {.threads = 4, .messen = [&](const fs::path& bild, bool) {
+                  {},
+                  {.threads = 4,
+                   .messen =
+                       [&](const fs::path& bild, bool) {
                            const int i = nummer(bild);
                            // Later shots finish first so that out-of-order completion is exercised.
                            std::this_thread::sleep_for(std::chrono::microseconds((40 - i) * 150));
@@ -97,8 +103,18 @@ TEST(Durchlauf, ResultsAndProgressInListOrderOnTheCallersThread) {
                                messthreads.insert(std::this_thread::get_id());
                            }
                            return mit_schaerfe(100.0 + i);
+                       },
+                   .zwischenstand =
+                       [&](std::size_t i, const Bewertung& b) {
+                           EXPECT_EQ(b.aufnahme.bild, liste[i].bild);
+                           EXPECT_FALSE(b.aussortieren);
+                           fremder_thread |= std::this_thread::get_id() != aufrufer;
+                           zwischen.emplace_back(i, b.werte.schaerfe_gesamt, fertig.size());
                        }});
     ASSERT_EQ(ergebnis.size(), 40u);
+    ASSERT_EQ(zwischen.size(), 40u);
+    for (std::size_t i = 0; i < 40; ++i)
+        EXPECT_EQ(zwischen[i], std::make_tuple(i, 100.0 + double(i), i));
     for (int i = 0; i < 40; ++i) {
         EXPECT_EQ(ergebnis[std::size_t(i)].aufnahme.bild, liste[std::size_t(i)].bild);
         EXPECT_DOUBLE_EQ(ergebnis[std::size_t(i)].werte.schaerfe_gesamt, 100.0 + i);
