@@ -17,6 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const culling::detail::XmpMarken ABLEHNEN = culling::detail::xmp_marken(true, {});
+
 // A darktable sidecar with an edit history of the given length and a few keywords.
 std::string darktable_begleiter(int schritte) {
     std::string text =
@@ -51,7 +53,7 @@ void BM_EinenBegleiterZusammenfuehren(benchmark::State& state) {
     const std::string alt = darktable_begleiter(static_cast<int>(state.range(0)));
     std::string neu;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(culling::detail::xmp_ablehnen(alt, neu));
+        benchmark::DoNotOptimize(culling::detail::xmp_uebertragen(alt, ABLEHNEN, neu));
     }
     state.counters["bytes"] = static_cast<double>(alt.size());
 }
@@ -77,7 +79,8 @@ std::string viele_eintraege(int n) {
 void BM_EintraegeZusammenfuehren(benchmark::State& state) {
     const std::string alt = viele_eintraege(static_cast<int>(state.range(0)));
     std::string neu;
-    for (auto _ : state) benchmark::DoNotOptimize(culling::detail::xmp_ablehnen(alt, neu));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(culling::detail::xmp_uebertragen(alt, ABLEHNEN, neu));
     state.counters["bytes"] = static_cast<double>(alt.size());
 }
 BENCHMARK(BM_EintraegeZusammenfuehren)
