@@ -211,6 +211,10 @@ std::string xmp_neu(const XmpMarken& marken) {
 
 std::optional<Entscheidung> xmp_lesen(std::string_view text) {
     if (!sieht_wie_xmp_aus(text) || xmp_zu_gross(text)) return std::nullopt;
+    // Names are never escaped in XML: without these words no parse can find a value.
+    if (text.find("Rating") == std::string_view::npos &&
+        text.find("Label") == std::string_view::npos && text.find("pick") == std::string_view::npos)
+        return Entscheidung{};
     exiv2_vorbereiten();
     try {
         Exiv2::XmpData daten;

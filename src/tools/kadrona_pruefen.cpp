@@ -195,9 +195,11 @@ constexpr werkzeug::Option OPTIONEN[] = {
                "moves the rejects to FOLDER/aussortiert"}},
     {.name = "--xmp",
      .hilfe = {"verschiebt nichts, sondern markiert den Ausschuss in den XMP-Begleitdateien "
-               "(Bewertung -1, abgelehnt); andere Einträge bleiben erhalten",
+               "(Bewertung -1, abgelehnt) und gibt die eigenen Entscheidungen mit (Auswahl, "
+               "Sterne, Farbe); andere Einträge bleiben erhalten",
                "moves nothing but marks the rejects in their XMP sidecars (rating -1, "
-               "rejected); every other entry is kept"}},
+               "rejected) and hands on your own decisions (pick, stars, label); every other "
+               "entry is kept"}},
     {.name = "--xmp-stil",
      .wert = {"S", "S"},
      .hilfe = {"Name neuer Begleitdateien: adobe = IMG_0001.xmp (Vorgabe), "

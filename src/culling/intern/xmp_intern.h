@@ -66,7 +66,8 @@ std::string xmp_neu(const XmpMarken& marken);
 
 // What a sidecar says about a shot: xmp:Rating -1 is a reject, 0 to 5 are stars; the label from
 // xmp:Label (English or German colour names) or digiKam:ColorLabel; a pick or reject from
-// xmpDM:pick or digiKam:PickLabel. None when the text is no XMP the toolkit reads or is too big.
+// xmpDM:pick or digiKam:PickLabel. None when the text is no XMP the toolkit reads or is too big;
+// empty, without parsing, when it names none of those entries.
 std::optional<Entscheidung> xmp_lesen(std::string_view text);
 
 // Optional byte-order mark, XML declaration, comments and packet header, then x:xmpmeta or
