@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "culling/aufnahme.h"
+#include "culling/begleiter.h"
 #include "datei/datei.h"
 #include "datei/text.h"
 #include "protokoll_intern.h"
@@ -27,6 +29,8 @@ Problem problem(const fs::path& datei, std::error_code fehler) {
 }
 
 bool ist_fotodatei(const fs::path& pfad) { return ist_bild(pfad) || ist_raw(pfad); }
+// What a move log may name: photos and the sidecars that travel with them.
+bool darf_wandern(const fs::path& pfad) { return ist_fotodatei(pfad) || ist_xmp_name(pfad); }
 
 bool umbenennen_standard(const fs::path& von, const fs::path& nach, std::error_code& fehler) {
     const datei::Status s = datei::umbenennen_ohne_ersetzen(von, nach);
@@ -152,6 +156,57 @@ std::vector<fs::path> dateien_der_aufnahme(const Aufnahme& aufnahme, const fs::p
     return dateien;
 }
 
+// The sidecars that go with these files (the shot's, as dateien_der_aufnahme gave them): each
+// once per run (genommen), regular files only. A link or a folder named like a sidecar stays with
+// a problem line; the shot moves without it.
+std::vector<fs::path> mitzunehmende_begleiter(const std::vector<fs::path>& dateien,
+                                              Ordnerinhalt& inhalt, std::set<fs::path>& genommen,
+                                              std::vector<Problem>& probleme) {
+    std::vector<fs::path> begleiter;
+    for (const fs::path& pfad : vorhandene_begleiter(dateien, inhalt)) {
+        if (genommen.count(pfad)) continue;
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(pfad, ec);
+        if (!fs::exists(status)) continue;
+        if (!fs::is_regular_file(status)) {
+            probleme.push_back({.art = Problemart::XmpKeineDatei, .datei = pfad});
+            continue;
+        }
+        if (!datei::ist_utf8(texte::pfad_text(pfad))) {
+            probleme.push_back(
+                problem(pfad, std::make_error_code(std::errc::illegal_byte_sequence)));
+            continue;
+        }
+        genommen.insert(pfad);
+        begleiter.push_back(pfad);
+    }
+    return begleiter;
+}
+
+// Where a sidecar goes: named after the new name of the file it belongs to ("IMG_0001_2.CR3"
+// takes "IMG_0001_2.xmp" and "IMG_0001_2.CR3.xmp"), so that the pair still finds each other in
+// the reject folder. ziele: where each of fotos goes. A sidecar named after the stem follows the
+// RAW, as the tools that write such sidecars develop the RAW.
+fs::path begleiter_ziel(const fs::path& begleiter, const std::vector<fs::path>& fotos,
+                        const std::vector<fs::path>& ziele, const fs::path& ordner) {
+    const std::string name = name_klein(texte::pfad_text(begleiter.filename()));
+    const std::string endung = texte::pfad_text(begleiter.extension());
+    std::optional<std::size_t> nach_stamm;
+    for (std::size_t i = 0; i < fotos.size(); ++i) {
+        if (name == name_klein(texte::pfad_text(fotos[i].filename())) + ".xmp") {
+            // Its own name (whatever its case) while the photo keeps its name.
+            if (ziele[i].filename() == fotos[i].filename()) return ordner / begleiter.filename();
+            return ordner / texte::pfad_aus(texte::pfad_text(ziele[i].filename()) + endung);
+        }
+        if (name == name_klein(texte::pfad_text(fotos[i].stem())) + ".xmp" &&
+            (!nach_stamm || ist_raw(fotos[i])))
+            nach_stamm = i;
+    }
+    if (!nach_stamm || ziele[*nach_stamm].filename() == fotos[*nach_stamm].filename())
+        return ordner / begleiter.filename();
+    return ordner / texte::pfad_aus(texte::pfad_text(ziele[*nach_stamm].stem()) + endung);
+}
+
 }  // namespace
 
 Umbenenner& _umbenenner() {
@@ -175,6 +230,8 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
     const fs::path basis_aufgeloest = detail::aufgeloest(basis);
     Bewegungsprotokoll protokoll(ordner, basis);
     std::optional<detail::Laufsperre> sperre;
+    Ordnerinhalt inhalt;
+    std::set<fs::path> genommen;  // sidecars already taken by a shot of this run
 
     auto abschliessen = [&]() -> VerschiebeErgebnis {
         if (protokoll.angelegt() && protokoll.anzahl() == 0) {
@@ -188,9 +245,15 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
 
     for (const Bewertung& b : bewertungen) {
         if (nur_markierte && !b.aussortieren) continue;
-        const std::vector<fs::path> dateien =
+        std::vector<fs::path> dateien =
             dateien_der_aufnahme(b.aufnahme, basis_aufgeloest, e.probleme);
         if (dateien.empty()) continue;
+        // The photos first, then their sidecars, whose names follow the photos' new names.
+        const std::size_t fotos = dateien.size();
+        const std::vector<fs::path> nur_fotos = dateien;
+        for (fs::path& begleiter : mitzunehmende_begleiter(nur_fotos, inhalt, genommen, e.probleme))
+            dateien.push_back(std::move(begleiter));
+        std::vector<fs::path> ziele;  // where each photo goes, as planned or as it went
         if (!sperre) {
             fs::create_directories(ordner, ec);
             if (ec || !fs::is_directory(ordner, ec)) {
@@ -204,12 +267,17 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
 
         // The shot's moves are in the synced log before the first of them happens.
         std::vector<std::size_t> geplant;
-        for (const fs::path& datei : dateien) {
+        auto wunsch = [&](std::size_t i) {
+            return i < fotos ? ordner / dateien[i].filename()
+                             : begleiter_ziel(dateien[i], nur_fotos, ziele, ordner);
+        };
+        for (std::size_t i = 0; i < dateien.size(); ++i) {
             std::error_code egal;
-            const std::uintmax_t groesse = fs::file_size(datei, egal);
-            geplant.push_back(
-                protokoll.planen(datei, datei::freier_name(ordner / datei.filename()),
-                                 egal ? std::nullopt : std::optional<std::uintmax_t>(groesse)));
+            const std::uintmax_t groesse = fs::file_size(dateien[i], egal);
+            const fs::path ziel = datei::freier_name(wunsch(i));
+            if (i < fotos) ziele.push_back(ziel);
+            geplant.push_back(protokoll.planen(
+                dateien[i], ziel, egal ? std::nullopt : std::optional<std::uintmax_t>(groesse)));
         }
         datei::Status s = protokoll.angelegt() ? protokoll.schreiben() : protokoll.anlegen();
         if (!s.ok()) {
@@ -232,8 +300,9 @@ VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
                 s = protokoll.schreiben();
                 return s.ok();
             };
-            const Verlegt v = verlegen(datei, ordner / datei.filename(), vormerken);
+            const Verlegt v = verlegen(datei, wunsch(i), vormerken);
             if (v.ausgang == Ausgang::Bewegt) {
+                if (i < fotos) ziele[i] = v.nach;
                 bewegt.push_back({datei, v.nach, index});
                 ++e.anzahl;
                 continue;
@@ -293,7 +362,7 @@ RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
                                   .detail = posten.text});
             // A photo still where the log put it keeps the log: retired, nothing would name it.
             std::error_code ec;
-            if (e && !fehler && ist_fotodatei(e->von) && ist_fotodatei(e->nach) &&
+            if (e && !fehler && darf_wandern(e->von) && darf_wandern(e->nach) &&
                 e->nach.is_absolute() &&
                 fs::weakly_canonical(e->nach.parent_path(), ec) == ordner && !ec &&
                 fs::is_regular_file(fs::symlink_status(e->nach, ec)))
@@ -301,7 +370,7 @@ RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
         };
         std::error_code ec1;
         if (!e || fehler || !e->von.is_absolute() || !e->nach.is_absolute() ||
-            !ist_fotodatei(e->von) || !ist_fotodatei(e->nach) ||
+            !darf_wandern(e->von) || !darf_wandern(e->nach) ||
             fs::weakly_canonical(e->nach.parent_path(), ec1) != ordner || ec1) {
             ungueltig();
             continue;

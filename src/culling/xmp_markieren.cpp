@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "culling/aufnahme.h"
+#include "culling/begleiter.h"
 #include "datei/datei.h"
 #include "datei/text.h"
 #include "protokoll_intern.h"
@@ -16,10 +17,6 @@
 namespace culling {
 
 namespace {
-
-bool ist_xmp_name(const fs::path& pfad) {
-    return name_klein(texte::pfad_text(pfad.extension())) == ".xmp";
-}
 
 // Our temporary sidecars are named apart from other programs' ("IMG_0001.xmp.kadrona.tmp"), so
 // that what a killed run left can be told from theirs and cleared.
@@ -57,45 +54,6 @@ struct Aenderung {
 // Keeps a sidecar's previous bytes beside the log before anything is written; false stops the run.
 using Ablegen = std::function<bool(std::string_view bytes, std::string& sha256)>;
 
-// What lies in a folder, by the lower-case name: listed once per folder and run.
-class Ordnerinhalt {
-  public:
-    const std::multimap<std::string, fs::path>& von(const fs::path& ordner) {
-        auto it = ordner_.find(ordner);
-        if (it != ordner_.end()) return it->second;
-        std::multimap<std::string, fs::path>& inhalt = ordner_[ordner];
-        std::error_code fehler;
-        for (fs::directory_iterator d(ordner, fehler), ende; !fehler && d != ende;
-             d.increment(fehler))
-            inhalt.emplace(name_klein(texte::pfad_text(d->path().filename())), d->path());
-        return inhalt;
-    }
-
-    std::set<fs::path> ordner() const {
-        std::set<fs::path> alle;
-        for (const auto& [o, inhalt] : ordner_) alle.insert(o);
-        return alle;
-    }
-
-  private:
-    std::map<fs::path, std::multimap<std::string, fs::path>> ordner_;
-};
-
-// The sidecars of a shot that exist, in either naming, whatever their case.
-std::vector<fs::path> vorhandene_begleiter(const std::vector<fs::path>& dateien,
-                                           Ordnerinhalt& inhalt) {
-    std::set<fs::path> gefunden;
-    for (const fs::path& datei : dateien) {
-        const auto& im_ordner = inhalt.von(datei.parent_path());
-        for (const fs::path& teil : {datei.stem(), datei.filename()}) {
-            const auto [von, bis] =
-                im_ordner.equal_range(name_klein(texte::pfad_text(teil)) + ".xmp");
-            for (auto it = von; it != bis; ++it) gefunden.insert(it->second);
-        }
-    }
-    return {gefunden.begin(), gefunden.end()};
-}
-
 // The sidecars a shot without any gets.
 std::vector<fs::path> neue_begleiter(const std::vector<fs::path>& dateien, XmpStil stil) {
     std::vector<fs::path> neu;
@@ -112,16 +70,6 @@ std::vector<fs::path> neue_begleiter(const std::vector<fs::path>& dateien, XmpSt
         }
     neu.push_back(basis.parent_path() / datei::name_plus(basis.stem(), ".xmp"));
     return neu;
-}
-
-std::vector<fs::path> vorhandene_dateien(const Aufnahme& aufnahme) {
-    std::vector<fs::path> dateien;
-    for (const fs::path& roh : aufnahme.alle_dateien()) {
-        std::error_code ec;
-        const fs::path datei = fs::absolute(roh, ec).lexically_normal();
-        if (!ec && datei::vorhanden(datei)) dateien.push_back(datei);
-    }
-    return dateien;
 }
 
 enum class Planung { Aenderung, SchonMarkiert, Problem, Abbruch };

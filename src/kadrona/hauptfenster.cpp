@@ -3,9 +3,11 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -86,6 +88,12 @@ QSplitter* teiler_von(QWidget* tab) {
 void Kadrona::_vorlieben_anwenden() {
     const Vorlieben& v = vorlieben_.werte();
     if (v.breite > 0 && v.hoehe > 0) resize(v.breite, v.hoehe);
+    // A size saved on a larger screen, or the default on a small one, never runs off the screen.
+    if (const QScreen* bildschirm = screen()) {
+        const QSize frei = bildschirm->availableGeometry().size();
+        resize(std::max(minimumWidth(), std::min(width(), frei.width())),
+               std::max(minimumHeight(), std::min(height(), frei.height())));
+    }
     for (QWidget* tab : {static_cast<QWidget*>(models_tab_), static_cast<QWidget*>(culling_tab_)})
         if (auto it = v.teiler.find(tab->objectName().toStdString()); it != v.teiler.end())
             if (QSplitter* teiler = teiler_von(tab))

@@ -228,6 +228,10 @@ const texte::Tabelle& texttabelle() {
              {"a_raus_frage",
               "{aufnahmen} Aufnahmen ({dateien} Dateien) nach\n{ziel}\nverschieben?\n\nGelöscht "
               "wird nichts - der Lauf lässt sich zurücknehmen."},
+             {"a_raus_frage_begleiter",
+              "{aufnahmen} Aufnahmen ({dateien} Dateien, davon {begleiter} XMP-Begleitdateien) "
+              "nach\n{ziel}\nverschieben?\n\nGelöscht wird nichts - der Lauf lässt sich "
+              "zurücknehmen."},
              {"a_raus_ergebnis", "{anzahl} Dateien verschoben.\nProtokoll: {protokoll}"},
              {"a_raus_probleme", "\n\nNicht verschoben:\n{probleme}"},
              {"a_zur_titel", "Zurücknehmen"},
@@ -456,6 +460,9 @@ const texte::Tabelle& texttabelle() {
              {"a_raus_frage",
               "Move {aufnahmen} shots ({dateien} files) to\n{ziel}?\n\nNothing is deleted - the "
               "run can be undone."},
+             {"a_raus_frage_begleiter",
+              "Move {aufnahmen} shots ({dateien} files, {begleiter} of them XMP sidecars) to\n"
+              "{ziel}?\n\nNothing is deleted - the run can be undone."},
              {"a_raus_ergebnis", "{anzahl} files moved.\nLog: {protokoll}"},
              {"a_raus_probleme", "\n\nNot moved:\n{probleme}"},
              {"a_zur_titel", "Undo"},

@@ -29,6 +29,7 @@
 #endif
 
 #include "culling/aufnahmezeit.h"
+#include "culling/aufraeumen.h"
 #include "culling/entscheidung.h"
 #include "culling/gesichtsnetz.h"
 #include "culling/messen.h"
@@ -559,6 +560,8 @@ int zuruecknehmen(const Optionen& o) {
     auto r = culling::protokoll_zuruecknehmen(protokolle.front());
     r.probleme.insert(r.probleme.begin(), angebot.uebersprungen.begin(),
                       angebot.uebersprungen.end());
+    // A reject folder left with retired logs only is tidied away, as the window does.
+    (void)culling::erledigte_wegraeumen(o.ordner);
     if (o.json) {
         ausgeben(json{{"ordner", texte::pfad_text(o.ordner)},
                       {"protokoll", texte::pfad_text(protokolle.front())},

@@ -195,6 +195,8 @@ TEST(PruefenWerkzeugEntscheidung, RecordedBeforeTheCheckAndKept) {
 
     // The next run, after an undo, knows both; keeping by hand shows in the plain lines.
     ASSERT_EQ(ausfuehren({ordner.string(), "--zuruecknehmen"}).code, 0);
+    EXPECT_FALSE(fs::exists(ordner / "aussortiert")) << "left with retired logs only: tidied";
+    EXPECT_TRUE(fs::is_directory(ordner / ".aussortiert_erledigt"));
     const Lauf zweiter = ausfuehren({ordner.string(), "--daten", daten.string(), "--ohne-augen",
                                      "--entscheiden", "a.jpg=behalten"});
     ASSERT_EQ(zweiter.code, 0) << zweiter.fehler;

@@ -293,6 +293,81 @@ TEST_F(Verschieben, ShotMovesAllOrNone) {
     EXPECT_EQ(log["bewegungen"][0]["von"], u8(b));
 }
 
+TEST_F(Verschieben, SidecarsOfBothNamingsTravelWithTheShotAndComeBackByteForByte) {
+    // A RAW+JPEG pair with a sidecar in each naming (one in upper case); the pair's names are
+    // taken in the reject folder, so the sidecars follow the photos' new names.
+    const auto jpg = datei("IMG_0103.jpg"), cr2 = datei("IMG_0103.CR2");
+    const auto adobe = datei("IMG_0103.xmp", "<x:xmpmeta>adobe</x:xmpmeta>");
+    const auto voll_jpg = datei("IMG_0103.jpg.xmp", "<x:xmpmeta>jpg</x:xmpmeta>");
+    const auto voll_raw = datei("IMG_0103.CR2.XMP", "<x:xmpmeta>raw</x:xmpmeta>");
+    const auto bleibt = datei("IMG_0200.jpg");
+    const auto bleibt_xmp = datei("IMG_0200.xmp");
+    schreiben(aus / "IMG_0103.jpg", "alt");
+    schreiben(aus / "IMG_0103.CR2", "alt");
+    std::map<fs::path, std::string> vorher;
+    for (const auto& p : {jpg, cr2, adobe, voll_jpg, voll_raw}) vorher[p] = lesen(p);
+
+    const auto lauf = verschieben({markiert(jpg, {cr2}), markiert(bleibt, {}, false)}, basis);
+    ASSERT_TRUE(lauf.status.ok());
+    EXPECT_TRUE(lauf.probleme.empty()) << zeilen(lauf.probleme)[0];
+    EXPECT_EQ(lauf.anzahl, 5);
+    EXPECT_EQ(lesen(aus / "IMG_0103_1.jpg"), vorher[jpg]);
+    EXPECT_EQ(lesen(aus / "IMG_0103_1.CR2"), vorher[cr2]);
+    EXPECT_EQ(lesen(aus / "IMG_0103_1.xmp"), vorher[adobe]) << "named after the RAW";
+    EXPECT_EQ(lesen(aus / "IMG_0103_1.jpg.xmp"), vorher[voll_jpg]);
+    EXPECT_EQ(lesen(aus / "IMG_0103_1.CR2.XMP"), vorher[voll_raw]);
+    for (const auto& [p, bytes] : vorher) EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(bleibt_xmp)) << "an unmarked shot's sidecar stays";
+
+    const auto r = zuruecknehmen(lauf.protokoll);
+    EXPECT_EQ(r.anzahl, 5);
+    EXPECT_TRUE(r.probleme.empty());
+    for (const auto& [p, bytes] : vorher) EXPECT_EQ(lesen(p), bytes) << p;
+    EXPECT_EQ(lesen(aus / "IMG_0103.jpg"), "alt");
+    EXPECT_FALSE(fs::exists(aus / "IMG_0103_1.xmp"));
+}
+
+TEST_F(Verschieben, SidecarThatIsNoFileStaysWithAProblemLineAndTheShotMoves) {
+    const auto a = datei("a.jpg");
+    fs::create_directories(basis / "a.xmp");
+    const auto lauf = verschieben({markiert(a)}, basis);
+    ASSERT_TRUE(lauf.status.ok());
+    EXPECT_EQ(lauf.anzahl, 1);
+    EXPECT_TRUE(fs::exists(aus / "a.jpg"));
+    EXPECT_TRUE(fs::is_directory(basis / "a.xmp"));
+    ASSERT_EQ(lauf.probleme.size(), 1u);
+    EXPECT_EQ(lauf.probleme[0].art, Problemart::XmpKeineDatei);
+    EXPECT_EQ(lauf.probleme[0].datei, basis / "a.xmp");
+}
+
+#ifndef _WIN32
+TEST_F(Verschieben, SidecarThatCannotMoveBringsItsPhotoBack) {
+    // The sidecar must be copied (another drive) onto a full disk: the photo that went ahead
+    // comes back, so photo and sidecar never part.
+    const auto b = datei("b.jpg"), b_xmp = datei("b.jpg.xmp", std::string(64 << 10, 'x'));
+    _umbenenner() = [](const fs::path& von, const fs::path& nach, std::error_code& f) {
+        if (von.filename() == "b.jpg.xmp") {
+            f = std::make_error_code(std::errc::cross_device_link);
+            return false;
+        }
+        return urspruenglich(von, nach, f);
+    };
+    VerschiebeErgebnis lauf;
+    {
+        testhilfe::Schreibgrenze voll(16 << 10);
+        lauf = verschieben({markiert(b)}, basis);
+    }
+    _umbenenner() = standard;
+    ASSERT_TRUE(lauf.status.ok()) << lauf.status.text();
+    EXPECT_EQ(lauf.anzahl, 0);
+    EXPECT_EQ(lesen(b), "xb.jpg");
+    EXPECT_EQ(lesen(b_xmp).size(), std::size_t{64 << 10} + 9);
+    EXPECT_FALSE(fs::exists(aus / "b.jpg"));
+    ASSERT_EQ(lauf.probleme.size(), 1u);
+    EXPECT_EQ(lauf.probleme[0].datei, b_xmp);
+}
+#endif
+
 TEST_F(Verschieben, SymlinkedShotStaysInPlaceWithAProblemLine) {
     // A moved relative link would point nowhere; the whole shot stays, the rest goes.
     const auto echt = datei("echt.jpg");

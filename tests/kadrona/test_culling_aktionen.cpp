@@ -73,6 +73,25 @@ TEST_F(Aktionen, VerschiebenMeldenNeuPruefenUndZuruecknehmen) {
     EXPECT_EQ(dienste.meldungen[0].text, "Kein Protokoll gefunden.");
 }
 
+TEST_F(Aktionen, BegleitdateienWerdenGezaehltUndWandernMit) {
+    const fs::path o = shooting();
+    std::ofstream(o / "a_04.xmp") << "<x:xmpmeta/>";
+    std::ofstream(o / "a_04.NEF.xmp") << "<x:xmpmeta/>";
+    pruefen(o);
+    markieren({4});
+    dienste.meldungen.clear();
+    klicken("btn_aussortieren");
+    ASSERT_GE(dienste.meldungen.size(), 2u);
+    EXPECT_EQ(dienste.meldungen[0].text,
+              "1 Aufnahmen (4 Dateien, davon 2 XMP-Begleitdateien) nach\n" +
+                  texte::pfad_text(o / "aussortiert") +
+                  "\nverschieben?\n\nGelöscht wird nichts - der Lauf lässt sich zurücknehmen.");
+    EXPECT_EQ(dienste.meldungen[1].text.rfind("4 Dateien verschoben.", 0), 0u);
+    for (const char* name : {"a_04.jpg", "a_04.nef", "a_04.xmp", "a_04.NEF.xmp"})
+        EXPECT_TRUE(da(o / "aussortiert" / name)) << name;
+    ASSERT_TRUE(lauf_abwarten());
+}
+
 TEST_F(Aktionen, NeinNichtsMarkiertUndKeinErgebnisAendernNichts) {
     const fs::path o = shooting();
     klicken("btn_aussortieren");  // no run yet

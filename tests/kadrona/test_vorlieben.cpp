@@ -1,6 +1,7 @@
 // What the window remembers between starts, and a settings file that cannot be read.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScreen>
 #include <QSlider>
 #include <QSplitter>
 
@@ -31,7 +32,9 @@ TEST_F(Vorlieben, FensterUndAussortierenKommenWiederWieVerlassen) {
     starten();
     const fs::path shooting = tmp / "shooting";
     fs::create_directories(shooting);
-    fenster->resize(1200, 800);
+    // Within the offscreen test screen (800 × 800, the minimum size wins): a larger size would
+    // come back clamped to it.
+    fenster->resize(1080, 760);
     w<QLineEdit>("var_ordner")->setText(QString::fromStdString(texte::pfad_text(shooting)));
     for (const char* box : {"var_rekursiv", "var_belichtung", "var_serien"})
         w<QCheckBox>(box)->setChecked(true);
@@ -46,7 +49,7 @@ TEST_F(Vorlieben, FensterUndAussortierenKommenWiederWieVerlassen) {
 
     set_sprache("de");
     starten();
-    EXPECT_EQ(fenster->size(), QSize(1200, 800));
+    EXPECT_EQ(fenster->size(), QSize(1080, 760));
     EXPECT_EQ(culling_teiler()->sizes(), teilung);
     EXPECT_EQ(w<QLineEdit>("var_ordner")->text().toStdString(), texte::pfad_text(shooting));
     for (const char* box : {"var_rekursiv", "var_belichtung", "var_serien"})
@@ -67,11 +70,25 @@ TEST_F(Vorlieben, UnlesbareDateiWirdBeiseiteGelegtUndStandardGilt) {
     EXPECT_EQ(beiseite(".kaputt_"), 1);
     ASSERT_EQ(dienste.von("warnung").size(), 1u);
     EXPECT_NE(dienste.von("warnung")[0].find(VORLIEBEN_DATEI), std::string::npos);
-    EXPECT_EQ(fenster->size(), QSize(1320, 860));
+    // The default size, as far as the screen has room.
+    const QSize frei = fenster->screen()->availableGeometry().size();
+    const QSize standard(std::max(fenster->minimumWidth(), std::min(1320, frei.width())),
+                         std::max(fenster->minimumHeight(), std::min(860, frei.height())));
+    EXPECT_EQ(fenster->size(), standard);
     EXPECT_EQ(w<Einstellungen>("einstellungen")->strenge(), 0.45);
     schliessen();
-    EXPECT_EQ(Vorliebendatei(datei()).werte().breite, 1320);
+    EXPECT_EQ(Vorliebendatei(datei()).werte().breite, standard.width());
     EXPECT_FALSE(Vorliebendatei(datei()).beiseite());
+}
+
+TEST_F(Vorlieben, FensterBleibtAufDemBildschirm) {
+    // Saved on a larger screen: the window opens no larger than this one, never below its minimum.
+    datei_schreiben(datei(), R"({"breite": 3000, "hoehe": 2000})");
+    starten();
+    const QSize frei = fenster->screen()->availableGeometry().size();
+    EXPECT_EQ(fenster->width(), std::max(fenster->minimumWidth(), std::min(3000, frei.width())));
+    EXPECT_EQ(fenster->height(), std::max(fenster->minimumHeight(), std::min(2000, frei.height())));
+    EXPECT_LT(fenster->width(), 3000);
 }
 
 TEST_F(Vorlieben, WerteFalscherArtGeltenAlsStandardDerRestBleibt) {

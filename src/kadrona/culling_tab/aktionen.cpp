@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "culling/aufraeumen.h"
+#include "culling/begleiter.h"
 #include "culling/problem.h"
 #include "culling/protokoll.h"
 #include "culling/ruecknahme.h"
@@ -89,14 +90,21 @@ void Aktionen::aussortieren() {
         dienste_.information(_fenster(), QT("a_raus_titel"), QT("a_nichts_markiert"));
         return;
     }
-    long long dateien = 0;
-    for (size_t i : gewaehlt)
-        dateien += static_cast<long long>(bewertungen[i].aufnahme.alle_dateien().size());
+    long long dateien = 0, begleiter = 0;
+    culling::Ordnerinhalt inhalt;
+    for (size_t i : gewaehlt) {
+        const culling::Aufnahme& aufnahme = bewertungen[i].aufnahme;
+        dateien += static_cast<long long>(aufnahme.alle_dateien().size());
+        begleiter +=
+            static_cast<long long>(culling::begleiter_der_aufnahme(aufnahme, inhalt).size());
+    }
     const auto ziel = *basis / culling::ORDNER_AUSSORTIERT;
     if (!dienste_.frage(_fenster(), QT("a_raus_titel"),
-                        QT("a_raus_frage", {{"aufnahmen", static_cast<long long>(gewaehlt.size())},
-                                            {"dateien", dateien},
-                                            {"ziel", texte::pfad_text(ziel)}})))
+                        QT(begleiter > 0 ? "a_raus_frage_begleiter" : "a_raus_frage",
+                           {{"aufnahmen", static_cast<long long>(gewaehlt.size())},
+                            {"dateien", dateien + begleiter},
+                            {"begleiter", begleiter},
+                            {"ziel", texte::pfad_text(ziel)}})))
         return;
 
     const std::vector<culling::Bewertung> raus = ergebnisse_.als_raus_uebernehmen(gewaehlt);
