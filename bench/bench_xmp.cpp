@@ -1,5 +1,6 @@
-// Figures for marking rejects in XMP sidecars: the merge of one edited sidecar, and marking and
-// undoing a folder of RAW+JPEG pairs of which half already carry a darktable sidecar.
+// Figures for marking rejects in XMP sidecars: the merge of one edited sidecar, marking and
+// undoing a folder of RAW+JPEG pairs of which half already carry a darktable sidecar, and reading
+// a folder's sidecars as a check does.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+const culling::detail::XmpMarken ABLEHNEN = culling::detail::xmp_marken(true, {});
 
 // A darktable sidecar with an edit history of the given length and a few keywords.
 std::string darktable_begleiter(int schritte) {
@@ -51,7 +54,7 @@ void BM_EinenBegleiterZusammenfuehren(benchmark::State& state) {
     const std::string alt = darktable_begleiter(static_cast<int>(state.range(0)));
     std::string neu;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(culling::detail::xmp_ablehnen(alt, neu));
+        benchmark::DoNotOptimize(culling::detail::xmp_uebertragen(alt, ABLEHNEN, neu));
     }
     state.counters["bytes"] = static_cast<double>(alt.size());
 }
@@ -77,7 +80,8 @@ std::string viele_eintraege(int n) {
 void BM_EintraegeZusammenfuehren(benchmark::State& state) {
     const std::string alt = viele_eintraege(static_cast<int>(state.range(0)));
     std::string neu;
-    for (auto _ : state) benchmark::DoNotOptimize(culling::detail::xmp_ablehnen(alt, neu));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(culling::detail::xmp_uebertragen(alt, ABLEHNEN, neu));
     state.counters["bytes"] = static_cast<double>(alt.size());
 }
 BENCHMARK(BM_EintraegeZusammenfuehren)
@@ -169,6 +173,37 @@ BENCHMARK(BM_OrdnerMarkierenUndZuruecknehmen)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Reading what sidecars say, as every check does after measuring: 200 RAW+JPEG pairs, none (0)
+// or each (1) with a darktable sidecar of 20 edit steps.
+void BM_OrdnerLesen(benchmark::State& state) {
+    constexpr int ANZAHL = 200;
+    const testhilfe::TempOrdner tmp;
+    const fs::path ordner = tmp / "shooting";
+    fs::create_directories(ordner);
+    const std::string begleiter = darktable_begleiter(20);
+    std::vector<culling::Bewertung> alle;
+    for (int i = 0; i < ANZAHL; ++i) {
+        const std::string stamm = "IMG_" + std::to_string(10000 + i);
+        std::ofstream(ordner / (stamm + ".JPG")) << "jpeg";
+        std::ofstream(ordner / (stamm + ".CR3")) << "raw";
+        if (state.range(0) == 1) std::ofstream(ordner / (stamm + ".CR3.xmp")) << begleiter;
+        culling::Bewertung b;
+        b.aufnahme.bild = ordner / (stamm + ".JPG");
+        b.aufnahme.partner = {ordner / (stamm + ".CR3")};
+        alle.push_back(std::move(b));
+    }
+    double sekunden = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        culling::xmp_fremd_lesen(alle);
+        sekunden += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        benchmark::DoNotOptimize(alle.front().fremd);
+    }
+    state.counters["ms_je_aufnahme"] =
+        benchmark::Counter(sekunden * 1000.0 / ANZAHL, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OrdnerLesen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

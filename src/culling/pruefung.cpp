@@ -12,6 +12,7 @@
 #include "culling/speicher.h"
 #include "culling/urteil.h"
 #include "culling/urteil_genau.h"
+#include "culling/xmp_markieren.h"
 #include "durchlauf_intern.h"
 #include "texte/texte.h"
 
@@ -73,6 +74,8 @@ Pruefergebnis pruefen(const Pruefauftrag& auftrag, Fortschritt fortschritt, Abbr
         for (std::size_t i = 0; i < entscheidungen.size(); ++i)
             entscheidung_anwenden(ergebnis.bewertungen[i], entscheidungen[i]);
     }
+    // Read each run: sidecars change beside their shots while the store knows the content only.
+    xmp_fremd_lesen(ergebnis.bewertungen);
     if (speicher) ergebnis.speicher = speicher->zustand();
     return ergebnis;
 }

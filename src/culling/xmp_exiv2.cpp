@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -17,20 +19,6 @@
 namespace culling::detail {
 
 namespace {
-
-struct Marke {
-    const char* schluessel;
-    const char* wert;
-};
-
-// What "rejected" means to the tools that read sidecars; photoshop:Urgency is left alone, it
-// means different things to different tools.
-constexpr std::array<Marke, 4> MARKEN{{
-    {"Xmp.xmp.Rating", "-1"},
-    {"Xmp.digiKam.PickLabel", "1"},
-    {"Xmp.xmpDM.pick", "-1"},
-    {"Xmp.xmpDM.good", "False"},
-}};
 
 // Namespaces our own writing may bring into a sidecar.
 const std::set<std::string, std::less<>>& eigene_namensraeume() {
@@ -92,19 +80,87 @@ bool kodieren(const Exiv2::XmpData& daten, std::string& neu) {
     return true;
 }
 
-bool marken_setzen(Exiv2::XmpData& daten) {
+// Sets the marks; true when every one was already as it would be written.
+bool marken_setzen(Exiv2::XmpData& daten, const XmpMarken& marken,
+                   std::map<std::string, std::string>* erwartet = nullptr) {
     bool schon_da = true;
-    for (const Marke& m : MARKEN) {
+    for (const XmpMarke& m : marken) {
         const auto it = daten.findKey(Exiv2::XmpKey(m.schluessel));
-        if (it == daten.end() || !gleich_ohne_gross(it->toString(), m.wert)) schon_da = false;
+        const bool da = it != daten.end();
+        if (m.wert) {
+            if (!da || !gleich_ohne_gross(it->toString(), *m.wert)) schon_da = false;
+            daten[m.schluessel] = *m.wert;
+            if (erwartet) (*erwartet)[m.schluessel] = *m.wert;
+        } else if (da && gleich_ohne_gross(it->toString(), m.weg_wenn)) {
+            schon_da = false;
+            daten.erase(it);
+            if (erwartet) erwartet->erase(m.schluessel);
+        }
     }
-    for (const Marke& m : MARKEN) daten[m.schluessel] = std::string(m.wert);
     return schon_da;
+}
+
+// The first integer of an entry's text ("3", "3.0", " -1"); none for anything else.
+std::optional<int> ganzzahl(const std::string& text) {
+    double zahl = 0;
+    std::size_t anfang = text.find_first_not_of(" \t");
+    if (anfang == std::string::npos) return std::nullopt;
+    if (text[anfang] == '+') ++anfang;
+    const auto [ende, fehler] =
+        std::from_chars(text.data() + anfang, text.data() + text.size(), zahl);
+    if (fehler != std::errc() || !std::isfinite(zahl) || zahl != std::floor(zahl) ||
+        std::abs(zahl) > 100)
+        return std::nullopt;
+    return static_cast<int>(zahl);
+}
+
+struct Farbwert {
+    Farbe farbe;
+    const char* digikam;
+    std::array<std::string_view, 3> namen;  // as xmp:Label has it: English, German, German ASCII
+};
+constexpr std::array<Farbwert, 4> FARBWERTE{{
+    {Farbe::Rot, "1", {"Red", "Rot", "Rot"}},
+    {Farbe::Gelb, "3", {"Yellow", "Gelb", "Gelb"}},
+    {Farbe::Gruen, "4", {"Green", "Gr\xC3\xBCn", "Gruen"}},
+    {Farbe::Blau, "5", {"Blue", "Blau", "Blau"}},
+}};
+
+std::optional<std::string> wert_von(const Exiv2::XmpData& daten, const char* schluessel) {
+    const auto it = daten.findKey(Exiv2::XmpKey(schluessel));
+    if (it == daten.end()) return std::nullopt;
+    return it->toString();
 }
 
 }  // namespace
 
-XmpAusgang xmp_ablehnen(std::string_view alt, std::string& neu) {
+XmpMarken xmp_marken(bool ablehnen, const Entscheidung& e) {
+    XmpMarken m;
+    if (ablehnen) {
+        m = {{"Xmp.xmp.Rating", "-1", {}},
+             {"Xmp.digiKam.PickLabel", "1", {}},
+             {"Xmp.xmpDM.pick", "-1", {}},
+             {"Xmp.xmpDM.good", "False", {}}};
+    } else {
+        if (e.wahl == Wahl::Behalten) {
+            m.push_back({"Xmp.xmpDM.pick", "1", {}});
+            m.push_back({"Xmp.digiKam.PickLabel", "3", {}});
+            m.push_back({"Xmp.xmpDM.good", std::nullopt, "False"});
+        }
+        if (e.sterne)
+            m.push_back({"Xmp.xmp.Rating", std::to_string(std::clamp(*e.sterne, 0, 5)), {}});
+        else if (e.wahl == Wahl::Behalten)
+            m.push_back({"Xmp.xmp.Rating", std::nullopt, "-1"});
+    }
+    for (const Farbwert& f : FARBWERTE)
+        if (f.farbe == e.farbe) {
+            m.push_back({"Xmp.xmp.Label", std::string(f.namen[0]), {}});
+            m.push_back({"Xmp.digiKam.ColorLabel", f.digikam, {}});
+        }
+    return m;
+}
+
+XmpAusgang xmp_uebertragen(std::string_view alt, const XmpMarken& marken, std::string& neu) {
     neu.clear();
     if (!sieht_wie_xmp_aus(alt)) return XmpAusgang::KeinXmp;
     if (xmp_zu_gross(alt)) return XmpAusgang::ZuGross;
@@ -114,8 +170,7 @@ XmpAusgang xmp_ablehnen(std::string_view alt, std::string& neu) {
         Exiv2::XmpData daten;
         if (Exiv2::XmpParser::decode(daten, paket) != 0) return XmpAusgang::KeinXmp;
         std::map<std::string, std::string> erwartet = werte_von(daten);
-        if (marken_setzen(daten)) return XmpAusgang::SchonMarkiert;
-        for (const Marke& m : MARKEN) erwartet[m.schluessel] = m.wert;
+        if (marken_setzen(daten, marken, &erwartet)) return XmpAusgang::SchonMarkiert;
         if (!kodieren(daten, neu)) return XmpAusgang::KeinXmp;
 
         // Read back what would be written: every entry as it was, plus the marks ...
@@ -141,16 +196,63 @@ XmpAusgang xmp_ablehnen(std::string_view alt, std::string& neu) {
     }
 }
 
-std::string xmp_neu() {
+std::string xmp_neu(const XmpMarken& marken) {
     exiv2_vorbereiten();
     try {
         Exiv2::XmpData daten;
-        (void)marken_setzen(daten);
+        (void)marken_setzen(daten, marken);
         std::string neu;
         if (!kodieren(daten, neu)) return {};
         return neu;
     } catch (...) {
         return {};
+    }
+}
+
+std::optional<Entscheidung> xmp_lesen(std::string_view text) {
+    if (!sieht_wie_xmp_aus(text) || xmp_zu_gross(text)) return std::nullopt;
+    // Names are never escaped in XML: without these words no parse can find a value.
+    if (text.find("Rating") == std::string_view::npos &&
+        text.find("Label") == std::string_view::npos && text.find("pick") == std::string_view::npos)
+        return Entscheidung{};
+    exiv2_vorbereiten();
+    try {
+        Exiv2::XmpData daten;
+        if (Exiv2::XmpParser::decode(daten, std::string(text)) != 0) return std::nullopt;
+        Entscheidung e;
+        if (const auto pick = wert_von(daten, "Xmp.xmpDM.pick")) {
+            if (const auto p = ganzzahl(*pick); p == 1)
+                e.wahl = Wahl::Behalten;
+            else if (p == -1)
+                e.wahl = Wahl::Aussortieren;
+        }
+        if (e.wahl == Wahl::Offen)
+            if (const auto label = wert_von(daten, "Xmp.digiKam.PickLabel")) {
+                if (const auto p = ganzzahl(*label); p == 3)
+                    e.wahl = Wahl::Behalten;
+                else if (p == 1)
+                    e.wahl = Wahl::Aussortieren;
+            }
+        if (const auto rating = wert_von(daten, "Xmp.xmp.Rating")) {
+            const auto r = ganzzahl(*rating);
+            if (r && *r < 0)
+                e.wahl = Wahl::Aussortieren;  // what every reader takes for a reject
+            else if (r && *r <= 5)
+                e.sterne = *r;
+        }
+        const auto label = wert_von(daten, "Xmp.xmp.Label");
+        const auto digikam = wert_von(daten, "Xmp.digiKam.ColorLabel");
+        for (const Farbwert& f : FARBWERTE) {
+            const bool passt =
+                label
+                    ? std::any_of(f.namen.begin(), f.namen.end(),
+                                  [&](std::string_view n) { return gleich_ohne_gross(*label, n); })
+                    : digikam && ganzzahl(*digikam) == ganzzahl(f.digikam);
+            if (passt) e.farbe = f.farbe;
+        }
+        return e;
+    } catch (...) {
+        return std::nullopt;
     }
 }
 

@@ -48,6 +48,7 @@ Problem problem(const fs::path& datei, std::error_code fehler) {
 struct Aenderung {
     Begleitaenderung eintrag;
     std::size_t aufnahme;  // index in the list of shots
+    detail::XmpMarken marken;
 };
 
 // Keeps a sidecar's previous bytes beside the log before anything is written; false stops the run.
@@ -74,9 +75,10 @@ std::vector<fs::path> neue_begleiter(const std::vector<fs::path>& dateien, XmpSt
 enum class Planung { Aenderung, SchonMarkiert, Problem, Abbruch };
 
 // Writes the marks into one sidecar whose previous bytes are those named in its log item.
-datei::Status markieren(const Begleitaenderung& eintrag) {
+datei::Status markieren(const Begleitaenderung& eintrag, const detail::XmpMarken& marken) {
     const fs::path& pfad = eintrag.datei;
-    if (!eintrag.vorher_sha256) return datei::atomar_anlegen(pfad, detail::xmp_neu(), TEMP_ANHANG);
+    if (!eintrag.vorher_sha256)
+        return datei::atomar_anlegen(pfad, detail::xmp_neu(marken), TEMP_ANHANG);
     std::string jetzt, neu;
     if (datei::Status s = datei::lesen(pfad, jetzt, BEGLEITER_HOECHSTENS); !s.ok()) {
         if (s.code() != std::errc::file_too_large && datei::vorhanden(pfad)) return s;
@@ -87,7 +89,7 @@ datei::Status markieren(const Begleitaenderung& eintrag) {
         return datei::Status::fehler("Datei ersetzen", pfad,
                                      std::make_error_code(std::errc::operation_canceled));
     // The same bytes give the same merge; should they not, the log would not know what is written.
-    if (detail::xmp_ablehnen(jetzt, neu) != detail::XmpAusgang::Geaendert ||
+    if (detail::xmp_uebertragen(jetzt, marken, neu) != detail::XmpAusgang::Geaendert ||
         detail::sha256_hex(neu) != eintrag.nachher_sha256)
         return datei::Status::fehler("Datei ersetzen", pfad,
                                      std::make_error_code(std::errc::state_not_recoverable));
@@ -120,7 +122,7 @@ Planung planen(const fs::path& pfad, Aenderung& a, std::vector<Problem>& problem
         return Planung::Problem;
     }
     std::string neu;
-    switch (detail::xmp_ablehnen(alt, neu)) {
+    switch (detail::xmp_uebertragen(alt, a.marken, neu)) {
         case detail::XmpAusgang::Geaendert: {
             // The undo reads it back under the same limit as any sidecar.
             if (neu.size() > BEGLEITER_HOECHSTENS) {
@@ -206,7 +208,9 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
     std::set<std::size_t> erledigt;  // shots whose sidecars carry the marks
     for (std::size_t i = 0; i < bewertungen.size(); ++i) {
         const Bewertung& b = bewertungen[i];
-        if (nur_markierte && !b.aussortieren) continue;
+        const detail::XmpMarken marken =
+            detail::xmp_marken(b.aussortieren || !nur_markierte, b.entscheidung);
+        if (marken.empty()) continue;  // nothing to hand on: its sidecars stay as they are
         const std::vector<fs::path> dateien = vorhandene_dateien(b.aufnahme);
         if (dateien.empty()) continue;  // removed by hand: nothing to mark
         std::vector<fs::path> begleiter = vorhandene_begleiter(dateien, inhalt);
@@ -225,9 +229,10 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
             }
             Aenderung a;
             a.aufnahme = i;
+            a.marken = marken;
             if (neu) {
                 a.eintrag.datei = pfad;
-                const std::string neu_text = detail::xmp_neu();
+                const std::string neu_text = detail::xmp_neu(marken);
                 if (neu_text.empty()) {
                     e.probleme.push_back(problem(pfad, Problemart::XmpKeinXmp));
                     continue;
@@ -267,7 +272,7 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
     for (const Aenderung& a : aenderungen) {
         const fs::path& pfad = a.eintrag.datei;
         const bool vorher = a.eintrag.vorher_sha256.has_value();
-        const datei::Status s = markieren(a.eintrag);
+        const datei::Status s = markieren(a.eintrag, a.marken);
         if (s.ok()) {
             ++(vorher ? e.geaendert : e.angelegt);
             erledigt.insert(a.aufnahme);
@@ -282,7 +287,41 @@ XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::p
         }
     }
     e.aufnahmen = static_cast<int>(erledigt.size());
+    for (const std::size_t i : erledigt) e.entschieden += !bewertungen[i].entscheidung.leer();
     return e;
+}
+
+void xmp_fremd_lesen(std::vector<Bewertung>& bewertungen) {
+    Ordnerinhalt inhalt;
+    for (Bewertung& b : bewertungen) {
+        b.fremd = {};
+        const std::vector<fs::path> dateien = vorhandene_dateien(b.aufnahme);
+        if (dateien.empty()) continue;
+        bool wahl = false, sterne = false, farbe = false;
+        for (const fs::path& pfad : vorhandene_begleiter(dateien, inhalt)) {
+            // Regular files only: a link or a pipe named like a sidecar is not read.
+            std::error_code ec;
+            if (!fs::is_regular_file(fs::symlink_status(pfad, ec))) continue;
+            std::string text;
+            if (!datei::lesen(pfad, text, BEGLEITER_HOECHSTENS).ok() || !datei::ist_utf8(text))
+                continue;
+            const std::optional<Entscheidung> e = detail::xmp_lesen(text);
+            if (!e) continue;
+            // Several sidecars: each value from the first that has one.
+            if (!wahl && e->wahl != Wahl::Offen) {
+                b.fremd.wahl = e->wahl;
+                wahl = true;
+            }
+            if (!sterne && e->sterne) {
+                b.fremd.sterne = e->sterne;
+                sterne = true;
+            }
+            if (!farbe && e->farbe != Farbe::Keine) {
+                b.fremd.farbe = e->farbe;
+                farbe = true;
+            }
+        }
+    }
 }
 
 RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {

@@ -73,8 +73,8 @@ const texte::Tabelle& tool_texte() {
              {"xmp_stil", "--xmp-stil erwartet adobe oder voll, nicht \"{wert}\""},
              {"xmp_stil_allein", "--xmp-stil gilt nur mit --xmp"},
              {"xmp_markiert",
-              "{n} Aufnahmen in XMP als abgelehnt markiert ({geaendert} Begleitdateien geändert, "
-              "{angelegt} angelegt), Protokoll {protokoll}"},
+              "{n} Aufnahmen in XMP markiert, {entschieden} davon von Hand entschieden "
+              "({geaendert} Begleitdateien geändert, {angelegt} angelegt), Protokoll {protokoll}"},
              {"xmp_zurueck", "{n} XMP-Begleitdateien zurückgesetzt (Protokoll {protokoll})"},
              {"daten_ohne", "--daten und --ohne-speicher schließen sich aus"},
              {"warnung", "Warnung: {text}"},
@@ -82,6 +82,14 @@ const texte::Tabelle& tool_texte() {
              {"aussortieren", "aussortieren"},
              {"behalten", "behalten"},
              {"von_hand", " (von Hand)"},
+             {"fremd", " [XMP: {werte}]"},
+             {"fremd_behalten", "behalten"},
+             {"fremd_aussortieren", "abgelehnt"},
+             {"fremd_sterne", "{n} Sterne"},
+             {"fremd_rot", "rot"},
+             {"fremd_gelb", "gelb"},
+             {"fremd_gruen", "grün"},
+             {"fremd_blau", "blau"},
              {"entscheidung_wert",
               "--entscheiden braucht DATEI=WERT[,WERT…] mit behalten, aussortieren, offen, 0 bis "
               "5 (Sterne), rot, gelb, gruen, blau, keine (Farbe) oder - (alles vergessen), nicht "
@@ -111,8 +119,8 @@ const texte::Tabelle& tool_texte() {
              {"xmp_stil", "--xmp-stil expects adobe or voll, not \"{wert}\""},
              {"xmp_stil_allein", "--xmp-stil only goes with --xmp"},
              {"xmp_markiert",
-              "{n} shots marked as rejected in XMP ({geaendert} sidecars changed, {angelegt} "
-              "created), log {protokoll}"},
+              "{n} shots marked in XMP, {entschieden} of them decided by hand ({geaendert} "
+              "sidecars changed, {angelegt} created), log {protokoll}"},
              {"xmp_zurueck", "{n} XMP sidecars put back (log {protokoll})"},
              {"daten_ohne", "--daten and --ohne-speicher exclude each other"},
              {"warnung", "Warning: {text}"},
@@ -120,6 +128,14 @@ const texte::Tabelle& tool_texte() {
              {"aussortieren", "reject"},
              {"behalten", "keep"},
              {"von_hand", " (by hand)"},
+             {"fremd", " [XMP: {werte}]"},
+             {"fremd_behalten", "picked"},
+             {"fremd_aussortieren", "rejected"},
+             {"fremd_sterne", "{n} stars"},
+             {"fremd_rot", "red"},
+             {"fremd_gelb", "yellow"},
+             {"fremd_gruen", "green"},
+             {"fremd_blau", "blue"},
              {"entscheidung_wert",
               "--entscheiden needs FILE=VALUE[,VALUE…] with behalten, aussortieren, offen, 0 to 5 "
               "(stars), rot, gelb, gruen, blau, keine (label) or - (forget all), not \"{wert}\""},
@@ -180,9 +196,11 @@ constexpr werkzeug::Option OPTIONEN[] = {
                "moves the rejects to FOLDER/aussortiert"}},
     {.name = "--xmp",
      .hilfe = {"verschiebt nichts, sondern markiert den Ausschuss in den XMP-Begleitdateien "
-               "(Bewertung -1, abgelehnt); andere Einträge bleiben erhalten",
+               "(Bewertung -1, abgelehnt) und gibt die eigenen Entscheidungen mit (Auswahl, "
+               "Sterne, Farbe); andere Einträge bleiben erhalten",
                "moves nothing but marks the rejects in their XMP sidecars (rating -1, "
-               "rejected); every other entry is kept"}},
+               "rejected) and hands on your own decisions (pick, stars, label); every other "
+               "entry is kept"}},
     {.name = "--xmp-stil",
      .wert = {"S", "S"},
      .hilfe = {"Name neuer Begleitdateien: adobe = IMG_0001.xmp (Vorgabe), "
@@ -417,6 +435,46 @@ json texte_von(const std::vector<culling::Befund>& befunde, const std::string& s
     return liste;
 }
 
+// What a shot shows: the photographer's decision, each part of it where there is none from what
+// an existing sidecar says (another program's pick, stars or label).
+struct Angezeigt {
+    culling::Entscheidung e;
+    bool wahl_fremd = false, sterne_fremd = false, farbe_fremd = false;
+};
+
+Angezeigt angezeigt(const culling::Bewertung& b) {
+    Angezeigt a{b.entscheidung};
+    const culling::Entscheidung& f = b.fremd;
+    if (a.e.wahl == culling::Wahl::Offen && f.wahl != culling::Wahl::Offen) {
+        a.e.wahl = f.wahl;
+        a.wahl_fremd = true;
+    }
+    if (!a.e.sterne && f.sterne) {
+        a.e.sterne = f.sterne;
+        a.sterne_fremd = true;
+    }
+    if (a.e.farbe == culling::Farbe::Keine && f.farbe != culling::Farbe::Keine) {
+        a.e.farbe = f.farbe;
+        a.farbe_fremd = true;
+    }
+    return a;
+}
+
+// The sidecars' values the plain line shows, marked as theirs; empty when there are none.
+std::string fremd_text(const culling::Bewertung& b) {
+    const Angezeigt a = angezeigt(b);
+    std::vector<std::string> werte;
+    if (a.wahl_fremd)
+        werte.push_back(
+            TT(a.e.wahl == culling::Wahl::Behalten ? "fremd_behalten" : "fremd_aussortieren"));
+    if (a.sterne_fremd) werte.push_back(TT("fremd_sterne", {{"n", (long long)*a.e.sterne}}));
+    if (a.farbe_fremd) werte.push_back(TT("fremd_" + std::string(*culling::farbe_name(a.e.farbe))));
+    if (werte.empty()) return {};
+    std::string liste;
+    for (const std::string& w : werte) liste += (liste.empty() ? "" : ", ") + w;
+    return TT("fremd", {{"werte", liste}});
+}
+
 json als_json(const culling::Bewertung& b) {
     json partner = json::array();
     for (const auto& p : b.aufnahme.partner) partner.push_back(texte::pfad_text(p));
@@ -454,12 +512,18 @@ json als_json(const culling::Bewertung& b) {
                              {"augenboxen", std::move(augen)}});
     }
     eintrag["boxen"] = std::move(boxen);
-    const culling::Entscheidung& e = b.entscheidung;
-    const auto wahl = culling::wahl_name(e.wahl);
-    const auto farbe = culling::farbe_name(e.farbe);
+    const Angezeigt a = angezeigt(b);
+    const auto wahl = culling::wahl_name(a.e.wahl);
+    const auto farbe = culling::farbe_name(a.e.farbe);
     eintrag["entscheidung"] = wahl ? json(*wahl) : json(nullptr);
-    eintrag["sterne"] = e.sterne ? json(*e.sterne) : json(nullptr);
+    eintrag["sterne"] = a.e.sterne ? json(*a.e.sterne) : json(nullptr);
     eintrag["farbe"] = farbe ? json(*farbe) : json(nullptr);
+    // Which of the three an existing sidecar says, not the photographer in this program.
+    json fremd = json::array();
+    if (a.wahl_fremd) fremd.push_back("entscheidung");
+    if (a.sterne_fremd) fremd.push_back("sterne");
+    if (a.farbe_fremd) fremd.push_back("farbe");
+    eintrag["fremd"] = std::move(fremd);
     return eintrag;
 }
 
@@ -526,6 +590,7 @@ int xmp_markieren(const Optionen& o, const std::vector<culling::Bewertung>& bewe
     if (o.json) {
         ergebnis["xmp"] =
             json{{"aufnahmen", x.aufnahmen},
+                 {"entschieden", x.entschieden},
                  {"geaendert", x.geaendert},
                  {"angelegt", x.angelegt},
                  {"schon_markiert", x.schon_markiert},
@@ -535,6 +600,7 @@ int xmp_markieren(const Optionen& o, const std::vector<culling::Bewertung>& bewe
     } else {
         std::cout << TT("xmp_markiert",
                         {{"n", (long long)x.aufnahmen},
+                         {"entschieden", (long long)x.entschieden},
                          {"geaendert", (long long)x.geaendert},
                          {"angelegt", (long long)x.angelegt},
                          {"protokoll", x.protokoll.empty()
@@ -613,7 +679,7 @@ int pruefen(const Optionen& o) {
                 (b.aussortieren                      ? TT("aussortieren")
                  : von_hand || !b.werte.hat_fehler() ? TT("behalten")
                                                      : TT("nicht_bewertbar")) +
-                (von_hand ? TT("von_hand") : std::string());
+                (von_hand ? TT("von_hand") : std::string()) + fremd_text(b);
             std::cout << sicher(texte::pfad_text(b.aufnahme.bild.lexically_relative(o.ordner)))
                       << "\t" << urteil << "\t" << texte::fest(b.werte.schaerfe(), 0) << "\t"
                       << verbinden(b) << "\n";

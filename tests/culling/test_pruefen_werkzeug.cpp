@@ -137,7 +137,7 @@ TEST_F(PruefenWerkzeug, JsonKeepsItsKeysAndTexts) {
             "augen_zu", "ueberbelichtet", "unterbelichtet", "fehler",           "aussortieren",
             "gruende",  "hinweise",       "aus_speicher",   "schaerfe_augen",   "aufnahmezeit",
             "serie",    "serie_beste",    "boxen",          "entscheidung",     "sterne",
-            "farbe"}));
+            "farbe",    "fremd"}));
     EXPECT_EQ(kaputt["fehler"], "unknown format");
     EXPECT_EQ(kaputt["gruende"], nlohmann::json::array());
     EXPECT_EQ(kaputt["hinweise"], nlohmann::json::array({"cannot be assessed: unknown format"}));

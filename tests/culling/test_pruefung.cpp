@@ -199,6 +199,47 @@ TEST(Entscheidung, WinsOverTheVerdictAndStaysWithTheFile) {
     EXPECT_FALSE(zustand.ok());
 }
 
+// What other programs wrote into the sidecars shows with each run, read anew each time (the store
+// knows the content, not the sidecars), and never judges: only the photographer's decisions do.
+TEST(Entscheidung, SidecarsAreReadEachRunAndNeverJudge) {
+    testhilfe::TempOrdner tmp;
+    const fs::path ordner = shooting_anlegen(tmp);
+    auto gemessen = std::make_shared<std::atomic<int>>(0);
+    auto pruefe = [&] {
+        Pruefauftrag a;
+        a.ordner = ordner;
+        a.aufnahmen = aufnahmen_sammeln(ordner, a.einstellungen);
+        a.speicher = tmp / "daten" / SPEICHER_DATEI;
+        a.messen = nach_namen(gemessen);
+        std::map<std::string, Bewertung> nach_name;
+        for (Bewertung& b : pruefen(a).bewertungen) nach_name[b.aufnahme.name()] = b;
+        return nach_name;
+    };
+    auto begleiter = [&](const std::string& name, const std::string& felder) {
+        testhilfe::schreiben(
+            ordner / name,
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/"
+            "22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/"
+            "xap/1.0/\" xmlns:xmpDM=\"http://ns.adobe.com/xmp/1.0/DynamicMedia/\" " +
+                felder + "/></rdf:RDF></x:xmpmeta>");
+    };
+    begleiter("b.xmp", "xmp:Rating=\"-1\" xmp:Label=\"Green\"");
+    begleiter("r1.jpg.xmp", "xmp:Rating=\"5\" xmpDM:pick=\"1\"");
+    auto r = pruefe();
+    EXPECT_EQ(r["b.jpg"].fremd, (Entscheidung{Wahl::Aussortieren, {}, Farbe::Gruen}));
+    EXPECT_FALSE(r["b.jpg"].aussortieren) << "a sidecar's reject is not a verdict";
+    EXPECT_EQ(r["r1.jpg"].fremd, (Entscheidung{Wahl::Behalten, 5, Farbe::Keine}));
+    EXPECT_TRUE(r["r1.jpg"].aussortieren) << "nor is its pick";
+    EXPECT_TRUE(r["r1.jpg"].entscheidung.leer());
+    EXPECT_TRUE(r["c.jpg"].fremd.leer());
+
+    begleiter("b.xmp", "xmp:Rating=\"2\"");
+    const int vorher = gemessen->load();
+    r = pruefe();
+    EXPECT_EQ(gemessen->load(), vorher);
+    EXPECT_EQ(r["b.jpg"].fremd, (Entscheidung{Wahl::Offen, 2, Farbe::Keine}));
+}
+
 // Moving the strictness slider: the verdicts a new run would give, without measuring anything.
 TEST(Pruefung, JudgedAgainUnderOtherThresholdsAsANewRunWouldJudge) {
     testhilfe::TempOrdner tmp;

@@ -590,7 +590,8 @@ TEST_F(Xmp, FullDiskLeavesEverySidecarWholeAndUndoable) {
     for (int i = 0; i < 300; ++i) kompakt += "<rdf:li>" + std::to_string(i % 10) + "</rdf:li>";
     kompakt += "</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta>";
     std::string markiert;
-    ASSERT_EQ(detail::xmp_ablehnen(kompakt, markiert), detail::XmpAusgang::Geaendert);
+    ASSERT_EQ(detail::xmp_uebertragen(kompakt, detail::xmp_marken(true, {}), markiert),
+              detail::XmpAusgang::Geaendert);
     ASSERT_GT(markiert.size(), kompakt.size() + 1500);
 
     std::set<std::string> gesehen;
@@ -681,6 +682,183 @@ TEST_F(Xmp, NewestLogOfEitherKindIsUndoneFirst) {
               (std::vector<std::string>{
                   "_protokoll_20260101_120000_1.json", "_xmp_protokoll_20260101_120000.json",
                   "_protokoll_20260101_120000.json", "_xmp_protokoll_20251231_235959.json"}));
+}
+
+Bewertung entschieden(const fs::path& bild, Entscheidung e, bool raus = false) {
+    Bewertung b = aufnahme(bild, {}, raus);
+    b.entscheidung = e;
+    return b;
+}
+
+// Picks, stars and labels reach another tool (exiftool reads them) on unmarked shots too; a
+// reject's rating wins over stars; a shot with nothing to hand on gets nothing; what is written
+// reads back as the same decision; and the undo takes it all back byte for byte.
+TEST_F(Xmp, DecisionsAreHandedOnReadBackAndUndone) {
+    EXIFTOOL_NOETIG();
+    struct Fall {
+        const char* name;
+        Entscheidung e;
+        bool raus;
+        json erwartet;  // the tags exiftool reads, without the writer's stamp
+    };
+    const Fall faelle[] = {
+        {"pick",
+         {Wahl::Behalten, {}, Farbe::Keine},
+         false,
+         {{"XMP-xmpDM:Pick", 1}, {"XMP-digiKam:PickLabel", 3}}},
+        {"stars", {Wahl::Offen, 4, Farbe::Keine}, false, {{"XMP-xmp:Rating", 4}}},
+        {"no stars by hand", {Wahl::Offen, 0, Farbe::Keine}, false, {{"XMP-xmp:Rating", 0}}},
+        {"pick, stars, label",
+         {Wahl::Behalten, 5, Farbe::Gelb},
+         false,
+         {{"XMP-xmpDM:Pick", 1},
+          {"XMP-digiKam:PickLabel", 3},
+          {"XMP-xmp:Rating", 5},
+          {"XMP-xmp:Label", "Yellow"},
+          {"XMP-digiKam:ColorLabel", 3}}},
+        {"marked, rated, labelled",
+         {Wahl::Offen, 5, Farbe::Blau},
+         true,
+         {{"XMP-xmp:Rating", -1},
+          {"XMP-digiKam:PickLabel", 1},
+          {"XMP-xmpDM:Pick", -1},
+          {"XMP-xmpDM:Good", false},
+          {"XMP-xmp:Label", "Blue"},
+          {"XMP-digiKam:ColorLabel", 5}}},
+        {"label only",
+         {Wahl::Offen, {}, Farbe::Rot},
+         false,
+         {{"XMP-xmp:Label", "Red"}, {"XMP-digiKam:ColorLabel", 1}}},
+        {"green",
+         {Wahl::Offen, {}, Farbe::Gruen},
+         false,
+         {{"XMP-xmp:Label", "Green"}, {"XMP-digiKam:ColorLabel", 4}}},
+    };
+    std::vector<Bewertung> alle;
+    for (const Fall& f : faelle)
+        alle.push_back(entschieden(datei(std::string(f.name) + ".jpg"), f.e, f.raus));
+    alle.push_back(aufnahme(datei("offen.jpg"), {}, false));
+    const auto vorher = inhalt(basis);
+
+    const auto e = xmp_markieren(alle, basis);
+    ASSERT_TRUE(e.status.ok()) << e.status.text();
+    EXPECT_TRUE(e.probleme.empty());
+    EXPECT_EQ(e.aufnahmen, 7);
+    EXPECT_EQ(e.entschieden, 7);
+    EXPECT_EQ(e.angelegt, 7);
+    EXPECT_FALSE(fs::exists(basis / "offen.xmp")) << "nothing to hand on";
+
+    std::vector<Bewertung> gelesen = alle;
+    xmp_fremd_lesen(gelesen);
+    for (std::size_t i = 0; i < std::size(faelle); ++i) {
+        const Fall& f = faelle[i];
+        SCOPED_TRACE(f.name);
+        json tags = testhilfe::xmp_tags(basis / (std::string(f.name) + ".xmp"));
+        tags.erase("XMP-x:XMPToolkit");
+        EXPECT_EQ(tags, f.erwartet) << tags.dump();
+        Entscheidung zurueck = f.e;
+        if (f.raus) zurueck = {Wahl::Aussortieren, {}, f.e.farbe};
+        EXPECT_EQ(gelesen[i].fremd, zurueck);
+    }
+    EXPECT_EQ(gelesen.back().fremd, Entscheidung{});
+
+    const auto r = protokoll_zuruecknehmen(e.protokoll);
+    EXPECT_EQ(r.anzahl, 7);
+    EXPECT_EQ(inhalt(basis), vorher);
+}
+
+// A pick on another editor's sidecar keeps all its entries and takes back an earlier reject of
+// ours; undoing both runs, newest first, brings back the very bytes.
+TEST_F(Xmp, PickOnAnotherEditorsSidecarTakesBackOurRejectAndKeepsTheRest) {
+    EXIFTOOL_NOETIG();
+    const auto dt = datei("IMG_0001.CR3");
+    const auto dt_xmp = datei("IMG_0001.CR3.xmp", DARKTABLE);
+    const json vorher_tags = testhilfe::xmp_tags(dt_xmp);
+    const std::string vorher = lesen(dt_xmp);
+
+    const auto abgelehnt = xmp_markieren({aufnahme(dt)}, basis);
+    ASSERT_EQ(abgelehnt.geaendert, 1);
+    const std::string markiert = lesen(dt_xmp);
+    const auto gewaehlt = xmp_markieren({entschieden(dt, {Wahl::Behalten, {}, Farbe::Rot})}, basis);
+    ASSERT_EQ(gewaehlt.geaendert, 1);
+    EXPECT_EQ(gewaehlt.entschieden, 1);
+
+    json tags = testhilfe::xmp_tags(dt_xmp);
+    EXPECT_EQ(tags.value("XMP-xmpDM:Pick", json()), 1);
+    EXPECT_EQ(tags.value("XMP-digiKam:PickLabel", json()), 3);
+    EXPECT_EQ(tags.value("XMP-xmp:Label", json()), "Red");
+    EXPECT_FALSE(tags.contains("XMP-xmp:Rating")) << "the reject's rating went with it";
+    EXPECT_FALSE(tags.contains("XMP-xmpDM:Good"));
+    for (const char* weg : {"XMP-xmpDM:Pick", "XMP-digiKam:PickLabel", "XMP-xmp:Label",
+                            "XMP-digiKam:ColorLabel", "XMP-x:XMPToolkit"})
+        tags.erase(weg);
+    json erwartet = vorher_tags;
+    erwartet.erase("XMP-xmp:Rating");  // darktable's 3 stars were replaced by our reject before
+    erwartet.erase("XMP-x:XMPToolkit");
+    EXPECT_EQ(tags.dump(2), erwartet.dump(2));
+
+    ASSERT_EQ(protokoll_zuruecknehmen(gewaehlt.protokoll).anzahl, 1);
+    EXPECT_EQ(lesen(dt_xmp), markiert);
+    ASSERT_EQ(protokoll_zuruecknehmen(abgelehnt.protokoll).anzahl, 1);
+    EXPECT_EQ(lesen(dt_xmp), vorher);
+}
+
+// What other programs wrote shows as the shot's foreign decision, in either naming; sidecars
+// that cannot be read are passed over.
+TEST_F(Xmp, ForeignDecisionsAreReadFromEitherNaming) {
+    auto sidecar = [](const std::string& felder) {
+        return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/"
+               "1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+               "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+               "xmlns:xmpDM=\"http://ns.adobe.com/xmp/1.0/DynamicMedia/\" "
+               "xmlns:digiKam=\"http://www.digikam.org/ns/1.0/\" " +
+               felder + "/></rdf:RDF></x:xmpmeta>";
+    };
+    struct Fall {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> begleiter;  // name, content
+        Entscheidung erwartet;
+    };
+    const std::vector<Fall> faelle = {
+        {"lightroom, German label", {{"a.xmp", ADOBE}}, {Wahl::Offen, {}, Farbe::Rot}},
+        {"darktable, full naming", {{"a.jpg.XMP", DARKTABLE}}, {Wahl::Offen, 3, Farbe::Keine}},
+        {"digikam",
+         {{"a.xmp", sidecar("digiKam:PickLabel=\"3\" digiKam:ColorLabel=\"5\"")}},
+         {Wahl::Behalten, {}, Farbe::Blau}},
+        {"rating -1 is a reject",
+         {{"a.xmp", sidecar("xmp:Rating=\"-1\" xmpDM:pick=\"1\"")}},
+         {Wahl::Aussortieren, {}, Farbe::Keine}},
+        {"unknown label, odd rating",
+         {{"a.xmp", sidecar("xmp:Label=\"Purple\" xmp:Rating=\"2.5\" digiKam:ColorLabel=\"1\"")}},
+         {}},
+        {"each value from the first that has one",
+         {{"a.jpg.xmp", sidecar("xmp:Rating=\"2\"")},
+          {"a.xmp", sidecar("xmp:Rating=\"5\" xmp:Label=\"Green\"")}},
+         {Wahl::Offen, 2, Farbe::Gruen}},
+        {"broken ones passed over",
+         {{"a.xmp", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF"}, {"a.jpg.xmp", "kein XMP"}},
+         {}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        fs::remove_all(basis);
+        fs::create_directories(basis);
+        std::vector<Bewertung> b{aufnahme(datei("a.jpg"))};
+        for (const auto& [name, text] : f.begleiter) datei(name, text);
+        const auto vorher = inhalt(basis);
+        xmp_fremd_lesen(b);
+        EXPECT_EQ(b[0].fremd, f.erwartet);
+        EXPECT_EQ(inhalt(basis), vorher) << "read only";
+    }
+#ifndef _WIN32
+    // A link named like a sidecar is not followed.
+    fs::remove_all(basis);
+    fs::create_directories(basis);
+    std::vector<Bewertung> b{aufnahme(datei("a.jpg"))};
+    fs::create_symlink(datei("ziel.txt", sidecar("xmp:Rating=\"4\"")), basis / "a.xmp");
+    xmp_fremd_lesen(b);
+    EXPECT_EQ(b[0].fremd, Entscheidung{});
+#endif
 }
 
 TEST(XmpText, Sha256OfTheStandardVectors) {

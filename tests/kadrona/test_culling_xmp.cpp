@@ -106,6 +106,40 @@ TEST_F(XmpGui, MarkiertFragtMeldetUndDerLaufLaesstSichZuruecknehmen) {
     EXPECT_EQ(begleiter(o), vorher);
 }
 
+// A shot kept by hand hands on its pick and stars without being marked; the question counts the
+// marked ones, which it calls rejects.
+TEST_F(XmpGui, EntscheidungenUnmarkierterAufnahmenGehenMit) {
+    const fs::path o = shooting();
+    lauf()->laeufer_setzen(
+        [](const culling::Pruefauftrag& auftrag, culling::Fortschritt, culling::Abbruch) {
+            std::vector<culling::Bewertung> alle(auftrag.aufnahmen.size());
+            for (size_t i = 0; i < alle.size(); ++i) alle[i].aufnahme = auftrag.aufnahmen[i];
+            alle[1].entscheidung = {culling::Wahl::Behalten, 4, culling::Farbe::Keine};
+            alle[2].aussortieren = true;
+            return culling::Pruefergebnis{alle};
+        });
+    pruefen(o);
+    std::string gewaehlt, raus;
+    for (const culling::Bewertung& b : bewertungen()) {
+        const std::string name = b.aufnahme.bild.stem().string() + ".xmp";
+        if (b.entscheidung.wahl == culling::Wahl::Behalten) gewaehlt = name;
+        if (b.aussortieren) raus = name;
+    }
+    ASSERT_FALSE(gewaehlt.empty());
+    ASSERT_FALSE(raus.empty());
+    dienste.meldungen.clear();
+
+    QTest::mouseClick(knopf("btn_xmp"), Qt::LeftButton);
+    ASSERT_EQ(dienste.meldungen.size(), 2u);
+    EXPECT_EQ(dienste.meldungen[0].text.rfind("1 Aufnahmen in ihren XMP-Begleitdateien", 0), 0u)
+        << dienste.meldungen[0].text;
+    const auto nachher = begleiter(o);
+    ASSERT_EQ(nachher.size(), 2u) << "the undecided, unmarked shots get nothing";
+    EXPECT_NE(nachher.at(gewaehlt).find("xmpDM:pick=\"1\""), std::string::npos);
+    EXPECT_NE(nachher.at(gewaehlt).find("xmp:Rating=\"4\""), std::string::npos);
+    EXPECT_NE(nachher.at(raus).find("xmp:Rating=\"-1\""), std::string::npos);
+}
+
 TEST_F(XmpGui, OhneLaufOhneMarkeOderMitNeinGeschiehtNichts) {
     const fs::path o = shooting();
     ordner_setzen(o);

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "culling/entscheidung.h"
 
 namespace culling::detail {
 
@@ -14,7 +18,7 @@ void exiv2_vorbereiten();
 
 enum class XmpAusgang {
     Geaendert,      // neu holds the sidecar with the marks
-    SchonMarkiert,  // all four marks were already there: nothing to write
+    SchonMarkiert,  // every mark was already there: nothing to write
     KeinXmp,        // not an XMP packet, or one the toolkit cannot read
     Namensraum,     // writing it back would change a namespace of someone else's entries
     ZuGross,        // too many entries (xmp_zu_gross): the merge would take too long
@@ -38,11 +42,33 @@ inline bool xmp_zu_gross(std::string_view text) {
     return k.gesamt > XMP_KNOTEN_HOECHSTENS || k.geschwister > XMP_GESCHWISTER_HOECHSTENS;
 }
 
-// Sets xmp:Rating -1, digiKam:PickLabel 1, xmpDM:pick -1 and xmpDM:good False in an existing
-// sidecar's text and keeps every other entry.
-XmpAusgang xmp_ablehnen(std::string_view alt, std::string& neu);
-// A new sidecar holding only the four marks; empty if the toolkit fails.
-std::string xmp_neu();
+// One entry to write, as Exiv2 names it ("Xmp.xmp.Rating"). Without a value the entry is removed
+// where it holds weg_wenn (a pick takes back an earlier reject) and left as it is otherwise.
+struct XmpMarke {
+    std::string schluessel;
+    std::optional<std::string> wert;
+    std::string weg_wenn;
+    bool operator==(const XmpMarke&) const = default;
+};
+using XmpMarken = std::vector<XmpMarke>;
+
+// What a shot hands on. A reject: xmp:Rating -1, digiKam:PickLabel 1, xmpDM:pick -1 and
+// xmpDM:good False (the rating wins over stars). A pick: xmpDM:pick 1 and digiKam:PickLabel 3,
+// and a reject's rating and xmpDM:good go. Stars: xmp:Rating 0 to 5. A label: xmp:Label
+// ("Red" …) and digiKam:ColorLabel (digiKam's numbering: 1 red, 3 yellow, 4 green, 5 blue).
+// Empty when there is nothing to hand on.
+XmpMarken xmp_marken(bool ablehnen, const Entscheidung& entscheidung);
+
+// Merges the marks into an existing sidecar's text and keeps every other entry.
+XmpAusgang xmp_uebertragen(std::string_view alt, const XmpMarken& marken, std::string& neu);
+// A new sidecar holding only the marks; empty if the toolkit fails.
+std::string xmp_neu(const XmpMarken& marken);
+
+// What a sidecar says about a shot: xmp:Rating -1 is a reject, 0 to 5 are stars; the label from
+// xmp:Label (English or German colour names) or digiKam:ColorLabel; a pick or reject from
+// xmpDM:pick or digiKam:PickLabel. None when the text is no XMP the toolkit reads or is too big;
+// empty, without parsing, when it names none of those entries.
+std::optional<Entscheidung> xmp_lesen(std::string_view text);
 
 // Optional byte-order mark, XML declaration, comments and packet header, then x:xmpmeta or
 // rdf:RDF: the shapes XMP sidecars take.

@@ -134,13 +134,20 @@ void Aktionen::xmp_markieren() {
         raus.push_back(bewertungen[i]);
         raus.back().aussortieren = true;
     }
+    const long long markiert = static_cast<long long>(raus.size());
+    // Unmarked shots hand on the photographer's pick, stars and label, never a reject.
+    for (size_t i = 0; i < bewertungen.size(); ++i)
+        if (!ergebnisse_.markiert(i) && !bewertungen[i].entscheidung.leer()) {
+            raus.push_back(bewertungen[i]);
+            raus.back().aussortieren = false;
+        }
     if (raus.empty()) {
         dienste_.information(_fenster(), QT("a_xmp_titel"), QT("a_nichts_markiert"));
         return;
     }
     if (!dienste_.frage(_fenster(), QT("a_xmp_titel"),
-                        QT("a_xmp_frage", {{"aufnahmen", static_cast<long long>(raus.size())},
-                                           {"beispiel", einstellungen_.xmp_beispiel()}})))
+                        QT("a_xmp_frage",
+                           {{"aufnahmen", markiert}, {"beispiel", einstellungen_.xmp_beispiel()}})))
         return;
 
     const culling::XmpErgebnis ergebnis =
