@@ -7,6 +7,7 @@
 #include "culling/aufnahme.h"
 #include "culling/gesichtsnetz.h"
 #include "culling/pruefung.h"
+#include "culling/urteil.h"
 #include "kadrona/culling_tab/aktionen.h"
 #include "kadrona/culling_tab/aktionsleiste.h"
 #include "kadrona/culling_tab/einstellungen.h"
@@ -85,6 +86,7 @@ void CullingTab::_verbinden() {
     connect(liste_, &ErgebnisListe::ergebnis_gewaehlt, this, [this](std::size_t index) {
         vorschau_->aufnahme_zeigen(modell_->bewertungen()[index]);
     });
+    _vorschau_verbinden();
 
     connect(leiste_, &Aktionsleiste::umschalten_verlangt, liste_,
             &ErgebnisListe::markierung_umschalten);
@@ -95,6 +97,30 @@ void CullingTab::_verbinden() {
     connect(leiste_, &Aktionsleiste::vermerken_verlangt, aktionen_, &Aktionen::ordner_vermerken);
     connect(aktionen_, &Aktionen::verschoben, this, &CullingTab::pruefung_starten);
     connect(aktionen_, &Aktionen::model_vermerkt, this, &CullingTab::model_vermerkt);
+}
+
+// The loupe: the folder's median for the face strip, the neighbours in the list fetched ahead,
+// and its keys on the whole tab.
+void CullingTab::_vorschau_verbinden() {
+    vorschau_->tasten_anbringen(this);
+    connect(modell_, &ErgebnisModell::gefuellt, this, [this] {
+        std::vector<culling::Messwerte> werte;
+        for (const auto& b : modell_->bewertungen())
+            if (!b.werte.hat_fehler()) werte.push_back(b.werte);
+        vorschau_->referenz_setzen(culling::median_schaerfe(werte));
+    });
+    connect(liste_, &ErgebnisListe::ergebnis_gewaehlt, this, [this](std::size_t index) {
+        const int zeilen = modell_->rowCount();
+        int zeile = -1;
+        for (int z = 0; z < zeilen && zeile < 0; ++z)
+            if (modell_->ergebnis_index(z) == index) zeile = z;
+        std::vector<std::filesystem::path> nachbarn;
+        for (int z : {zeile + 1, zeile - 1})
+            if (zeile >= 0 && z >= 0 && z < zeilen)
+                nachbarn.push_back(
+                    modell_->bewertungen()[modell_->ergebnis_index(z)].aufnahme.bild);
+        vorschau_->vorausladen(nachbarn);
+    });
 }
 
 void CullingTab::_ordner_geaendert() {

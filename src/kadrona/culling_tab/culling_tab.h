@@ -43,6 +43,7 @@ class CullingTab : public QWidget {
 
   private:
     void _verbinden();
+    void _vorschau_verbinden();
     // Results of another folder than the field names are never shown or acted on.
     void _ordner_geaendert();
 
