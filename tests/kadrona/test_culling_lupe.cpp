@@ -3,10 +3,12 @@
 #include <QPixmap>
 #include <QWheelEvent>
 
+#include <QStackedWidget>
 #include "culling_hilfen.h"
 #include "kadrona/culling_tab/bildlader.h"
 #include "kadrona/culling_tab/gesichtsleiste.h"
 #include "kadrona/culling_tab/lupe.h"
+#include "kadrona/culling_tab/vergleich.h"
 #include "kadrona/culling_tab/vorschau.h"
 
 namespace kadrona::test {
@@ -198,10 +200,100 @@ TEST_F(LupeTest, GesichtsleisteEinAusschnittJeGesichtSonstDieBildmitte) {
     auto ohne = bewertung(tmp / "mitte.png", 50);
     vorschau->aufnahme_zeigen(ohne);
     ASSERT_TRUE(warten([&] { return leiste->anzahl() == 1; }, 10000));
+    // Only the new crop is on show, though the old ones are deleted later.
+    auto sichtbar = [&] {
+        int n = 0;
+        for (auto* bild : leiste->findChildren<QLabel*>())
+            n += bild->objectName().startsWith("lbl_gesicht_") && bild->isVisibleTo(leiste);
+        return n;
+    };
+    EXPECT_TRUE(warten([&] { return sichtbar() == 1; }, 2000)) << sichtbar();
     const QImage& crop = leiste->ausschnitte()[0].bild;
     EXPECT_EQ(crop.width(), crop.height());
     for (const QPoint p : {QPoint(0, 0), QPoint(crop.width() - 1, crop.height() - 1)})
         EXPECT_EQ(crop.pixelColor(p), QColor(200, 0, 0));
+}
+
+// A burst of five frames (the fourth the best) and two shots of their own, as the list shows
+// them.
+struct VergleichTest : CullingGui {
+    void SetUp() override {
+        CullingGui::SetUp();
+        fenster->resize(1320, 860);
+        const fs::path o = ordner("serie");
+        std::vector<culling::Bewertung> liste;
+        for (int i = 0; i < 7; ++i) {
+            const std::string name = "s_" + std::to_string(i) + ".png";
+            // Other sizes per frame: the shared view is in shares of the picture.
+            fx::bild_schreiben(o / name, detailbild(i, false, 400 + 40 * i, 300 + 20 * i));
+            liste.push_back(bewertung(o / name, 100.0 + 10 * i));
+            liste.back().serie = i < 5 ? 1 : 0;
+        }
+        liste[3].serie_beste = true;
+        ergebnisse_zeigen(liste);
+    }
+    Vergleich* vergleich() const { return w<Vergleich>("vergleich"); }
+    bool offen() const { return w<QStackedWidget>("stapel")->currentWidget() == vergleich(); }
+    std::size_t aktuell() const { return modell()->ergebnis_index(tree()->currentIndex().row()); }
+};
+
+TEST_F(VergleichTest, SerieMitDerBestenVorneSynchronBlaetternUndZurueck) {
+    tree()->setCurrentIndex(modell()->index(0, 0));
+    tab->vergleich_umschalten();
+    ASSERT_TRUE(offen());
+    // Four panes at this width, the best first, then the others in list order from the one
+    // selected.
+    ASSERT_EQ(vergleich()->panes(), 4);
+    EXPECT_EQ(vergleich()->gezeigt(), (std::vector<std::size_t>{3, 0, 1, 2}));
+    EXPECT_TRUE(finde<QLabel>(vergleich(), "lbl_pane_0")->text().contains("★ s_3.png"));
+    EXPECT_TRUE(finde<QLabel>(vergleich(), "lbl_pane_1")->text().contains("77 % des Serienbesten"));
+
+    // A zoom in one pane is the zoom of all.
+    auto* zweite = vergleich()->lupe(2);
+    ASSERT_TRUE(warten([&] { return !zweite->pixmap().isNull(); }, 10000));
+    zweite->zoomen(3.0, QPointF(zweite->width() * 0.3, zweite->height() * 0.6));
+    ASSERT_TRUE(zweite->gezoomt());
+    for (int i = 0; i < vergleich()->panes(); ++i)
+        EXPECT_EQ(vergleich()->lupe(i)->ansicht(), zweite->ansicht()) << i;
+
+    // The arrows page the others past the pinned best; the new frame is the list's row.
+    QTest::keyClick(vergleich(), Qt::Key_Right);
+    EXPECT_EQ(vergleich()->gezeigt(), (std::vector<std::size_t>{3, 1, 2, 4}));
+    EXPECT_EQ(aktuell(), 4u);
+    QTest::keyClick(vergleich(), Qt::Key_Right);  // at the end: stays
+    EXPECT_EQ(vergleich()->gezeigt(), (std::vector<std::size_t>{3, 1, 2, 4}));
+    QTest::keyClick(vergleich(), Qt::Key_Left);
+    EXPECT_EQ(vergleich()->gezeigt(), (std::vector<std::size_t>{3, 0, 1, 2}));
+    EXPECT_EQ(aktuell(), 0u);
+    // The view stays with the frames that came in.
+    for (int i = 0; i < vergleich()->panes(); ++i)
+        EXPECT_EQ(vergleich()->lupe(i)->ansicht(), zweite->ansicht()) << i;
+
+    // A mark set on the list's row shows in its pane.
+    liste()->markierung_umschalten();
+    EXPECT_TRUE(finde<QLabel>(vergleich(), "lbl_pane_1")->text().endsWith("markiert"));
+
+    QTest::keyClick(vergleich(), Qt::Key_Escape);
+    EXPECT_FALSE(offen());
+}
+
+TEST_F(VergleichTest, OhneSerieDieGewaehltenZeilenNebeneinander) {
+    auto zeile = [&](std::size_t index) {
+        for (int z = 0; z < modell()->rowCount(); ++z)
+            if (modell()->ergebnis_index(z) == index) return z;
+        return -1;
+    };
+    zeilen_waehlen({zeile(6), zeile(5)});
+    tab->vergleich_umschalten();
+    ASSERT_TRUE(offen());
+    EXPECT_EQ(vergleich()->panes(), 2);
+    EXPECT_EQ(vergleich()->gezeigt(), (std::vector<std::size_t>{5, 6}));
+    tab->vergleich_umschalten();
+    EXPECT_FALSE(offen());
+    // One row alone has nothing to compare with.
+    zeilen_waehlen({zeile(5)});
+    tab->vergleich_umschalten();
+    EXPECT_FALSE(offen());
 }
 
 }  // namespace

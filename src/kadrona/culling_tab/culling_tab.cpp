@@ -1,6 +1,9 @@
 #include "kadrona/culling_tab/culling_tab.h"
 
+#include <QItemSelectionModel>
+#include <QShortcut>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -15,6 +18,7 @@
 #include "kadrona/culling_tab/ergebnis_modell.h"
 #include "kadrona/culling_tab/laufleiste.h"
 #include "kadrona/culling_tab/laufsteuerung.h"
+#include "kadrona/culling_tab/vergleich.h"
 #include "kadrona/culling_tab/vorschau.h"
 #include "kadrona/dienste.h"
 #include "kadrona/gui_gemeinsam.h"
@@ -42,7 +46,12 @@ CullingTab::CullingTab(Dienste& dienste, Kartei& kartei, std::filesystem::path s
     teiler->setStretchFactor(0, 3);
     teiler->setStretchFactor(1, 2);
     teiler->setSizes({3 * 460 / 2, 460});
-    layout->addWidget(teiler, 1);
+    // The compare view takes the place of list and preview while it is up.
+    stapel_ = benannt(new QStackedWidget(this), "stapel");
+    stapel_->addWidget(teiler);
+    vergleich_ = new Vergleich(*modell_, *vorschau_->lader(), stapel_);
+    stapel_->addWidget(vergleich_);
+    layout->addWidget(stapel_, 1);
 
     leiste_ = new Aktionsleiste(this);
     layout->addWidget(leiste_);
@@ -120,7 +129,58 @@ void CullingTab::_vorschau_verbinden() {
                 nachbarn.push_back(
                     modell_->bewertungen()[modell_->ergebnis_index(z)].aufnahme.bild);
         vorschau_->vorausladen(nachbarn);
+        gewaehlt_ = index;
     });
+
+    auto* c = new QShortcut(QKeySequence(Qt::Key_C), this);
+    c->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(c, &QShortcut::activated, this, &CullingTab::vergleich_umschalten);
+    connect(vorschau_, &Vorschau::vergleich_verlangt, this, &CullingTab::vergleich_umschalten);
+    connect(vergleich_, &Vergleich::schliessen_verlangt, this, &CullingTab::vergleich_umschalten);
+    connect(vergleich_, &Vergleich::aktiv_gewaehlt, this,
+            [this](std::size_t index) { liste_->ergebnis_waehlen(index); });
+    connect(modell_, &ErgebnisModell::gefuellt, vergleich_, &Vergleich::beschriften);
+    connect(modell_, &ErgebnisModell::gefuellt, this, [this] {
+        if (modell_->rowCount() == 0 && stapel_->currentWidget() == vergleich_)
+            vergleich_umschalten();
+    });
+}
+
+void CullingTab::vergleich_umschalten() {
+    if (stapel_->currentWidget() == vergleich_) {
+        stapel_->setCurrentIndex(0);
+        liste_->setFocus();
+        return;
+    }
+    const auto& alle = modell_->bewertungen();
+    if (!gewaehlt_ || *gewaehlt_ >= alle.size()) return;
+    // The selected shot's series, in list order, its best pinned; without one the rows selected.
+    std::vector<std::size_t> indizes;
+    std::optional<std::size_t> beste;
+    const int serie = alle[*gewaehlt_].serie;
+    if (serie != 0) {
+        for (int z = 0; z < modell_->rowCount(); ++z) {
+            const std::size_t i = modell_->ergebnis_index(z);
+            if (alle[i].serie != serie) continue;
+            indizes.push_back(i);
+            if (alle[i].serie_beste) beste = i;
+        }
+    } else {
+        for (const QModelIndex& zeile : liste_->selectionModel()->selectedRows())
+            indizes.push_back(modell_->ergebnis_index(zeile.row()));
+        std::sort(indizes.begin(), indizes.end(),
+                  [this](std::size_t a, std::size_t b) { return _zeile(a) < _zeile(b); });
+    }
+    if (indizes.size() < 2) return;
+    stapel_->setCurrentWidget(vergleich_);
+    vergleich_->zeigen(std::move(indizes), beste, *gewaehlt_);
+    vergleich_->setFocus();
+}
+
+int CullingTab::_zeile(std::size_t index) const {
+    for (int z = 0; z < modell_->rowCount(); ++z)
+        if (modell_->ergebnis_index(z) == index) return z;
+    return -1;
 }
 
 void CullingTab::_ordner_geaendert() {
@@ -128,6 +188,7 @@ void CullingTab::_ordner_geaendert() {
     if (ordner && einstellungen_->nennt_ordner(*ordner)) return;
     modell_->leeren();
     vorschau_->leeren();
+    gewaehlt_.reset();
 }
 
 void CullingTab::pruefung_starten() {

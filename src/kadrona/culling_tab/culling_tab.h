@@ -3,9 +3,13 @@
 #pragma once
 
 #include <QWidget>
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 
 #include "kadrona/vorlieben.h"
+
+class QStackedWidget;
 
 namespace kadrona {
 
@@ -18,6 +22,7 @@ class ErgebnisModell;
 class Kartei;
 class Laufleiste;
 class Laufsteuerung;
+class Vergleich;
 class Vorschau;
 
 class CullingTab : public QWidget {
@@ -32,6 +37,8 @@ class CullingTab : public QWidget {
     void pruefung_starten();
     // Asks a running check to stop, as closing the window does.
     void lauf_abbrechen();
+    // C: the selected shot's series (or the selected rows) side by side, or back from there.
+    void vergleich_umschalten();
 
     // The settings remembered between starts.
     CullingVorlieben vorlieben() const;
@@ -44,6 +51,8 @@ class CullingTab : public QWidget {
   private:
     void _verbinden();
     void _vorschau_verbinden();
+    // The table row showing this result; -1 when none does.
+    int _zeile(std::size_t index) const;
     // Results of another folder than the field names are never shown or acted on.
     void _ordner_geaendert();
 
@@ -59,6 +68,10 @@ class CullingTab : public QWidget {
     Vorschau* vorschau_ = nullptr;
     Aktionsleiste* leiste_ = nullptr;
     Aktionen* aktionen_ = nullptr;
+    QStackedWidget* stapel_ = nullptr;
+    Vergleich* vergleich_ = nullptr;
+    // The result the list selected last.
+    std::optional<std::size_t> gewaehlt_;
 };
 
 }  // namespace kadrona

@@ -111,9 +111,15 @@ QString Gesichtsleiste::_unterschrift(std::size_t nummer) const {
 }
 
 void Gesichtsleiste::_zeigen(std::vector<Ausschnitt> ausschnitte) {
+    // Out of the layout at once: the deletion waits for the event loop.
     for (QLabel* bild : bilder_) {
-        if (auto* text = bild->property("unterschrift").value<QLabel*>()) text->deleteLater();
-        bild->deleteLater();
+        for (QWidget* weg : {static_cast<QWidget*>(bild->property("unterschrift").value<QLabel*>()),
+                             static_cast<QWidget*>(bild)}) {
+            if (!weg) continue;
+            layout_->removeWidget(weg);
+            weg->hide();
+            weg->deleteLater();
+        }
     }
     bilder_.clear();
     ausschnitte_ = std::move(ausschnitte);

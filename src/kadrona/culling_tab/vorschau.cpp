@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -44,6 +45,8 @@ Vorschau::Vorschau(QWidget* eltern) : QWidget(eltern) {
     schalter->addWidget(boxen_);
     schalter->addWidget(gesichter_);
     schalter->addStretch(1);
+    vergleich_ = benannt(new QPushButton(this), "btn_vergleichen");
+    schalter->addWidget(vergleich_);
     layout->addLayout(schalter);
 
     auto* mitte = new QHBoxLayout;
@@ -69,6 +72,7 @@ Vorschau::Vorschau(QWidget* eltern) : QWidget(eltern) {
         if (!folgen_setzt_) gesicht_folgen_ = false;
     });
     connect(lader_, &Bildlader::geladen, this, &Vorschau::_geladen);
+    connect(vergleich_, &QPushButton::clicked, this, &Vorschau::vergleich_verlangt);
     connect(leiste_, &Gesichtsleiste::hinsehen_verlangt, this, [this](QPointF punkt) {
         gesicht_folgen_ = false;
         lupe_->hinsehen(punkt);
@@ -77,6 +81,7 @@ Vorschau::Vorschau(QWidget* eltern) : QWidget(eltern) {
     auto beschriften = [this] {
         boxen_->setText(QT("l_boxen"));
         gesichter_->setText(QT("l_gesichter"));
+        vergleich_->setText(QT("l_vergleich"));
         // A shown picture stays; otherwise the caption in the new language. The details keep
         // the language they were written in.
         if (!bild_) lupe_->setText(QT("a_vorschau"));
@@ -104,6 +109,18 @@ void Vorschau::aufnahme_zeigen(const culling::Bewertung& bewertung) {
     _details_zeigen(bewertung);
     bewertung_ = bewertung;
     pfad_ = pfad_name(bewertung.aufnahme.bild);
+    wartet_ = !isVisible() && window()->isVisible();
+    if (!wartet_) _bild_zeigen();
+}
+
+void Vorschau::showEvent(QShowEvent* ereignis) {
+    QWidget::showEvent(ereignis);
+    if (wartet_ && bewertung_) _bild_zeigen();
+    wartet_ = false;
+}
+
+void Vorschau::_bild_zeigen() {
+    const culling::Bewertung& bewertung = *bewertung_;
     // Fetched ahead while stepping; a cold cache decodes the fitted picture here, reduced.
     const QImage passend = lader_->jetzt_laden(bewertung.aufnahme.bild, _breite(), _hoehe());
     bild_.reset();
@@ -157,6 +174,7 @@ void Vorschau::boxen_zeigen(std::vector<QRectF> boxen) {
 }
 
 void Vorschau::leeren() {
+    wartet_ = false;
     bild_.reset();
     bewertung_.reset();
     pfad_.clear();

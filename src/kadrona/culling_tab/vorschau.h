@@ -13,6 +13,7 @@
 #include "culling/durchlauf.h"
 
 class QCheckBox;
+class QPushButton;
 class QLabel;
 
 namespace kadrona {
@@ -58,7 +59,15 @@ class Vorschau : public QWidget {
     Gesichtsleiste* gesichtsleiste() const { return leiste_; }
     Bildlader* lader() const { return lader_; }
 
+  signals:
+    // The compare button.
+    void vergleich_verlangt();
+
+  protected:
+    void showEvent(QShowEvent* ereignis) override;
+
   private:
+    void _bild_zeigen();
     void _details_zeigen(const culling::Bewertung& bewertung);
     void _volles_bild_holen();
     void _geladen(const QString& pfad, int breite, int hoehe);
@@ -71,6 +80,9 @@ class Vorschau : public QWidget {
     Gesichtsleiste* leiste_ = nullptr;
     QCheckBox* boxen_ = nullptr;
     QCheckBox* gesichter_ = nullptr;
+    QPushButton* vergleich_ = nullptr;
+    // A shot chosen while hidden (the compare view is up) is loaded when the preview shows.
+    bool wartet_ = false;
     QLabel* details_ = nullptr;
     // Held while it is shown.
     std::optional<QImage> bild_;
