@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include "culling_hilfen.h"
 #include "kadrona/culling_tab/bildlader.h"
+#include "kadrona/culling_tab/filmstreifen.h"
 #include "kadrona/culling_tab/gesichtsleiste.h"
 #include "kadrona/culling_tab/lupe.h"
 #include "kadrona/culling_tab/vergleich.h"
@@ -294,6 +295,38 @@ TEST_F(VergleichTest, OhneSerieDieGewaehltenZeilenNebeneinander) {
     zeilen_waehlen({zeile(5)});
     tab->vergleich_umschalten();
     EXPECT_FALSE(offen());
+}
+
+TEST_F(VergleichTest, FilmstreifenFolgtDerListeUndWaehltInIhr) {
+    auto* streifen = w<Filmstreifen>("filmstreifen");
+    auto* film = streifen->film();
+    ASSERT_EQ(film->rowCount(), modell()->rowCount());
+    // Every row's thumbnail, made off the GUI thread into the data folder's cache.
+    EXPECT_TRUE(warten(
+        [&] {
+            for (int z = 0; z < film->rowCount(); ++z)
+                if (film->index(z).data(Qt::DecorationRole).value<QPixmap>().isNull()) return false;
+            return true;
+        },
+        20000));
+    EXPECT_FALSE(fs::is_empty(tmp / "daten" / "miniaturen"));
+    for (int z = 0; z < film->rowCount(); ++z) {
+        const std::size_t i = modell()->ergebnis_index(z);
+        EXPECT_EQ(film->index(z).data(FilmModell::Index).toULongLong(), i);
+        EXPECT_EQ(film->index(z).data(FilmModell::Beste).toBool(), i == 3);
+    }
+
+    // A click selects the row in the list; a mark set there shows on the strip.
+    const QModelIndex dritte = film->index(2);
+    QTest::mouseClick(streifen->viewport(), Qt::LeftButton, {},
+                      streifen->visualRect(dritte).center());
+    EXPECT_EQ(tree()->currentIndex().row(), 2);
+    liste()->markierung_umschalten();
+    EXPECT_TRUE(film->index(2).data(FilmModell::Markiert).toBool());
+    EXPECT_FALSE(film->index(1).data(FilmModell::Markiert).toBool());
+    // The list moving on moves the strip.
+    tree()->setCurrentIndex(modell()->index(5, 0));
+    EXPECT_EQ(streifen->currentIndex().row(), 5);
 }
 
 }  // namespace

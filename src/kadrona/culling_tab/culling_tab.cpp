@@ -9,6 +9,7 @@
 
 #include "culling/aufnahme.h"
 #include "culling/gesichtsnetz.h"
+#include "culling/miniaturen.h"
 #include "culling/pruefung.h"
 #include "culling/urteil.h"
 #include "kadrona/culling_tab/aktionen.h"
@@ -16,6 +17,7 @@
 #include "kadrona/culling_tab/einstellungen.h"
 #include "kadrona/culling_tab/ergebnis_liste.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
+#include "kadrona/culling_tab/filmstreifen.h"
 #include "kadrona/culling_tab/laufleiste.h"
 #include "kadrona/culling_tab/laufsteuerung.h"
 #include "kadrona/culling_tab/vergleich.h"
@@ -52,6 +54,9 @@ CullingTab::CullingTab(Dienste& dienste, Kartei& kartei, std::filesystem::path s
     vergleich_ = new Vergleich(*modell_, *vorschau_->lader(), stapel_);
     stapel_->addWidget(vergleich_);
     layout->addWidget(stapel_, 1);
+    filmstreifen_ =
+        new Filmstreifen(*modell_, speicher_.parent_path() / culling::MINIATUREN_ORDNER, this);
+    layout->addWidget(filmstreifen_);
 
     leiste_ = new Aktionsleiste(this);
     layout->addWidget(leiste_);
@@ -140,6 +145,16 @@ void CullingTab::_vorschau_verbinden() {
     connect(vergleich_, &Vergleich::aktiv_gewaehlt, this,
             [this](std::size_t index) { liste_->ergebnis_waehlen(index); });
     connect(modell_, &ErgebnisModell::gefuellt, vergleich_, &Vergleich::beschriften);
+
+    // The filmstrip follows the list's rows and its selection, and selects in it.
+    connect(modell_, &ErgebnisModell::gefuellt, this, [this] {
+        filmstreifen_->film()->neu_lesen();
+        if (gewaehlt_) filmstreifen_->ergebnis_zeigen(*gewaehlt_);
+    });
+    connect(liste_, &ErgebnisListe::ergebnis_gewaehlt, filmstreifen_,
+            &Filmstreifen::ergebnis_zeigen);
+    connect(filmstreifen_, &Filmstreifen::ergebnis_gewaehlt, this,
+            [this](std::size_t index) { liste_->ergebnis_waehlen(index); });
     connect(modell_, &ErgebnisModell::gefuellt, this, [this] {
         if (modell_->rowCount() == 0 && stapel_->currentWidget() == vergleich_)
             vergleich_umschalten();

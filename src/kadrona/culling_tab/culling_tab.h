@@ -19,6 +19,7 @@ class Dienste;
 class Einstellungen;
 class ErgebnisListe;
 class ErgebnisModell;
+class Filmstreifen;
 class Kartei;
 class Laufleiste;
 class Laufsteuerung;
@@ -70,6 +71,7 @@ class CullingTab : public QWidget {
     Aktionen* aktionen_ = nullptr;
     QStackedWidget* stapel_ = nullptr;
     Vergleich* vergleich_ = nullptr;
+    Filmstreifen* filmstreifen_ = nullptr;
     // The result the list selected last.
     std::optional<std::size_t> gewaehlt_;
 };

@@ -38,6 +38,8 @@ Vergleich::Vergleich(const ErgebnisModell& modell, Bildlader& lader, QWidget* el
         auto* text = new QLabel(this);
         text->setObjectName(QString("lbl_pane_%1").arg(i));
         text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        // A long name must not make its column wider than the others.
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         raster_->addWidget(lupe, 0, i);
         raster_->addWidget(text, 1, i);
         raster_->setColumnStretch(i, 1);
@@ -181,7 +183,6 @@ void Vergleich::beschriften() {
         QStringList zeilen;
         QString name = ErgebnisModell::dateiname(b);
         if (beste_ && index == *beste_) name = QString::fromUtf8("★ ") + name;
-        zeilen << name;
         if (beste_ && !alle[*beste_].werte.hat_fehler() && alle[*beste_].werte.schaerfe() > 0 &&
             !b.werte.hat_fehler())
             zeilen << QT("v_anteil_beste",
@@ -189,7 +190,8 @@ void Vergleich::beschriften() {
         else
             zeilen << QT("v_schaerfe", {{"wert", b.werte.schaerfe()}});
         zeilen << (modell_.markiert(index) ? QT("v_markiert") : QT("v_behalten"));
-        texte_[i]->setText(zeilen.join("  ·  "));
+        texte_[i]->setText(name + "\n" + zeilen.join("  ·  "));
+        texte_[i]->setToolTip(name);
         // The active pane's caption stands out: the mark keys act on its shot.
         QString stil = modell_.markiert(index) ? QString("color: %1;").arg(FARBE_RAUS) : QString();
         if (index == aktiv_) stil += AKTIV;
