@@ -11,10 +11,11 @@ namespace kadrona {
 QImage bild_laden(const std::filesystem::path& pfad, int breite, int hoehe) {
     const auto geladen = culling::vorschau_laden(pfad, breite, hoehe);
     if (!geladen || geladen.wert().type() != CV_8UC3 || geladen.wert().empty()) return {};
-    const cv::Mat& rgb = geladen.wert();
-    return QImage(rgb.data, rgb.cols, rgb.rows, static_cast<qsizetype>(rgb.step),
-                  QImage::Format_RGB888)
-        .copy();
+    // The QImage holds the decoded pixels itself: no copy of 70 MB for a full 24-MP picture.
+    auto* rgb = new cv::Mat(geladen.wert());
+    return QImage(
+        rgb->data, rgb->cols, rgb->rows, static_cast<qsizetype>(rgb->step), QImage::Format_RGB888,
+        [](void* mat) { delete static_cast<cv::Mat*>(mat); }, rgb);
 }
 
 Bildlader::Bildlader(QObject* eltern, std::int64_t hoechstens)
@@ -42,26 +43,28 @@ std::optional<QImage> Bildlader::nehmen(const std::filesystem::path& pfad, int b
     return it.value();
 }
 
-void Bildlader::anfordern(const std::filesystem::path& pfad, int breite, int hoehe) {
+void Bildlader::anfordern(const std::filesystem::path& pfad, int breite, int hoehe, int vorrang) {
     const QString schluessel = _schluessel(pfad, breite, hoehe);
     if (bilder_.contains(schluessel) || unterwegs_.contains(schluessel)) return;
     unterwegs_.insert(schluessel, true);
     QPointer<Bildlader> ich(this);
     const QString name = QString::fromStdString(texte::pfad_text(pfad));
-    pool_.start([ich, pfad, breite, hoehe, schluessel, name, this] {
-        QImage bild = bild_laden(pfad, breite, hoehe);
-        // The pool is waited for in the destructor, so this still lives; the queued call is
-        // dropped when it is gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [this, ich, schluessel, name, breite, hoehe, bild = std::move(bild)] {
-                if (!ich) return;
-                unterwegs_.remove(schluessel);
-                _ablegen(schluessel, bild);
-                emit geladen(name, breite, hoehe);
-            },
-            Qt::QueuedConnection);
-    });
+    pool_.start(
+        [ich, pfad, breite, hoehe, schluessel, name, this] {
+            QImage bild = bild_laden(pfad, breite, hoehe);
+            // The pool is waited for in the destructor, so this still lives; the queued call is
+            // dropped when it is gone by then.
+            QMetaObject::invokeMethod(
+                this,
+                [this, ich, schluessel, name, breite, hoehe, bild = std::move(bild)] {
+                    if (!ich) return;
+                    unterwegs_.remove(schluessel);
+                    _ablegen(schluessel, bild);
+                    emit geladen(name, breite, hoehe);
+                },
+                Qt::QueuedConnection);
+        },
+        vorrang);
 }
 
 QImage Bildlader::jetzt_laden(const std::filesystem::path& pfad, int breite, int hoehe) {

@@ -28,8 +28,9 @@ class Bildlader : public QObject {
     // The picture fitted into breite x hoehe (VOLLE_GROESSE both: full resolution) when it is
     // cached; a null image when it could not be loaded; no value when it is not there yet.
     std::optional<QImage> nehmen(const std::filesystem::path& pfad, int breite, int hoehe);
-    // Decodes it off the GUI thread unless cached or under way; geladen follows.
-    void anfordern(const std::filesystem::path& pfad, int breite, int hoehe);
+    // Decodes it off the GUI thread unless cached or under way; geladen follows. Higher
+    // vorrang starts first (the shot shown before its neighbours).
+    void anfordern(const std::filesystem::path& pfad, int breite, int hoehe, int vorrang = 0);
     // Decodes on the calling thread and keeps it (benchmarks and the first fit of a cold cache).
     QImage jetzt_laden(const std::filesystem::path& pfad, int breite, int hoehe);
     // Drops what is queued but not started: the selection moved on.

@@ -73,6 +73,8 @@ FilmModell::FilmModell(const ErgebnisModell& ergebnisse, std::filesystem::path m
       ergebnisse_(ergebnisse),
       miniaturen_(std::make_shared<culling::Miniaturen>(std::move(miniaturen))) {
     pool_.setMaxThreadCount(2);
+    // The cache is held to its bound once per start, in the background.
+    pool_.start([miniaturen = miniaturen_] { miniaturen->begrenzen(); });
 }
 
 FilmModell::~FilmModell() {

@@ -230,7 +230,11 @@ void Lupe::paintEvent(QPaintEvent* ereignis) {
         const double fy = quelle.height() / r.height();
         const QRectF aus((sichtbar.x() - r.x()) * fx, (sichtbar.y() - r.y()) * fy,
                          sichtbar.width() * fx, sichtbar.height() * fy);
-        maler.drawImage(sichtbar, quelle, aus);
+        // Only that part is copied and drawn: the painter would otherwise convert the whole
+        // 24-MP picture to its own format on every paint.
+        const QRect ganz = aus.toAlignedRect().intersected(quelle.rect());
+        const QRectF rest(aus.x() - ganz.x(), aus.y() - ganz.y(), aus.width(), aus.height());
+        maler.drawImage(sichtbar, quelle.copy(ganz), rest);
     }
     if (boxen_an_) _boxen_malen(maler);
     if (gezoomt()) _navigator_malen(maler, r);

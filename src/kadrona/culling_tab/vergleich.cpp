@@ -56,7 +56,7 @@ Vergleich::Vergleich(const ErgebnisModell& modell, Bildlader& lader, QWidget* el
         connect(lupe, &Lupe::volles_bild_gebraucht, this, [this, i] {
             if (i < panes())
                 lader_.anfordern(modell_.bewertungen()[gezeigt_[i]].aufnahme.bild, VOLLE_GROESSE,
-                                 VOLLE_GROESSE);
+                                 VOLLE_GROESSE, 25);
         });
     }
     raster_->setRowStretch(0, 1);
@@ -131,7 +131,7 @@ void Vergleich::_pane_laden(int pane) {
         lupe->bild_setzen(std::nullopt);
         lupe->setText(QT("a_vorschau"));
         lupe->setProperty("groesse", QSize(breite, hoehe));
-        lader_.anfordern(b.aufnahme.bild, breite, hoehe);
+        lader_.anfordern(b.aufnahme.bild, breite, hoehe, 30);
     }
     lupe->ansicht_setzen(ansicht_);
     if (lupe->gezoomt())

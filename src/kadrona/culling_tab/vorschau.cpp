@@ -25,6 +25,11 @@ namespace {
 // The picture never comes smaller than this, even in a tiny pane.
 constexpr int KLEINSTE_SEITE = 240;
 constexpr int RAND = 12;
+// Order of the decodes: the shot shown, its full picture when zoomed, the neighbours, and the
+// full picture the face strip cuts from.
+constexpr int VORRANG_GEZEIGT = 30;
+constexpr int VORRANG_NACHBAR = 20;
+constexpr int VORRANG_LEISTE = 10;
 
 QString pfad_name(const std::filesystem::path& pfad) {
     return QString::fromStdString(texte::pfad_text(pfad));
@@ -121,27 +126,44 @@ void Vorschau::showEvent(QShowEvent* ereignis) {
 
 void Vorschau::_bild_zeigen() {
     const culling::Bewertung& bewertung = *bewertung_;
-    // Fetched ahead while stepping; a cold cache decodes the fitted picture here, reduced.
-    const QImage passend = lader_->jetzt_laden(bewertung.aufnahme.bild, _breite(), _hoehe());
-    bild_.reset();
-    if (!passend.isNull()) bild_ = passend;
     lupe_->rechtecke_setzen({});
     lupe_->messwerte_setzen(bewertung.werte);
-    lupe_->bild_setzen(bild_);
     leiste_->aufnahme_setzen(bewertung, referenz_);
+    // Fetched ahead while stepping; otherwise decoded off the GUI thread, the caption standing
+    // until it comes.
+    const auto passend = lader_->nehmen(bewertung.aufnahme.bild, _breite(), _hoehe());
+    if (passend && !passend->isNull()) {
+        _passend_zeigen(*passend);
+        return;
+    }
+    bild_.reset();
+    lupe_->bild_setzen(std::nullopt);
+    lupe_->setText(QT("a_vorschau"));
+    lader_->anfordern(bewertung.aufnahme.bild, _breite(), _hoehe(), VORRANG_GEZEIGT);
+}
+
+void Vorschau::_passend_zeigen(const QImage& passend) {
+    bild_ = passend;
+    lupe_->bild_setzen(bild_);
     if (gesicht_folgen_) _gesicht_ansehen();
     _volles_bild_holen();
 }
 
 void Vorschau::vorausladen(const std::vector<std::filesystem::path>& bilder) {
+    // What was queued for shots passed by goes; the shot shown comes first again.
     lader_->wartende_verwerfen();
-    const bool voll = lupe_->gezoomt() || leiste_->isVisible();
-    // The shot shown first: its full picture is what the loupe and the strip wait for.
-    if (bewertung_ && voll)
-        lader_->anfordern(bewertung_->aufnahme.bild, VOLLE_GROESSE, VOLLE_GROESSE);
+    if (bewertung_) {
+        const auto& jetzt = bewertung_->aufnahme.bild;
+        if (!bild_) lader_->anfordern(jetzt, _breite(), _hoehe(), VORRANG_GEZEIGT);
+        if (lupe_->gezoomt())
+            lader_->anfordern(jetzt, VOLLE_GROESSE, VOLLE_GROESSE, VORRANG_GEZEIGT - 1);
+        else if (leiste_->isVisible())
+            lader_->anfordern(jetzt, VOLLE_GROESSE, VOLLE_GROESSE, VORRANG_LEISTE);
+    }
     for (const auto& bild : bilder) {
-        lader_->anfordern(bild, _breite(), _hoehe());
-        if (lupe_->gezoomt()) lader_->anfordern(bild, VOLLE_GROESSE, VOLLE_GROESSE);
+        lader_->anfordern(bild, _breite(), _hoehe(), VORRANG_NACHBAR);
+        if (lupe_->gezoomt())
+            lader_->anfordern(bild, VOLLE_GROESSE, VOLLE_GROESSE, VORRANG_NACHBAR - 1);
     }
 }
 
@@ -154,13 +176,27 @@ void Vorschau::_volles_bild_holen() {
         _geladen(pfad_, VOLLE_GROESSE, VOLLE_GROESSE);
         return;
     }
-    lader_->anfordern(pfad, VOLLE_GROESSE, VOLLE_GROESSE);
+    lader_->anfordern(pfad, VOLLE_GROESSE, VOLLE_GROESSE,
+                      lupe_->gezoomt() ? VORRANG_GEZEIGT - 1 : VORRANG_LEISTE);
 }
 
 void Vorschau::_geladen(const QString& pfad, int breite, int hoehe) {
-    if (pfad != pfad_ || breite != VOLLE_GROESSE || hoehe != VOLLE_GROESSE || !bewertung_) return;
+    if (pfad != pfad_ || !bewertung_) return;
+    if (breite != VOLLE_GROESSE || hoehe != VOLLE_GROESSE) {
+        // The fitted picture of the shot shown, unless one is up already; the area may have
+        // changed a little since it was asked for (the details below took their lines).
+        if (bild_) return;
+        const auto passend = lader_->nehmen(bewertung_->aufnahme.bild, breite, hoehe);
+        if (!passend) return;
+        if (passend->isNull()) {
+            lupe_->bild_setzen(std::nullopt);
+            return;
+        }
+        _passend_zeigen(*passend);
+        return;
+    }
     const auto voll = lader_->nehmen(bewertung_->aufnahme.bild, breite, hoehe);
-    if (!voll || voll->isNull()) return;
+    if (!voll || voll->isNull() || !bild_) return;
     const bool folgte = gesicht_folgen_;
     lupe_->volles_bild_setzen(*voll);
     // The full size is known now: the face is looked at in its pixels.

@@ -27,10 +27,10 @@ class Vorschau : public QWidget {
   public:
     explicit Vorschau(QWidget* eltern);
 
-    // The details at once, then the picture fitted to the area (from the cache when it was
-    // fetched ahead); boxes shown before go. The zoom stays where it was in shares of the
-    // picture; after F it follows this shot's face. When the picture cannot be loaded the area
-    // says so, the details stay.
+    // The details at once, then the picture fitted to the area: at once when it was fetched
+    // ahead, else when it is decoded off the GUI thread; boxes shown before go. The zoom stays
+    // where it was in shares of the picture; after F it follows this shot's face. When the picture
+    // cannot be loaded the area says so, the details stay.
     void aufnahme_zeigen(const culling::Bewertung& bewertung);
     // Decodes these shots ahead (the neighbours in the list), at the size the loupe will ask.
     void vorausladen(const std::vector<std::filesystem::path>& bilder);
@@ -68,6 +68,7 @@ class Vorschau : public QWidget {
 
   private:
     void _bild_zeigen();
+    void _passend_zeigen(const QImage& passend);
     void _details_zeigen(const culling::Bewertung& bewertung);
     void _volles_bild_holen();
     void _geladen(const QString& pfad, int breite, int hoehe);
