@@ -338,6 +338,7 @@ void BM_Zoom100Prozent24mp(benchmark::State& state) {
         u.lupe->ansicht_setzen({});
         if (!leiste) u.vorschau_teil->lader()->leeren();
         u.tabelle->setCurrentIndex(u.modell->index(++zeile % 20, 0));
+        QTest::qWaitFor([&] { return u.vorschau_teil->bild().has_value(); }, 10000);
         Lupenumgebung::schauen(leiste ? 600 : 50);
         state.ResumeTiming();
         QElapsedTimer uhr;
