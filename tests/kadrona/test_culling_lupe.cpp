@@ -100,8 +100,10 @@ TEST_F(LupeTest, FZeigtDasGemesseneGesichtUndFolgtDenFolgendenAufnahmen) {
     b.werte.boxen = {gesicht({0.2f, 0.6f, 0.2f, 0.2f}, true)};  // no eyes: the face's centre
     auto c = bewertung(grau("c.png", 1200, 1800), 50);
 
-    zeigen(a);
+    // F pressed before the picture has come takes effect when it does.
+    vorschau->aufnahme_zeigen(a);
     vorschau->gesicht_zeigen();
+    ASSERT_TRUE(warten([&] { return lupe()->hat_volles_bild(); }, 10000));
     EXPECT_DOUBLE_EQ(lupe()->bildrechteck().width(), 1800.0);
     nahe(mitte(), {0.64, 0.235});
     zeigen(b);

@@ -224,9 +224,10 @@ void Vorschau::leeren() {
 }
 
 void Vorschau::gesicht_zeigen() {
-    if (!bewertung_ || !bild_) return;
+    if (!bewertung_) return;
     gesicht_folgen_ = true;
-    _gesicht_ansehen();
+    // Before the picture is there, it goes to the face when it comes.
+    if (bild_) _gesicht_ansehen();
 }
 
 void Vorschau::_gesicht_ansehen() {
