@@ -263,6 +263,8 @@ TEST_F(VergleichTest, SerieMitDerBestenVorneSynchronBlaetternUndZurueck) {
     QTest::keyClick(vergleich(), Qt::Key_Right);
     EXPECT_EQ(vergleich()->gezeigt(), (std::vector<std::size_t>{3, 1, 2, 4}));
     EXPECT_EQ(aktuell(), 4u);
+    // The frame paged in gets its picture, though the list's row moved with it.
+    EXPECT_TRUE(warten([&] { return !vergleich()->lupe(3)->pixmap().isNull(); }, 10000));
     QTest::keyClick(vergleich(), Qt::Key_Right);  // at the end: stays
     EXPECT_EQ(vergleich()->gezeigt(), (std::vector<std::size_t>{3, 1, 2, 4}));
     QTest::keyClick(vergleich(), Qt::Key_Left);

@@ -150,6 +150,8 @@ void Vorschau::_passend_zeigen(const QImage& passend) {
 }
 
 void Vorschau::vorausladen(const std::vector<std::filesystem::path>& bilder) {
+    // Hidden behind the compare view nothing is fetched, and its panes' decodes stay queued.
+    if (!isVisible()) return;
     // What was queued for shots passed by goes; the shot shown comes first again.
     lader_->wartende_verwerfen();
     if (bewertung_) {
