@@ -6,8 +6,10 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QBrush>
+#include <QCheckBox>
 #include <QColor>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -26,7 +28,11 @@
 #include <nlohmann/json.hpp>
 
 #include "kadrona/culling_tab/culling_tab.h"
+#include "kadrona/culling_tab/gesichtsleiste.h"
 #include "kadrona/culling_tab/laufsteuerung.h"
+#include "kadrona/culling_tab/lupe.h"
+#include "kadrona/culling_tab/vergleich.h"
+#include "kadrona/culling_tab/vorschau.h"
 #include "kadrona/dienste.h"
 #include "kadrona/gui_gemeinsam.h"
 #include "kadrona/hauptfenster.h"
@@ -142,6 +148,9 @@ const char* const FOTOS[] = {
     "thumbor_no_face.jpg",
 };
 constexpr const char* VORSCHAU = "mei_Canon_IXUS_v2_blurred.jpg";
+constexpr const char* ZWEI_GESICHTER = "facerec_two_people.jpg";
+const char* const VERGLEICH[] = {"max_emotion_neutral.jpg", "max_emotion_angry_eyes-closed.jpg",
+                                 "max_recognizer_Chris.jpg"};
 
 bool warten(const std::function<bool()>& bedingung, int ms) {
     QElapsedTimer uhr;
@@ -277,6 +286,58 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!speichern(fenster, ausgabe / "aussortieren.png")) return 1;
+
+    // The loupe on the two faces, boxes drawn, at 100 % on the measured face, the face strip
+    // beside it.
+    auto* vorschau_teil = finden<kadrona::Vorschau>(fenster, "vorschau");
+    auto zeile_von = [&](const char* name) {
+        for (int z = 0; z < modell->rowCount(); ++z)
+            for (int spalte = 0; spalte < modell->columnCount(); ++spalte)
+                if (modell->data(modell->index(z, spalte)).toString() == name) return z;
+        return -1;
+    };
+    const int zwei = zeile_von(ZWEI_GESICHTER);
+    if (zwei < 0) {
+        std::fprintf(stderr, "bildschirmfotos: %s not listed\n", ZWEI_GESICHTER);
+        return 1;
+    }
+    ergebnisse->setCurrentIndex(modell->index(zwei, 0));
+    finden<QCheckBox>(fenster, "var_boxen")->setChecked(true);
+    vorschau_teil->gesicht_zeigen();
+    auto* lupe = vorschau_teil->lupe();
+    auto* leiste = vorschau_teil->gesichtsleiste();
+    if (!warten([&] { return lupe->hat_volles_bild() && leiste->anzahl() > 0; }, 30000)) {
+        std::fprintf(stderr, "bildschirmfotos: the loupe got no full picture\n");
+        return 1;
+    }
+    if (!speichern(fenster, ausgabe / "lupe.png")) return 1;
+
+    // Three shots side by side, fitted.
+    lupe->ansicht_setzen({});
+    finden<QCheckBox>(fenster, "var_boxen")->setChecked(false);
+    auto* auswahl = ergebnisse->selectionModel();
+    auswahl->clearSelection();
+    for (const char* name : VERGLEICH) {
+        const int z = zeile_von(name);
+        if (z >= 0)
+            auswahl->select(modell->index(z, 0),
+                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    culling->vergleich_umschalten();
+    auto* vergleich = finden<kadrona::Vergleich>(fenster, "vergleich");
+    const bool geladen = warten(
+        [&] {
+            if (vergleich->panes() < 2) return false;
+            for (int i = 0; i < vergleich->panes(); ++i)
+                if (vergleich->lupe(i)->pixmap().isNull()) return false;
+            return true;
+        },
+        30000);
+    if (!geladen) {
+        std::fprintf(stderr, "bildschirmfotos: the compare view showed no pictures\n");
+        return 1;
+    }
+    if (!speichern(fenster, ausgabe / "vergleich.png")) return 1;
 
     for (const auto& m : dienste.meldungen) std::fprintf(stderr, "message box: %s\n", m.c_str());
     return dienste.meldungen.empty() ? 0 : 1;

@@ -127,6 +127,16 @@ struct CullingGui : ::testing::Test {
         lauf()->laeufer_setzen({});
     }
 
+    // The preview decodes off the GUI thread: waits until the picture or its failure is shown.
+    bool vorschau_abwarten() const {
+        auto* flaeche = w<QLabel>("lbl_vorschau");
+        return warten(
+            [&] {
+                return !flaeche->pixmap().isNull() || flaeche->text() == QT("a_keine_vorschau");
+            },
+            10000);
+    }
+
     const std::vector<culling::Bewertung>& bewertungen() const { return modell()->bewertungen(); }
     std::vector<bool> marken() const {
         std::vector<bool> alle;

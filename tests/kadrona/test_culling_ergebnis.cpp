@@ -202,6 +202,7 @@ TEST_F(Ergebnisliste, VorschauAufrechtUndEingepasst) {
     const int box_h = std::max(240, vorschau()->height() - 12);
 
     zeilen_waehlen({0});
+    ASSERT_TRUE(vorschau_abwarten());
     const QImage bild = vorschaubild();
     ASSERT_FALSE(bild.isNull());
     EXPECT_GT(bild.width(), bild.height());
@@ -214,6 +215,7 @@ TEST_F(Ergebnisliste, VorschauAufrechtUndEingepasst) {
 
     // Several rows selected: the topmost is shown; a large picture fits the box, aspect kept.
     zeilen_waehlen({2, 1});
+    ASSERT_TRUE(vorschau_abwarten());
     const QImage gross = vorschaubild();
     ASSERT_FALSE(gross.isNull());
     EXPECT_TRUE(gross.width() == box_b || gross.height() == box_h);
@@ -227,6 +229,7 @@ TEST_F(Ergebnisliste, VorschauAufrechtUndEingepasst) {
 
     // A file that is gone: details stay, the preview says so.
     zeilen_waehlen({2});
+    ASSERT_TRUE(vorschau_abwarten());
     EXPECT_EQ(vorschau()->text(), "(keine Vorschau möglich)");
     EXPECT_TRUE(vorschau()->pixmap().isNull());
     EXPECT_TRUE(text("lbl_bilddetails").endsWith("\nnicht bewertbar: Datei fehlt"));
@@ -249,6 +252,7 @@ TEST_F(Ergebnisliste, VorschauEinesRawOhneJpeg) {
     fx::dng_schreiben(o / "nur_raw.dng", dng);
     setzen({bewertung(o / "nur_raw.dng", 20)});
     zeilen_waehlen({0});
+    ASSERT_TRUE(vorschau_abwarten());
     const QImage bild = vorschaubild();
     ASSERT_FALSE(bild.isNull()) << vorschau()->text().toStdString();
     EXPECT_LT(bild.width(), bild.height());
@@ -278,7 +282,7 @@ TEST(Vorschau, BoxenLiegenAufDemBildUndGehenMitDerNaechstenAufnahme) {
     EXPECT_EQ(flaeche->text(), "(keine Vorschau möglich)");
 
     vorschau.aufnahme_zeigen(bewertung(tmp / "grau.png", 50));
-    ASSERT_TRUE(vorschau.bild());
+    ASSERT_TRUE(warten([&] { return vorschau.bild().has_value(); }, 10000));
     vorschau.boxen_zeigen({QRectF(0.25, 0.5, 0.5, 0.25)});
     const QColor box(FARBE_BOX), grau(90, 90, 90);
     EXPECT_EQ(farbe(0.25, 0.6), box);   // left edge
@@ -287,6 +291,7 @@ TEST(Vorschau, BoxenLiegenAufDemBildUndGehenMitDerNaechstenAufnahme) {
     EXPECT_EQ(farbe(0.1, 0.1), grau);   // outside
 
     vorschau.aufnahme_zeigen(bewertung(tmp / "grau.png", 50));
+    ASSERT_TRUE(warten([&] { return vorschau.bild().has_value(); }, 10000));
     EXPECT_EQ(farbe(0.25, 0.6), grau);
 }
 

@@ -239,6 +239,7 @@ TEST_F(CullingGui, ErgebnisseGeltenNurFuerIhrenOrdner) {
     pruefen(a);
     markieren({0, 1});
     zeilen_waehlen({0});
+    ASSERT_TRUE(vorschau_abwarten());
     ASSERT_FALSE(w<QLabel>("lbl_vorschau")->pixmap().isNull());
 
     // The same folder written differently keeps the results and the marks.

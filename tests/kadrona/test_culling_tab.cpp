@@ -186,6 +186,7 @@ TEST_F(CullingGui, SprachwechselBeschriftetDenTabNeu) {
     const QString befund_engine = zelle(2, ErgebnisModell::GRUND);
     ASSERT_NE(befund_engine, "in Ordnung");
     zeilen_waehlen({0});
+    ASSERT_TRUE(vorschau_abwarten());
     ASSERT_FALSE(w<QLabel>("lbl_vorschau")->pixmap().isNull());
     const QString details = text("lbl_bilddetails");
 

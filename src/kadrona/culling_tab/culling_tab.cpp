@@ -1,13 +1,18 @@
 #include "kadrona/culling_tab/culling_tab.h"
 
+#include <QItemSelectionModel>
+#include <QShortcut>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
 #include "culling/aufnahme.h"
 #include "culling/gesichtsnetz.h"
+#include "culling/miniaturen.h"
 #include "culling/pruefung.h"
+#include "culling/urteil.h"
 #include "kadrona/culling_tab/aktionen.h"
 #include "kadrona/culling_tab/aktionsleiste.h"
 #include "kadrona/culling_tab/einstellungen.h"
@@ -18,6 +23,8 @@
 #include "kadrona/culling_tab/laufleiste.h"
 #include "kadrona/culling_tab/laufsteuerung.h"
 #include "kadrona/culling_tab/tasten.h"
+#include "kadrona/culling_tab/filmstreifen.h"
+#include "kadrona/culling_tab/vergleich.h"
 #include "kadrona/culling_tab/vorschau.h"
 #include "kadrona/dienste.h"
 #include "kadrona/gui_gemeinsam.h"
@@ -48,14 +55,23 @@ CullingTab::CullingTab(Dienste& dienste, Kartei& kartei, std::filesystem::path s
     teiler->setStretchFactor(0, 3);
     teiler->setStretchFactor(1, 2);
     teiler->setSizes({3 * 460 / 2, 460});
-    layout->addWidget(teiler, 1);
+    // The compare view takes the place of list and preview while it is up.
+    stapel_ = benannt(new QStackedWidget(this), "stapel");
+    stapel_->addWidget(teiler);
+    vergleich_ = new Vergleich(*modell_, *vorschau_->lader(), stapel_);
+    stapel_->addWidget(vergleich_);
+    layout->addWidget(stapel_, 1);
+    filmstreifen_ =
+        new Filmstreifen(*modell_, speicher_.parent_path() / culling::MINIATUREN_ORDNER, this);
+    layout->addWidget(filmstreifen_);
 
     leiste_ = new Aktionsleiste(this);
     layout->addWidget(leiste_);
     lauf_ = new Laufsteuerung(this);
     aktionen_ = new Aktionen(dienste_, kartei, *modell_, *einstellungen_, this);
     _verbinden();
-    _tasten_einrichten(*teiler);
+    // On the stack, so Space and the moving keys also work in the compare view.
+    _tasten_einrichten(*stapel_);
 }
 
 void CullingTab::_tasten_einrichten(QWidget& bereich) {
@@ -136,6 +152,7 @@ void CullingTab::_verbinden() {
     connect(liste_, &ErgebnisListe::ergebnis_gewaehlt, this, [this](std::size_t index) {
         vorschau_->aufnahme_zeigen(modell_->bewertungen()[index]);
     });
+    _vorschau_verbinden();
 
     connect(leiste_, &Aktionsleiste::aussortieren_verlangt, aktionen_, &Aktionen::aussortieren);
     connect(leiste_, &Aktionsleiste::xmp_verlangt, aktionen_, &Aktionen::xmp_markieren);
@@ -146,11 +163,97 @@ void CullingTab::_verbinden() {
     connect(aktionen_, &Aktionen::model_vermerkt, this, &CullingTab::model_vermerkt);
 }
 
+// The loupe: the folder's median for the face strip, the neighbours in the list fetched ahead,
+// and its keys on the whole tab.
+void CullingTab::_vorschau_verbinden() {
+    vorschau_->tasten_anbringen(this);
+    connect(modell_, &ErgebnisModell::gefuellt, this, [this] {
+        std::vector<culling::Messwerte> werte;
+        for (const auto& b : modell_->bewertungen())
+            if (!b.werte.hat_fehler()) werte.push_back(b.werte);
+        vorschau_->referenz_setzen(culling::median_schaerfe(werte));
+    });
+    connect(liste_, &ErgebnisListe::ergebnis_gewaehlt, this, [this](std::size_t index) {
+        const int zeilen = modell_->rowCount();
+        int zeile = -1;
+        for (int z = 0; z < zeilen && zeile < 0; ++z)
+            if (modell_->ergebnis_index(z) == index) zeile = z;
+        std::vector<std::filesystem::path> nachbarn;
+        for (int z : {zeile + 1, zeile - 1})
+            if (zeile >= 0 && z >= 0 && z < zeilen)
+                nachbarn.push_back(
+                    modell_->bewertungen()[modell_->ergebnis_index(z)].aufnahme.bild);
+        vorschau_->vorausladen(nachbarn);
+        gewaehlt_ = index;
+    });
+
+    auto* c = new QShortcut(QKeySequence(Qt::Key_C), this);
+    c->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(c, &QShortcut::activated, this, &CullingTab::vergleich_umschalten);
+    connect(vorschau_, &Vorschau::vergleich_verlangt, this, &CullingTab::vergleich_umschalten);
+    connect(vergleich_, &Vergleich::schliessen_verlangt, this, &CullingTab::vergleich_umschalten);
+    connect(vergleich_, &Vergleich::aktiv_gewaehlt, this,
+            [this](std::size_t index) { liste_->ergebnis_waehlen(index); });
+    connect(modell_, &ErgebnisModell::gefuellt, vergleich_, &Vergleich::beschriften);
+
+    // The filmstrip follows the list's rows and its selection, and selects in it.
+    connect(modell_, &ErgebnisModell::gefuellt, this, [this] {
+        filmstreifen_->film()->neu_lesen();
+        if (gewaehlt_) filmstreifen_->ergebnis_zeigen(*gewaehlt_);
+    });
+    connect(liste_, &ErgebnisListe::ergebnis_gewaehlt, filmstreifen_,
+            &Filmstreifen::ergebnis_zeigen);
+    connect(filmstreifen_, &Filmstreifen::ergebnis_gewaehlt, this,
+            [this](std::size_t index) { liste_->ergebnis_waehlen(index); });
+    connect(modell_, &ErgebnisModell::gefuellt, this, [this] {
+        if (modell_->rowCount() == 0 && stapel_->currentWidget() == vergleich_)
+            vergleich_umschalten();
+    });
+}
+
+void CullingTab::vergleich_umschalten() {
+    if (stapel_->currentWidget() == vergleich_) {
+        stapel_->setCurrentIndex(0);
+        liste_->setFocus();
+        return;
+    }
+    const auto& alle = modell_->bewertungen();
+    if (!gewaehlt_ || *gewaehlt_ >= alle.size()) return;
+    // The selected shot's series, in list order, its best pinned; without one the rows selected.
+    std::vector<std::size_t> indizes;
+    std::optional<std::size_t> beste;
+    const int serie = alle[*gewaehlt_].serie;
+    if (serie != 0) {
+        for (int z = 0; z < modell_->rowCount(); ++z) {
+            const std::size_t i = modell_->ergebnis_index(z);
+            if (alle[i].serie != serie) continue;
+            indizes.push_back(i);
+            if (alle[i].serie_beste) beste = i;
+        }
+    } else {
+        for (const QModelIndex& zeile : liste_->selectionModel()->selectedRows())
+            indizes.push_back(modell_->ergebnis_index(zeile.row()));
+        std::sort(indizes.begin(), indizes.end(),
+                  [this](std::size_t a, std::size_t b) { return _zeile(a) < _zeile(b); });
+    }
+    if (indizes.size() < 2) return;
+    stapel_->setCurrentWidget(vergleich_);
+    vergleich_->zeigen(std::move(indizes), beste, *gewaehlt_);
+    vergleich_->setFocus();
+}
+
+int CullingTab::_zeile(std::size_t index) const {
+    for (int z = 0; z < modell_->rowCount(); ++z)
+        if (modell_->ergebnis_index(z) == index) return z;
+    return -1;
+}
+
 void CullingTab::_ordner_geaendert() {
     const auto& ordner = modell_->ordner();
     if (ordner && einstellungen_->nennt_ordner(*ordner)) return;
     modell_->leeren();
     vorschau_->leeren();
+    gewaehlt_.reset();
 }
 
 void CullingTab::pruefung_starten() {

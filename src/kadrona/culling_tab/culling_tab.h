@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QWidget>
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 
 #include "culling/bewertung.h"
 
@@ -12,6 +14,8 @@ struct Pruefergebnis;
 }
 
 #include "kadrona/vorlieben.h"
+
+class QStackedWidget;
 
 namespace kadrona {
 
@@ -22,11 +26,13 @@ class Einstellungen;
 class Entscheider;
 class ErgebnisListe;
 class ErgebnisModell;
+class Filmstreifen;
 class Kartei;
 class Filterleiste;
 class Laufleiste;
 class Laufsteuerung;
 class Tasten;
+class Vergleich;
 class Vorschau;
 
 class CullingTab : public QWidget {
@@ -41,6 +47,8 @@ class CullingTab : public QWidget {
     void pruefung_starten();
     // Asks a running check to stop, as closing the window does.
     void lauf_abbrechen();
+    // C: the selected shot's series (or the selected rows) side by side, or back from there.
+    void vergleich_umschalten();
 
     // The settings remembered between starts.
     CullingVorlieben vorlieben() const;
@@ -58,6 +66,9 @@ class CullingTab : public QWidget {
     void _lauf_beendet(const culling::Pruefergebnis& ergebnis);
     // The rules as set now, for judging the listed results again.
     culling::Schwellen _schwellen_fuer_lauf() const;
+    void _vorschau_verbinden();
+    // The table row showing this result; -1 when none does.
+    int _zeile(std::size_t index) const;
     // Results of another folder than the field names are never shown or acted on.
     void _ordner_geaendert();
 
@@ -79,6 +90,11 @@ class CullingTab : public QWidget {
     Filterleiste* filterleiste_ = nullptr;
     Entscheider* entscheider_ = nullptr;
     Tasten* tasten_ = nullptr;
+    QStackedWidget* stapel_ = nullptr;
+    Vergleich* vergleich_ = nullptr;
+    Filmstreifen* filmstreifen_ = nullptr;
+    // The result the list selected last.
+    std::optional<std::size_t> gewaehlt_;
 };
 
 }  // namespace kadrona
