@@ -329,6 +329,16 @@ const texte::Tabelle& texttabelle() {
               "{aufnahmen} Aufnahmen in ihren XMP-Begleitdateien als abgelehnt markieren "
               "(Bewertung -1)?\nFehlt eine, wird sie angelegt: {beispiel}\n\nVerschoben wird "
               "nichts, andere Einträge bleiben erhalten - der Lauf lässt sich zurücknehmen."},
+             {"a_xmp_frage_entschieden",
+              "In die XMP-Begleitdateien schreiben: {aufnahmen} Aufnahmen als abgelehnt "
+              "(Bewertung -1), dazu Ihre Wahl, Sterne und Farben bei {entschieden} weiteren?\n"
+              "Fehlt eine, wird sie angelegt: {beispiel}\n\nVerschoben wird nichts, andere "
+              "Einträge bleiben erhalten - der Lauf lässt sich zurücknehmen."},
+             {"a_xmp_frage_nur_entschieden",
+              "Ihre Wahl, Sterne und Farben bei {entschieden} Aufnahmen in die "
+              "XMP-Begleitdateien schreiben?\nFehlt eine, wird sie angelegt: {beispiel}\n\n"
+              "Verschoben wird nichts, andere Einträge bleiben erhalten - der Lauf lässt sich "
+              "zurücknehmen."},
              {"a_xmp_ergebnis",
               "{aufnahmen} Aufnahmen markiert: {geaendert} Begleitdateien geändert, {angelegt} "
               "angelegt."},
@@ -605,6 +615,14 @@ const texte::Tabelle& texttabelle() {
               "Mark {aufnahmen} shots as rejected in their XMP sidecars (rating -1)?\nWhere one "
               "is missing it is created: {beispiel}\n\nNothing is moved, other entries are kept "
               "- the run can be undone."},
+             {"a_xmp_frage_entschieden",
+              "Write to the XMP sidecars: {aufnahmen} shots as rejected (rating -1), and your "
+              "pick, stars and labels on {entschieden} more?\nWhere one is missing it is created: "
+              "{beispiel}\n\nNothing is moved, other entries are kept - the run can be undone."},
+             {"a_xmp_frage_nur_entschieden",
+              "Write your pick, stars and labels on {entschieden} shots to their XMP sidecars?\n"
+              "Where one is missing it is created: {beispiel}\n\nNothing is moved, other "
+              "entries are kept - the run can be undone."},
              {"a_xmp_ergebnis",
               "{aufnahmen} shots marked: {geaendert} sidecars changed, {angelegt} created."},
              {"a_xmp_protokoll", "\nLog: {protokoll}"},

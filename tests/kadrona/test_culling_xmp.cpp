@@ -131,7 +131,11 @@ TEST_F(XmpGui, EntscheidungenUnmarkierterAufnahmenGehenMit) {
 
     QTest::mouseClick(knopf("btn_xmp"), Qt::LeftButton);
     ASSERT_EQ(dienste.meldungen.size(), 2u);
-    EXPECT_EQ(dienste.meldungen[0].text.rfind("1 Aufnahmen in ihren XMP-Begleitdateien", 0), 0u)
+    EXPECT_EQ(dienste.meldungen[0].text.rfind(
+                  "In die XMP-Begleitdateien schreiben: 1 Aufnahmen als abgelehnt (Bewertung -1), "
+                  "dazu Ihre Wahl, Sterne und Farben bei 1 weiteren?",
+                  0),
+              0u)
         << dienste.meldungen[0].text;
     const auto nachher = begleiter(o);
     ASSERT_EQ(nachher.size(), 2u) << "the undecided, unmarked shots get nothing";

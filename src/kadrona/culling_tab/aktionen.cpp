@@ -145,9 +145,15 @@ void Aktionen::xmp_markieren() {
         dienste_.information(_fenster(), QT("a_xmp_titel"), QT("a_nichts_markiert"));
         return;
     }
+    // The question names what is written: rejects, the photographer's decisions, or both.
+    const long long entschieden = static_cast<long long>(raus.size()) - markiert;
+    const char* frage = entschieden == 0 ? "a_xmp_frage"
+                        : markiert == 0  ? "a_xmp_frage_nur_entschieden"
+                                         : "a_xmp_frage_entschieden";
     if (!dienste_.frage(_fenster(), QT("a_xmp_titel"),
-                        QT("a_xmp_frage",
-                           {{"aufnahmen", markiert}, {"beispiel", einstellungen_.xmp_beispiel()}})))
+                        QT(frage, {{"aufnahmen", markiert},
+                                   {"entschieden", entschieden},
+                                   {"beispiel", einstellungen_.xmp_beispiel()}})))
         return;
 
     const culling::XmpErgebnis ergebnis =
