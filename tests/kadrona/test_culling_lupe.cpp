@@ -331,6 +331,12 @@ TEST_F(VergleichTest, FilmstreifenFolgtDerListeUndWaehltInIhr) {
     // The list moving on moves the strip.
     tree()->setCurrentIndex(modell()->index(5, 0));
     EXPECT_EQ(streifen->currentIndex().row(), 5);
+
+    // A new run's results: nothing selected in the list, nothing highlighted on the strip.
+    ergebnisse_zeigen(modell()->bewertungen());
+    ASSERT_EQ(film->rowCount(), 7);
+    ASSERT_TRUE(tree()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(streifen->selectionModel()->selectedIndexes().isEmpty());
 }
 
 }  // namespace

@@ -136,8 +136,11 @@ void CullingTab::_verbinden() {
     connect(laufleiste_, &Laufleiste::pruefen_verlangt, this, &CullingTab::pruefung_starten);
     connect(laufleiste_, &Laufleiste::abbrechen_verlangt, lauf_, &Laufsteuerung::abbrechen);
     connect(lauf_, &Laufsteuerung::gestartet, laufleiste_, &Laufleiste::lauf_gestartet);
-    connect(lauf_, &Laufsteuerung::gestartet, this,
-            [this] { modell_->lauf_beginnen(lauf_ordner_); });
+    connect(lauf_, &Laufsteuerung::gestartet, this, [this] {
+        // The results go, and with them the shot they showed.
+        gewaehlt_.reset();
+        modell_->lauf_beginnen(lauf_ordner_);
+    });
     connect(lauf_, &Laufsteuerung::gestartet, vorschau_, &Vorschau::leeren);
     connect(einstellungen_, &Einstellungen::ordner_geaendert, this, &CullingTab::_ordner_geaendert);
     connect(lauf_, &Laufsteuerung::fortschritt, laufleiste_, &Laufleiste::fortschritt_zeigen);
@@ -199,7 +202,10 @@ void CullingTab::_vorschau_verbinden() {
     // The filmstrip follows the list's rows and its selection, and selects in it.
     connect(modell_, &ErgebnisModell::gefuellt, this, [this] {
         filmstreifen_->film()->neu_lesen();
-        if (gewaehlt_) filmstreifen_->ergebnis_zeigen(*gewaehlt_);
+        if (gewaehlt_)
+            filmstreifen_->ergebnis_zeigen(*gewaehlt_);
+        else
+            filmstreifen_->selectionModel()->clear();
     });
     connect(liste_, &ErgebnisListe::ergebnis_gewaehlt, filmstreifen_,
             &Filmstreifen::ergebnis_zeigen);
