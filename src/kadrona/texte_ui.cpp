@@ -236,6 +236,12 @@ const texte::Tabelle& texttabelle() {
               "Strg+Z\tletzte Entscheidung zurücknehmen\n"
               "N\tnächste unentschiedene Aufnahme\nS\tnächste Serie\n"
               "Pos1 / Ende\terste / letzte Aufnahme\nBild auf / ab\tseitenweise\n"
+              "Z\tLupe: eingepasst / 100 % (auch Doppelklick, Mausrad: Zoom, Ziehen: "
+              "verschieben)\n"
+              "F\t100 % auf dem Gesicht, folgt beim Weiterblättern\nB\tBoxen von Gesicht und "
+              "Augen\n"
+              "C\tSerie nebeneinander vergleichen (Esc: zurück)\n"
+              "F5, Eingabe im Ordnerfeld\tOrdner prüfen\n"
               "?\tdiese Übersicht"},
              {"a_vorschau", "Vorschau"},
              {"a_keine_vorschau", "(keine Vorschau möglich)"},
@@ -525,6 +531,10 @@ const texte::Tabelle& texttabelle() {
               "Ctrl+Z\tundo the last decision\n"
               "N\tnext undecided shot\nS\tnext series\n"
               "Home / End\tfirst / last shot\nPage Up / Down\tpage by page\n"
+              "Z\tloupe: fit / 100 % (also double-click; wheel: zoom, drag: pan)\n"
+              "F\t100 % on the face, following it while stepping\nB\tface and eye boxes\n"
+              "C\tcompare the series side by side (Esc: back)\n"
+              "F5, Enter in the folder field\tcheck the folder\n"
               "?\tthis overview"},
              {"a_vorschau", "Preview"},
              {"a_keine_vorschau", "(no preview possible)"},

@@ -124,6 +124,19 @@ TEST_F(CullingGui, ZweiterDruckWaehrendEinesLaufsAendertNichts) {
     EXPECT_EQ(bewertungen()[0].aufnahme.bild.parent_path(), o);
 }
 
+TEST_F(CullingGui, EingabeImOrdnerfeldUndF5PruefenOhneMaus) {
+    const fs::path o = shooting();
+    ordner_setzen(o);
+    QTest::keyClick(feld_ordner(), Qt::Key_Return);
+    ASSERT_TRUE(lauf()->laeuft());
+    ASSERT_TRUE(lauf_abwarten());
+    EXPECT_EQ(bewertungen().size(), 7u);
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_F5);
+    EXPECT_TRUE(lauf()->laeuft());
+    ASSERT_TRUE(lauf_abwarten());
+}
+
 TEST_F(CullingGui, AbbruchGleichNachDemStartListetAlleAufnahmen) {
     const fs::path o = shooting();
     auto angefangen = std::make_shared<std::atomic<int>>(0);

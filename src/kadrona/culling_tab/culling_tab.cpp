@@ -134,6 +134,11 @@ void CullingTab::_lauf_beendet(const culling::Pruefergebnis& ergebnis) {
 
 void CullingTab::_verbinden() {
     connect(laufleiste_, &Laufleiste::pruefen_verlangt, this, &CullingTab::pruefung_starten);
+    // The keyboard's way to a check: Enter in the folder field, or F5 anywhere in the tab.
+    connect(einstellungen_, &Einstellungen::pruefen_verlangt, this, &CullingTab::pruefung_starten);
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &CullingTab::pruefung_starten);
     connect(laufleiste_, &Laufleiste::abbrechen_verlangt, lauf_, &Laufsteuerung::abbrechen);
     connect(lauf_, &Laufsteuerung::gestartet, laufleiste_, &Laufleiste::lauf_gestartet);
     connect(lauf_, &Laufsteuerung::gestartet, this, [this] {
@@ -171,6 +176,12 @@ void CullingTab::_verbinden() {
 void CullingTab::_vorschau_verbinden() {
     vorschau_->tasten_anbringen(this);
     connect(modell_, &ErgebnisModell::gefuellt, this, [this] {
+        // The median the verdicts used (with the rejects moved out earlier), as the list's share
+        // shows it; while a run has not judged yet, the one of the shots listed.
+        if (const double median = modell_->ergebnis().median; median > 0) {
+            vorschau_->referenz_setzen(median);
+            return;
+        }
         std::vector<culling::Messwerte> werte;
         for (const auto& b : modell_->bewertungen())
             if (!b.werte.hat_fehler()) werte.push_back(b.werte);

@@ -68,6 +68,7 @@ QLayout* Einstellungen::_bau_ordnerzeile() {
     zeile->addWidget(beschriften(benannt(new QLabel(this), "lbl_ordner"), "a_ordner"));
     feld_ordner_ = benannt(new QLineEdit(this), "var_ordner");
     connect(feld_ordner_, &QLineEdit::textChanged, this, &Einstellungen::ordner_geaendert);
+    connect(feld_ordner_, &QLineEdit::returnPressed, this, &Einstellungen::pruefen_verlangt);
     zeile->addWidget(feld_ordner_, 1);
     auto* durchsuchen =
         beschriften(benannt(new QPushButton(this), "btn_durchsuchen"), "a_durchsuchen");

@@ -59,6 +59,8 @@ class Einstellungen : public QWidget {
   signals:
     // The folder field's text changed, by typing or by the chooser.
     void ordner_geaendert();
+    // Enter in the folder field: check it.
+    void pruefen_verlangt();
     // The user moved the strictness slider or switched the sharpness, exposure or series rule:
     // the results can be judged again without measuring.
     void regeln_geaendert();
