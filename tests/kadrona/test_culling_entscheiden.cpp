@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "culling/pruefung.h"
 #include "culling/speicher.h"
 #include "culling_hilfen.h"
 
@@ -277,6 +278,44 @@ TEST_F(Entscheiden, ZeilenErscheinenWaehrendDerPruefungUndEntscheidungenBleiben)
     // Stored: the next check has them too.
     nochmal_pruefen();
     EXPECT_EQ(markierte(), std::vector<std::string>{"a.jpg"});
+}
+
+TEST_F(Entscheiden, WaehrendDerPruefungGehtNichtsVerlorenUndNichtsWirdVerschoben) {
+    const fs::path o = fotos();
+    // Decided in an earlier session (or by the tool): stars and a label in the store.
+    culling::Speicherzustand zustand;
+    ASSERT_TRUE(culling::entscheidung_aendern(
+        tmp / "daten" / culling::SPEICHER_DATEI, o / "a.jpg",
+        [](culling::Entscheidung& e) {
+            e.sterne = 4;
+            e.farbe = culling::Farbe::Rot;
+        },
+        zustand));
+
+    ordner_setzen(o);
+    *anhalten = true;
+    klicken("btn_pruefen");
+    ASSERT_TRUE(warten([&] { return modell()->rowCount() == 2; }, 10000));
+    // The rows are not judged yet: no move, marking or undo acts on them.
+    dienste.meldungen.clear();
+    for (const char* knopf : {"btn_aussortieren", "btn_xmp", "btn_zuruecknehmen"}) klicken(knopf);
+    ASSERT_EQ(dienste.meldungen.size(), 3u);
+    for (const auto& m : dienste.meldungen)
+        EXPECT_EQ(m.text,
+                  "Die Prüfung läuft noch. Warten Sie, bis sie fertig ist, oder brechen "
+                  "Sie sie ab.");
+    EXPECT_FALSE(fs::exists(o / "aussortiert"));
+    // A row listed during the run does not know the stored stars and label yet: undoing a
+    // decision on it brings them back, it does not forget them.
+    taste("a.jpg", Qt::Key_X);
+    QTest::keyClick(liste(), Qt::Key_Z, Qt::ControlModifier);
+    *anhalten = false;
+    ASSERT_TRUE(lauf_abwarten());
+    const std::string gespeichert = so("a.jpg");
+    EXPECT_NE(gespeichert.find("Rot"), std::string::npos) << gespeichert;
+    EXPECT_NE(gespeichert.find("4"), std::string::npos) << gespeichert;
+    nochmal_pruefen();
+    EXPECT_EQ(so("a.jpg"), gespeichert);
 }
 
 TEST_F(Entscheiden, FilterMitAnzahlenUndSchaerfeAlsAnteil) {

@@ -48,6 +48,14 @@ std::string Aktionen::_erste_problemzeilen(const std::vector<culling::Problem>& 
     return text;
 }
 
+bool Aktionen::_lauf_geht(const QString& titel) {
+    // Rows listed during a run are not judged yet, and the run would not list what a move or an
+    // undo changes now.
+    if (!ergebnisse_.vorlaeufig()) return false;
+    dienste_.information(_fenster(), titel, QT("a_lauf_geht"));
+    return true;
+}
+
 std::optional<std::filesystem::path> Aktionen::_ergebnis_ordner() {
     if (ergebnisse_.bewertungen().empty() || !ergebnisse_.ordner()) return std::nullopt;
     auto basis = einstellungen_.ordner_pruefen();
@@ -81,6 +89,7 @@ std::string Aktionen::_wann(const culling::Laufzeit& zeit) const {
 }
 
 void Aktionen::aussortieren() {
+    if (_lauf_geht(QT("a_raus_titel"))) return;
     const auto& bewertungen = ergebnisse_.bewertungen();
     auto basis = _ergebnis_ordner();
     if (!basis) return;
@@ -125,6 +134,7 @@ void Aktionen::aussortieren() {
 }
 
 void Aktionen::xmp_markieren() {
+    if (_lauf_geht(QT("a_xmp_titel"))) return;
     const auto& bewertungen = ergebnisse_.bewertungen();
     auto basis = _ergebnis_ordner();
     if (!basis) return;
@@ -177,6 +187,7 @@ void Aktionen::xmp_markieren() {
 }
 
 void Aktionen::lauf_zuruecknehmen() {
+    if (_lauf_geht(QT("a_zur_titel"))) return;
     auto basis = einstellungen_.ordner_pruefen();
     if (!basis) return;
     // The newest run of either kind: a move or a marking in XMP sidecars.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ class Aktionen : public QObject {
     QWidget* _fenster() const;
     // When a run was, as the undo question names it ("17.12. 14:24", "17 Dec, 14:24").
     std::string _wann(const culling::Laufzeit& zeit) const;
+    // While a run is going: says so and true.
+    bool _lauf_geht(const QString& titel);
     // The folder of the listed results, while the folder field still names it; a warning box
     // when the field names no folder, nothing when there are no results.
     std::optional<std::filesystem::path> _ergebnis_ordner();

@@ -78,6 +78,11 @@ void CullingTab::_tasten_einrichten(QWidget& bereich) {
     entscheider_ = new Entscheider(*modell_, speicher_, this);
     tasten_ = new Tasten(*this, bereich, *liste_, *modell_, *entscheider_, dienste_,
                          [this] { return filterleiste_->weiter(); });
+    // In the compare view the keys act on the active pane's shot, whatever the list shows.
+    tasten_->ziel_setzen([this]() -> std::optional<std::size_t> {
+        if (stapel_->currentWidget() != vergleich_ || vergleich_->panes() == 0) return std::nullopt;
+        return vergleich_->aktiv();
+    });
     connect(liste_, &ErgebnisListe::umschalten_verlangt, entscheider_, &Entscheider::umschalten);
     connect(leiste_, &Aktionsleiste::umschalten_verlangt, liste_,
             &ErgebnisListe::markierung_umschalten);
@@ -130,6 +135,9 @@ void CullingTab::_lauf_beendet(const culling::Pruefergebnis& ergebnis) {
     if (std::exchange(regeln_geaendert_, false)) modell_->neu_urteilen(_schwellen_fuer_lauf());
     entscheider_->sitzung_anwenden();
     modell_->fuellen();
+    // The shot selected while it ran was shown unjudged: now with its verdict.
+    if (gewaehlt_ && *gewaehlt_ < modell_->bewertungen().size())
+        vorschau_->aufnahme_zeigen(modell_->bewertungen()[*gewaehlt_]);
 }
 
 void CullingTab::_verbinden() {
@@ -231,6 +239,7 @@ void CullingTab::_vorschau_verbinden() {
 void CullingTab::vergleich_umschalten() {
     if (stapel_->currentWidget() == vergleich_) {
         stapel_->setCurrentIndex(0);
+        vergleich_->leeren();
         liste_->setFocus();
         return;
     }

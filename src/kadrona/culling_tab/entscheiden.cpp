@@ -17,15 +17,24 @@ Entscheider::Entscheider(ErgebnisModell& modell, std::filesystem::path speicher,
     setObjectName("entscheider");
 }
 
-void Entscheider::_eine_aendern(std::size_t index, const Aenderung& aenderung) {
+culling::Entscheidung Entscheider::_eine_aendern(std::size_t index, const Aenderung& aenderung) {
     const culling::Bewertung& b = modell_.bewertungen()[index];
     const std::filesystem::path bild = b.aufnahme.bild;
     culling::Speicherzustand zustand;
-    std::optional<culling::Entscheidung> neu =
-        culling::entscheidung_aendern(speicher_, bild, aenderung, zustand);
+    // What the store held is what an undo brings back: a row listed during a run does not know
+    // the decisions of earlier sessions yet.
+    culling::Entscheidung vorher = b.entscheidung;
+    std::optional<culling::Entscheidung> neu = culling::entscheidung_aendern(
+        speicher_, bild,
+        [&](culling::Entscheidung& e) {
+            vorher = e;
+            aenderung(e);
+        },
+        zustand);
     const bool gespeichert = neu.has_value();
     if (!neu) {
         // The store could not take it: the session keeps it.
+        vorher = b.entscheidung;
         culling::Entscheidung e = b.entscheidung;
         aenderung(e);
         neu = e;
@@ -37,15 +46,15 @@ void Entscheider::_eine_aendern(std::size_t index, const Aenderung& aenderung) {
     // A run going reads the store before its end: what is decided meanwhile goes on its result.
     if (!gespeichert || modell_.vorlaeufig()) sitzung_[bild] = {*neu, gespeichert};
     modell_.entscheidung_setzen(index, *neu);
+    return vorher;
 }
 
 void Entscheider::aendern(const std::vector<std::size_t>& indizes, const Aenderung& aenderung) {
     Schritt schritt;
     for (std::size_t i : indizes) {
         if (i >= modell_.bewertungen().size()) continue;
-        const culling::Bewertung& b = modell_.bewertungen()[i];
-        schritt.emplace_back(b.aufnahme.bild, b.entscheidung);
-        _eine_aendern(i, aenderung);
+        const std::filesystem::path bild = modell_.bewertungen()[i].aufnahme.bild;
+        schritt.emplace_back(bild, _eine_aendern(i, aenderung));
     }
     if (schritt.empty()) return;
     zurueck_.push_back(std::move(schritt));

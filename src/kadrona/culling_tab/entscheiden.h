@@ -50,8 +50,9 @@ class Entscheider : public QObject {
         bool gespeichert = false;
     };
     using Schritt = std::vector<std::pair<std::filesystem::path, culling::Entscheidung>>;
-    // Stores one decision and puts it on the result; the decision as it is now.
-    void _eine_aendern(std::size_t index, const Aenderung& aenderung);
+    // Stores one decision and puts it on the result; returns the decision it replaced, as the
+    // store held it (as the session held it when the store could not be used).
+    culling::Entscheidung _eine_aendern(std::size_t index, const Aenderung& aenderung);
 
     ErgebnisModell& modell_;
     const std::filesystem::path speicher_;

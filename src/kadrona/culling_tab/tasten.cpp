@@ -82,9 +82,9 @@ Tasten::Tasten(QWidget& tab, QWidget& bereich, ErgebnisListe& liste, ErgebnisMod
     taste(bereich, {QKeySequence(Qt::Key_Space)}, this, [this] {
         const std::optional<std::size_t> vorher = liste_.aktuelles_ergebnis();
         const int zeile = liste_.aktuelle_zeile().value_or(-1);
-        const std::vector<std::size_t> gewaehlt = liste_.gewaehlte_ergebnisse();
+        const std::vector<std::size_t> gewaehlt = _gewaehlt();
         entscheider_.umschalten(gewaehlt);
-        if (gewaehlt.size() == 1) _weiter_nach(vorher, zeile);
+        if (gewaehlt.size() == 1 && !(ziel_ && ziel_())) _weiter_nach(vorher, zeile);
     });
     taste(bereich, {QKeySequence(Qt::Key_Home)}, this, [this] { liste_.zeile_waehlen(0); });
     taste(bereich, {QKeySequence(Qt::Key_End)}, this,
@@ -95,9 +95,19 @@ Tasten::Tasten(QWidget& tab, QWidget& bereich, ErgebnisListe& liste, ErgebnisMod
         bereich, {QKeySequence(Qt::Key_PageDown)}, this, [this] { _seite(1); }, true);
 }
 
+std::vector<std::size_t> Tasten::_gewaehlt() const {
+    if (ziel_)
+        if (const std::optional<std::size_t> ziel = ziel_()) return {*ziel};
+    return liste_.gewaehlte_ergebnisse();
+}
+
 void Tasten::_entscheiden(const std::function<void(Entscheidung&)>& aenderung) {
-    const std::vector<std::size_t> gewaehlt = liste_.gewaehlte_ergebnisse();
+    const std::vector<std::size_t> gewaehlt = _gewaehlt();
     if (gewaehlt.empty()) return;
+    if (ziel_ && ziel_()) {
+        entscheider_.aendern(gewaehlt, aenderung);
+        return;
+    }
     const std::optional<std::size_t> vorher = liste_.aktuelles_ergebnis();
     const int zeile = liste_.aktuelle_zeile().value_or(-1);
     entscheider_.aendern(gewaehlt, aenderung);
@@ -115,7 +125,7 @@ void Tasten::_weiter_nach(std::optional<std::size_t> vorher, int zeile_vorher) {
 }
 
 void Tasten::_farbe(culling::Farbe farbe) {
-    const std::vector<std::size_t> gewaehlt = liste_.gewaehlte_ergebnisse();
+    const std::vector<std::size_t> gewaehlt = _gewaehlt();
     if (gewaehlt.empty()) return;
     // The same label again takes it off; the first shot decides for all.
     const bool ab = modell_.bewertungen()[gewaehlt.front()].entscheidung.farbe == farbe;

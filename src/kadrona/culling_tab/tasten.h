@@ -30,9 +30,14 @@ class Tasten : public QObject {
 
     // The overview of every key, in a box.
     void uebersicht_zeigen();
+    // When it gives a shot (the compare view's active pane), the decision keys act on that one
+    // alone and do not step on; otherwise on the list's selection.
+    void ziel_setzen(std::function<std::optional<std::size_t>()> ziel) { ziel_ = std::move(ziel); }
 
   private:
     void _entscheiden(const std::function<void(culling::Entscheidung&)>& aenderung);
+    // The shots a decision key acts on.
+    std::vector<std::size_t> _gewaehlt() const;
     void _weiter_nach(std::optional<std::size_t> vorher, int zeile_vorher);
     void _farbe(culling::Farbe farbe);
     // The next row after the current one (wrapping) for which passt holds.
@@ -45,6 +50,7 @@ class Tasten : public QObject {
     Entscheider& entscheider_;
     Dienste& dienste_;
     std::function<bool()> weiter_;
+    std::function<std::optional<std::size_t>()> ziel_;
 };
 
 }  // namespace kadrona

@@ -114,12 +114,22 @@ void Vergleich::_aufbauen() {
     beschriften();
 }
 
+void Vergleich::leeren() {
+    indizes_.clear();
+    gezeigt_.clear();
+    beste_.reset();
+    ab_ = 0;
+    aktiv_ = 0;
+    for (Lupe* lupe : lupen_) lupe->bild_setzen(std::nullopt);
+}
+
 void Vergleich::_fuellen() {
     for (int i = 0; i < panes(); ++i) _pane_laden(i);
 }
 
 void Vergleich::_pane_laden(int pane) {
     Lupe* lupe = lupen_[pane];
+    if (gezeigt_[pane] >= modell_.bewertungen().size()) return;
     const culling::Bewertung& b = modell_.bewertungen()[gezeigt_[pane]];
     const int breite = std::max(120, lupe->width()), hoehe = std::max(120, lupe->height());
     lupe->messwerte_setzen(b.werte);
@@ -141,6 +151,8 @@ void Vergleich::_pane_laden(int pane) {
 
 void Vergleich::_geladen(const QString& pfad, int breite, int hoehe) {
     for (int i = 0; i < panes(); ++i) {
+        // A decode asked for before the results were replaced may report after.
+        if (gezeigt_[i] >= modell_.bewertungen().size()) continue;
         const auto& bild = modell_.bewertungen()[gezeigt_[i]].aufnahme.bild;
         if (pfad_name(bild) != pfad) continue;
         Lupe* lupe = lupen_[i];

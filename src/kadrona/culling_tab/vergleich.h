@@ -32,6 +32,8 @@ class Vergleich : public QWidget {
     // beste: the one pinned in the first pane (none: all page); aktiv: the one to start on.
     void zeigen(std::vector<std::size_t> indizes, std::optional<std::size_t> beste,
                 std::size_t aktiv);
+    // Shows nothing: the results it pointed into may be replaced (a new run).
+    void leeren();
     // The arrow keys: the panes after the pinned one show the next or previous frames.
     void blaettern(int schritt);
     // Names, shares and marks again (after a mark changed).
