@@ -15,7 +15,9 @@
 #include <initializer_list>
 #include <memory>
 #include <opencv2/imgproc.hpp>
+#include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "culling/bild.h"
@@ -91,6 +93,19 @@ struct CullingGui : ::testing::Test {
         fs::path pfad = tmp / name;
         fs::create_directories(pfad);
         return pfad;
+    }
+    // Files of random bytes under these names in the folder "shooting", for runs whose measuring
+    // is the test's (the store tells them apart by their content).
+    template <typename Namen>
+    fs::path zufallsdateien(const Namen& namen, unsigned saat, std::size_t groesse) {
+        const fs::path o = ordner("shooting");
+        std::mt19937 zufall(saat);
+        for (const auto& [name, wert] : namen) {
+            std::string inhalt(groesse, '\0');
+            for (char& c : inhalt) c = static_cast<char>(zufall());
+            fx::text_schreiben(o / name, inhalt);
+        }
+        return o;
     }
     // Four sharp shots, two blurry ones, one broken file; a_04 has a RAW partner.
     fs::path shooting(const std::string& name = "shooting") {

@@ -48,16 +48,7 @@ struct Entscheiden : CullingGui {
             return culling::pruefen(auftrag, f, ab);
         });
     }
-    fs::path fotos() {
-        const fs::path o = ordner("shooting");
-        std::mt19937 zufall(11);
-        for (const auto& [name, wert] : SCHAERFE) {
-            std::string inhalt(4000, '\0');
-            for (char& c : inhalt) c = static_cast<char>(zufall());
-            fx::text_schreiben(o / name, inhalt);
-        }
-        return o;
-    }
+    fs::path fotos() { return zufallsdateien(SCHAERFE, 11, 4000); }
     int nochmal_pruefen() {
         *gemessen = 0;
         klicken("btn_pruefen");

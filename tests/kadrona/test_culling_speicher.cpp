@@ -37,16 +37,7 @@ struct SpeicherGui : CullingGui {
                 return culling::pruefen(auftrag, f, ab);
             });
     }
-    fs::path fotos() {
-        const fs::path o = ordner("shooting");
-        std::mt19937 zufall(7);
-        for (const auto& [name, wert] : SCHAERFE) {
-            std::string inhalt(10000, '\0');
-            for (char& c : inhalt) c = static_cast<char>(zufall());
-            fx::text_schreiben(o / name, inhalt);
-        }
-        return o;
-    }
+    fs::path fotos() { return zufallsdateien(SCHAERFE, 7, 10000); }
     // The check as the user starts it; returns how many shots it measured.
     int nochmal_pruefen() {
         *gemessen = 0;
