@@ -1,5 +1,6 @@
 #include "culling/pruefung.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -99,26 +100,42 @@ void neu_urteilen(Pruefergebnis& ergebnis, const Schwellen& schwellen) {
     }
 }
 
-std::optional<Entscheidung> entscheidung_aendern(const fs::path& speicher_datei,
-                                                 const fs::path& bild,
-                                                 const std::function<void(Entscheidung&)>& aendern,
-                                                 Speicherzustand& zustand) {
+std::vector<std::optional<Entscheidung>> entscheidungen_aendern(
+    const fs::path& speicher_datei, const std::vector<fs::path>& bilder,
+    const std::function<void(std::size_t, Entscheidung&)>& aendern, Speicherzustand& zustand) {
+    std::vector<std::optional<Entscheidung>> neu(bilder.size());
+    if (bilder.empty()) return neu;
     Speicher speicher(speicher_datei);
-    const std::optional<Schluessel> schluessel = schluessel_bilden(bild);
-    std::optional<Entscheidung> neu;
-    if (schluessel) {
+    std::optional<fs::path> fehlt;
+    for (std::size_t i = 0; i < bilder.size(); ++i) {
+        const std::optional<Schluessel> schluessel = schluessel_bilden(bilder[i]);
+        if (!schluessel) {
+            if (!fehlt) fehlt = bilder[i];
+            continue;
+        }
         std::error_code ec;
-        neu = speicher.entscheiden(*schluessel, fs::absolute(bild, ec).lexically_normal(), aendern);
+        neu[i] = speicher.entscheiden(*schluessel, fs::absolute(bilder[i], ec).lexically_normal(),
+                                      [&](Entscheidung& e) { aendern(i, e); });
     }
     zustand = speicher.zustand();
-    if (!schluessel) {
+    if (fehlt) {
         zustand.problem = Speicherproblem::Fehler;
-        zustand.grund = texte::pfad_text(bild) + ": " + std::generic_category().message(ENOENT);
-    } else if (!neu && zustand.ok()) {
+        zustand.grund = texte::pfad_text(*fehlt) + ": " + std::generic_category().message(ENOENT);
+    } else if (zustand.ok() &&
+               std::any_of(neu.begin(), neu.end(), [](const auto& n) { return !n; })) {
         // Opened for reading only (a read-only medium, a newer program's store).
         zustand.problem = Speicherproblem::Schreibgeschuetzt;
     }
     return neu;
+}
+
+std::optional<Entscheidung> entscheidung_aendern(const fs::path& speicher_datei,
+                                                 const fs::path& bild,
+                                                 const std::function<void(Entscheidung&)>& aendern,
+                                                 Speicherzustand& zustand) {
+    return entscheidungen_aendern(
+               speicher_datei, {bild}, [&](std::size_t, Entscheidung& e) { aendern(e); }, zustand)
+        .front();
 }
 
 }  // namespace culling

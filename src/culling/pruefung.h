@@ -90,5 +90,10 @@ void neu_urteilen(Pruefergebnis& ergebnis, const Schwellen& schwellen);
 std::optional<Entscheidung> entscheidung_aendern(const fs::path& speicher, const fs::path& bild,
                                                  const std::function<void(Entscheidung&)>& aendern,
                                                  Speicherzustand& zustand);
+// The same for several shots with one opening of the store (a key pressed on a selection):
+// aendern gets the position in bilder; one result per shot, in their order.
+std::vector<std::optional<Entscheidung>> entscheidungen_aendern(
+    const fs::path& speicher, const std::vector<fs::path>& bilder,
+    const std::function<void(std::size_t, Entscheidung&)>& aendern, Speicherzustand& zustand);
 
 }  // namespace culling

@@ -17,45 +17,56 @@ Entscheider::Entscheider(ErgebnisModell& modell, std::filesystem::path speicher,
     setObjectName("entscheider");
 }
 
-culling::Entscheidung Entscheider::_eine_aendern(std::size_t index, const Aenderung& aenderung) {
-    const culling::Bewertung& b = modell_.bewertungen()[index];
-    const std::filesystem::path bild = b.aufnahme.bild;
-    culling::Speicherzustand zustand;
+Entscheider::Schritt Entscheider::_aendern(const std::vector<std::size_t>& indizes,
+                                           const Aenderung& aenderung) {
+    std::vector<std::size_t> gueltig;
+    std::vector<std::filesystem::path> bilder;
+    for (std::size_t i : indizes) {
+        if (i >= modell_.bewertungen().size()) continue;
+        gueltig.push_back(i);
+        bilder.push_back(modell_.bewertungen()[i].aufnahme.bild);
+    }
     // What the store held is what an undo brings back: a row listed during a run does not know
     // the decisions of earlier sessions yet.
-    culling::Entscheidung vorher = b.entscheidung;
-    std::optional<culling::Entscheidung> neu = culling::entscheidung_aendern(
-        speicher_, bild,
-        [&](culling::Entscheidung& e) {
-            vorher = e;
-            aenderung(e);
-        },
-        zustand);
-    const bool gespeichert = neu.has_value();
-    if (!neu) {
-        // The store could not take it: the session keeps it.
-        vorher = b.entscheidung;
-        culling::Entscheidung e = b.entscheidung;
-        aenderung(e);
-        neu = e;
-        if (!nur_sitzung_) {
-            nur_sitzung_ = true;
-            emit nur_sitzung_gemeldet();
+    std::vector<culling::Entscheidung> vorher;
+    for (std::size_t i : gueltig) vorher.push_back(modell_.bewertungen()[i].entscheidung);
+    culling::Speicherzustand zustand;
+    const std::vector<std::optional<culling::Entscheidung>> gespeichert =
+        culling::entscheidungen_aendern(
+            speicher_, bilder,
+            [&](std::size_t n, culling::Entscheidung& e) {
+                vorher[n] = e;
+                aenderung(e);
+            },
+            zustand);
+    Schritt schritt;
+    for (std::size_t n = 0; n < gueltig.size(); ++n) {
+        const culling::Bewertung& b = modell_.bewertungen()[gueltig[n]];
+        culling::Entscheidung neu;
+        if (gespeichert[n]) {
+            neu = *gespeichert[n];
+        } else {
+            // The store could not take it: the session keeps it.
+            vorher[n] = b.entscheidung;
+            neu = b.entscheidung;
+            aenderung(neu);
+            if (!nur_sitzung_) {
+                nur_sitzung_ = true;
+                emit nur_sitzung_gemeldet();
+            }
         }
+        // A run going reads the store before its end: what is decided meanwhile goes on its
+        // result.
+        if (!gespeichert[n] || modell_.vorlaeufig())
+            sitzung_[bilder[n]] = {neu, gespeichert[n].has_value()};
+        modell_.entscheidung_setzen(gueltig[n], neu);
+        schritt.emplace_back(bilder[n], vorher[n]);
     }
-    // A run going reads the store before its end: what is decided meanwhile goes on its result.
-    if (!gespeichert || modell_.vorlaeufig()) sitzung_[bild] = {*neu, gespeichert};
-    modell_.entscheidung_setzen(index, *neu);
-    return vorher;
+    return schritt;
 }
 
 void Entscheider::aendern(const std::vector<std::size_t>& indizes, const Aenderung& aenderung) {
-    Schritt schritt;
-    for (std::size_t i : indizes) {
-        if (i >= modell_.bewertungen().size()) continue;
-        const std::filesystem::path bild = modell_.bewertungen()[i].aufnahme.bild;
-        schritt.emplace_back(bild, _eine_aendern(i, aenderung));
-    }
+    Schritt schritt = _aendern(indizes, aenderung);
     if (schritt.empty()) return;
     zurueck_.push_back(std::move(schritt));
     if (zurueck_.size() > MAX_SCHRITTE) zurueck_.erase(zurueck_.begin());
@@ -79,7 +90,7 @@ bool Entscheider::zuruecknehmen() {
         const std::optional<std::size_t> index = modell_.index_von(bild);
         // A shot moved away meanwhile is no longer decided on here.
         if (!index) continue;
-        _eine_aendern(*index, [alt](culling::Entscheidung& e) { e = alt; });
+        (void)_aendern({*index}, [alt](culling::Entscheidung& e) { e = alt; });
     }
     modell_.fuellen();
     emit geaendert();

@@ -50,9 +50,10 @@ class Entscheider : public QObject {
         bool gespeichert = false;
     };
     using Schritt = std::vector<std::pair<std::filesystem::path, culling::Entscheidung>>;
-    // Stores one decision and puts it on the result; returns the decision it replaced, as the
-    // store held it (as the session held it when the store could not be used).
-    culling::Entscheidung _eine_aendern(std::size_t index, const Aenderung& aenderung);
+    // Stores the decisions with one opening of the store and puts them on the results; returns
+    // the decisions they replaced, as the store held them (as the session held them where the
+    // store could not be used).
+    Schritt _aendern(const std::vector<std::size_t>& indizes, const Aenderung& aenderung);
 
     ErgebnisModell& modell_;
     const std::filesystem::path speicher_;
