@@ -45,13 +45,13 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "culling/aufnahme.h"
-#include "culling/durchlauf.h"
-#include "culling/gesichtsnetz.h"
-#include "culling/messen.h"
-#include "culling/messen_genau.h"
-#include "culling/sprache.h"
-#include "culling/urteil_genau.h"
+#include "culling/aufnahmen/aufnahme.h"
+#include "culling/grund/sprache.h"
+#include "culling/lauf/durchlauf.h"
+#include "culling/messen/gesichtsnetz.h"
+#include "culling/messen/messen.h"
+#include "culling/messen/messen_genau.h"
+#include "culling/urteil/urteil_genau.h"
 
 namespace fs = std::filesystem;
 using namespace culling;

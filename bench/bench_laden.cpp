@@ -22,8 +22,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bild_intern.h"
-#include "culling/bild.h"
+#include "culling/bild/bild.h"
+#include "culling/bild/intern/bild_intern.h"
 #include "temp_ordner.h"
 
 #if __has_include("fixtures.h")

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "culling/pruefung.h"
+#include "culling/lauf/pruefung.h"
 
 namespace {
 

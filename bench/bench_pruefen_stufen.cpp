@@ -22,14 +22,14 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bild_intern.h"
-#include "culling/aufnahme.h"
-#include "culling/aufnahmezeit.h"
-#include "culling/bild.h"
-#include "culling/durchlauf.h"
-#include "culling/messen.h"
-#include "culling/serien.h"
-#include "messen_intern.h"
+#include "culling/aufnahmen/aufnahme.h"
+#include "culling/aufnahmen/aufnahmezeit.h"
+#include "culling/bild/bild.h"
+#include "culling/bild/intern/bild_intern.h"
+#include "culling/lauf/durchlauf.h"
+#include "culling/messen/intern/messen_intern.h"
+#include "culling/messen/messen.h"
+#include "culling/urteil/serien.h"
 
 namespace fs = std::filesystem;
 using namespace culling;

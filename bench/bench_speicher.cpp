@@ -15,7 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "culling/speicher.h"
+#include "culling/speicher/speicher.h"
 
 namespace fs = std::filesystem;
 using namespace culling;

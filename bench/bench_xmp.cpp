@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "culling/xmp_markieren.h"
+#include "culling/ausschuss/intern/xmp_intern.h"
+#include "culling/ausschuss/xmp_markieren.h"
 #include "temp_ordner.h"
-#include "xmp_intern.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The grey image of any image file (JPEG, PNG, TIFF, WebP: the loader goes by the signature).
-#include "bild_intern.h"
-#include "culling/bild.h"
+#include "culling/bild/bild.h"
+#include "culling/bild/intern/bild_intern.h"
 #include "kratz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {

@@ -1,7 +1,7 @@
 // The EXIF orientation read through Exiv2 from any bytes.
 #include <span>
 
-#include "bild_intern.h"
+#include "culling/bild/intern/bild_intern.h"
 #include "kratz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {

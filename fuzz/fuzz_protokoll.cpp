@@ -2,7 +2,7 @@
 // stands for that folder, so seeds can name real files whatever the scratch path is.
 #include <string>
 
-#include "culling/verschieben.h"
+#include "culling/ausschuss/verschieben.h"
 #include "kratz.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The preview of the result list: any image file fitted into a box, never enlarged.
-#include "culling/bild.h"
+#include "culling/bild/bild.h"
 #include "kratz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
+#include "culling/ausschuss/intern/xmp_intern.h"
 #include "kratz.h"
-#include "xmp_intern.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
     using culling::detail::XmpAusgang;

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "culling/speicher.h"
+#include "culling/speicher/speicher.h"
 #include "kadrona/culling_tab/culling_tab.h"
 #include "kadrona/dienste.h"
 #include "kadrona/konstanten.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "culling/gesichtsnetz.h"
-#include "culling/messen.h"
+#include "culling/messen/gesichtsnetz.h"
+#include "culling/messen/messen.h"
 #include "kadrona/anzeige.h"
 
 #include "kadrona/konstanten.h"

@@ -5,7 +5,7 @@
 #include <QTranslator>
 #include <memory>
 
-#include "culling/sprache.h"
+#include "culling/grund/sprache.h"
 #include "models_db/regeln.h"
 
 namespace kadrona {

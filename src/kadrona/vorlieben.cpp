@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "culling/pruefung.h"
+#include "culling/lauf/pruefung.h"
 #include "datei/datei.h"
 #include "datei/json.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "culling/messen.h"
+#include "culling/messen/messen.h"
 
 namespace culling::fixtures {
 

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "culling/befund.h"
-#include "culling/problem.h"
+#include "culling/grund/problem.h"
+#include "culling/urteil/befund.h"
 
 namespace culling::fixtures {
 

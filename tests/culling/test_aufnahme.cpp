@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "culling/aufnahme.h"
+#include "culling/aufnahmen/aufnahme.h"
 #include "fixtures.h"
 
 namespace culling {

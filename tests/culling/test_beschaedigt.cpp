@@ -6,8 +6,8 @@
 #include <ostream>
 #include <random>
 
-#include "bild_intern.h"
-#include "culling/bild.h"
+#include "culling/bild/bild.h"
+#include "culling/bild/intern/bild_intern.h"
 #include "fixtures.h"
 
 namespace culling {

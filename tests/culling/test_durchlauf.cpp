@@ -1,4 +1,4 @@
-#include "culling/durchlauf.h"
+#include "culling/lauf/durchlauf.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "culling/sprache.h"
-#include "culling/urteil.h"
+#include "culling/grund/sprache.h"
+#include "culling/urteil/urteil.h"
 #include "fixtures.h"
 #include "pruefen.h"
 #include "voraussetzung.h"

@@ -8,17 +8,17 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
-#include "bild_intern.h"
 #include "boxen_pruefen.h"
-#include "culling/augen_genau.h"
-#include "culling/bandschaerfe.h"
-#include "culling/bild.h"
-#include "culling/gesichtsnetz.h"
-#include "culling/messen_genau.h"
-#include "culling/messversion.h"
-#include "culling/sha256.h"
-#include "culling/sprache.h"
-#include "culling/urteil_genau.h"
+#include "culling/bild/bild.h"
+#include "culling/bild/intern/bild_intern.h"
+#include "culling/grund/sha256.h"
+#include "culling/grund/sprache.h"
+#include "culling/messen/augen_genau.h"
+#include "culling/messen/bandschaerfe.h"
+#include "culling/messen/gesichtsnetz.h"
+#include "culling/messen/messen_genau.h"
+#include "culling/messen/messversion.h"
+#include "culling/urteil/urteil_genau.h"
 #include "fixtures.h"
 #include "voraussetzung.h"
 

@@ -3,9 +3,9 @@
 
 #include <ostream>
 #include <thread>
-#include "culling/bild.h"
+#include "culling/bild/bild.h"
 
-#include "bild_intern.h"
+#include "culling/bild/intern/bild_intern.h"
 #include "fixtures.h"
 #include "pruefen.h"
 #include "voraussetzung.h"

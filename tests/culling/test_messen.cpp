@@ -1,4 +1,4 @@
-#include "culling/messen.h"
+#include "culling/messen/messen.h"
 
 #include <ostream>
 #include <random>
@@ -7,10 +7,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "boxen_pruefen.h"
-#include "culling/befund.h"
-#include "culling/sprache.h"
+#include "culling/grund/sprache.h"
+#include "culling/messen/intern/messen_intern.h"
+#include "culling/urteil/befund.h"
 #include "fixtures.h"
-#include "messen_intern.h"
 #include "voraussetzung.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The thumbnail cache: upright thumbnails kept by content, damaged entries set aside, a bound.
-#include "culling/miniaturen.h"
+#include "culling/speicher/miniaturen.h"
 
 #include <algorithm>
 #include <chrono>

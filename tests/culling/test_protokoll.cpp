@@ -1,6 +1,6 @@
 // The undo-log module: its path rule, its reader's verdicts and its two writers, and problem lines
 // in both languages.
-#include "culling/protokoll.h"
+#include "culling/ausschuss/protokoll.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "culling/problem.h"
-#include "protokoll_intern.h"
+#include "culling/ausschuss/intern/protokoll_intern.h"
+#include "culling/grund/problem.h"
 #include "temp_ordner.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "culling/gesichtsnetz.h"
-#include "culling/speicher.h"
+#include "culling/messen/gesichtsnetz.h"
+#include "culling/speicher/speicher.h"
 #include "fixtures.h"
 
 extern char** environ;

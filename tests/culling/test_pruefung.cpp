@@ -1,6 +1,6 @@
 // The check-run entry of the window and kadrona-pruefen: its settings, the whole shoot as the
 // reference, the store.
-#include "culling/pruefung.h"
+#include "culling/lauf/pruefung.h"
 
 #include <atomic>
 #include <cmath>
@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "culling/gesichtsnetz.h"
-#include "culling/ruecknahme.h"
-#include "culling/speicher.h"
-#include "culling/urteil_genau.h"
-#include "culling/verschieben.h"
+#include "culling/ausschuss/ruecknahme.h"
+#include "culling/ausschuss/verschieben.h"
+#include "culling/messen/gesichtsnetz.h"
+#include "culling/speicher/speicher.h"
+#include "culling/urteil/urteil_genau.h"
 #include "fixtures.h"
 #include "temp_ordner.h"
 #include "voraussetzung.h"

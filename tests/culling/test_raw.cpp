@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "bild_intern.h"
-#include "culling/aufnahme.h"
-#include "culling/bild.h"
+#include "culling/aufnahmen/aufnahme.h"
+#include "culling/bild/bild.h"
+#include "culling/bild/intern/bild_intern.h"
 #include "fixtures.h"
 #include "pruefen.h"
 #include "voraussetzung.h"

@@ -1,5 +1,5 @@
 // Judging against the whole shoot: the rejects moved out earlier still count in the median.
-#include "culling/referenz.h"
+#include "culling/ausschuss/referenz.h"
 
 #include <atomic>
 #include <map>
@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "culling/durchlauf.h"
-#include "culling/speicher.h"
-#include "culling/verschieben.h"
+#include "culling/ausschuss/verschieben.h"
+#include "culling/lauf/durchlauf.h"
+#include "culling/speicher/speicher.h"
 #include "fixtures.h"
 #include "pruefen.h"
 #include "temp_ordner.h"

@@ -1,4 +1,4 @@
-#include "culling/serien.h"
+#include "culling/urteil/serien.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,15 +13,15 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bild_intern.h"
-#include "culling/aufnahmezeit.h"
-#include "culling/bild.h"
-#include "culling/durchlauf.h"
-#include "culling/speicher.h"
-#include "culling/sprache.h"
-#include "culling/urteil.h"
+#include "culling/aufnahmen/aufnahmezeit.h"
+#include "culling/bild/bild.h"
+#include "culling/bild/intern/bild_intern.h"
+#include "culling/grund/sprache.h"
+#include "culling/lauf/durchlauf.h"
+#include "culling/messen/intern/messen_intern.h"
+#include "culling/speicher/speicher.h"
+#include "culling/urteil/urteil.h"
 #include "fixtures.h"
-#include "messen_intern.h"
 #include "voraussetzung.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The measurement store: what a second check measures, what counts as the same file, and that a
 // store in trouble never costs a result.
-#include "culling/speicher.h"
-#include "culling/wertetext.h"
+#include "culling/speicher/speicher.h"
+#include "culling/speicher/wertetext.h"
 #include "datei/zeit.h"
 
 #ifdef __linux__
@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "culling/durchlauf.h"
+#include "culling/lauf/durchlauf.h"
 #include "pruefen.h"
 #include "schreibgrenze.h"
 #include "temp_ordner.h"

@@ -1,4 +1,4 @@
-#include "culling/verschieben.h"
+#include "culling/ausschuss/verschieben.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -16,11 +16,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "culling/ausschuss/intern/verschieben_intern.h"
 #include "datei/datei.h"
 #include "pruefen.h"
 #include "schreibgrenze.h"
 #include "temp_ordner.h"
-#include "verschieben_intern.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Preview images for the result list: upright RGB fitted into a box, never enlarged.
 #include <gtest/gtest.h>
 
-#include "culling/bild.h"
+#include "culling/bild/bild.h"
 #include "fixtures.h"
 #include "pruefen.h"
 

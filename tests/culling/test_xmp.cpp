@@ -1,6 +1,6 @@
 // Rejects marked in XMP sidecars: read back by exiftool, other tools' entries kept, undone byte
 // for byte, and nothing lost on broken sidecars, crafted logs or a full disk.
-#include "culling/xmp_markieren.h"
+#include "culling/ausschuss/xmp_markieren.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -15,15 +15,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "culling/aufnahme.h"
-#include "culling/ruecknahme.h"
-#include "culling/sprache.h"
+#include "culling/aufnahmen/aufnahme.h"
+#include "culling/ausschuss/intern/xmp_intern.h"
+#include "culling/ausschuss/ruecknahme.h"
+#include "culling/grund/sprache.h"
 #include "datei/datei.h"
 #include "exiftool.h"
 #include "pruefen.h"
 #include "schreibgrenze.h"
 #include "temp_ordner.h"
-#include "xmp_intern.h"
 
 namespace culling {
 namespace {

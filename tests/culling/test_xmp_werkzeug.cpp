@@ -13,7 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ausfuehren.h"
-#include "culling/verschieben.h"
+#include "culling/ausschuss/verschieben.h"
 #include "fixtures.h"
 
 namespace culling {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "culling/messen.h"
+#include "culling/messen/messen.h"
 #include "fixtures.h"
 
 namespace culling::fixtures {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "culling/bild.h"
+#include "culling/bild/bild.h"
 #include "fixtures.h"
 #include "gui_hilfen.h"
 #include "kadrona/culling_tab/culling_tab.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "culling/verschieben.h"
+#include "culling/ausschuss/verschieben.h"
 #include "culling_hilfen.h"
 #include "kadrona/culling_tab/model_waehlen.h"
 #include "kadrona/models_tab/models_tab.h"

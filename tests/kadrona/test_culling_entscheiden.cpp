@@ -9,8 +9,8 @@
 #include <random>
 #include <thread>
 
-#include "culling/pruefung.h"
-#include "culling/speicher.h"
+#include "culling/lauf/pruefung.h"
+#include "culling/speicher/speicher.h"
 #include "culling_hilfen.h"
 
 namespace kadrona::test {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "culling/sprache.h"
+#include "culling/grund/sprache.h"
 #include "culling_hilfen.h"
 #include "voraussetzung.h"
 

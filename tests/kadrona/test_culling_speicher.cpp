@@ -7,7 +7,7 @@
 #include <map>
 #include <random>
 
-#include "culling/speicher.h"
+#include "culling/speicher/speicher.h"
 #include "culling_hilfen.h"
 
 namespace kadrona::test {

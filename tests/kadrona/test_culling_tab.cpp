@@ -8,8 +8,8 @@
 #include <QSlider>
 #include <QStandardPaths>
 
-#include "culling/gesichtsnetz.h"
-#include "culling/messen.h"
+#include "culling/messen/gesichtsnetz.h"
+#include "culling/messen/messen.h"
 #include "culling_hilfen.h"
 
 namespace kadrona::test {

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "culling/xmp_markieren.h"
+#include "culling/ausschuss/xmp_markieren.h"
 #include "culling_hilfen.h"
 
 namespace kadrona::test {

@@ -10,7 +10,7 @@
 #include <regex>
 #include <set>
 
-#include "culling/sprache.h"
+#include "culling/grund/sprache.h"
 #include "kadrona/gui_gemeinsam.h"
 #include "kadrona/hauptfenster.h"
 #include "kadrona/konstanten.h"

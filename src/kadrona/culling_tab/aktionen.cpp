@@ -3,13 +3,13 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "culling/aufraeumen.h"
-#include "culling/begleiter.h"
-#include "culling/problem.h"
-#include "culling/protokoll.h"
-#include "culling/ruecknahme.h"
-#include "culling/verschieben.h"
-#include "culling/xmp_markieren.h"
+#include "culling/aufnahmen/begleiter.h"
+#include "culling/ausschuss/aufraeumen.h"
+#include "culling/ausschuss/protokoll.h"
+#include "culling/ausschuss/ruecknahme.h"
+#include "culling/ausschuss/verschieben.h"
+#include "culling/ausschuss/xmp_markieren.h"
+#include "culling/grund/problem.h"
 #include "kadrona/bestand.h"
 #include "kadrona/culling_tab/einstellungen.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"

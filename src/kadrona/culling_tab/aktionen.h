@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "culling/aufraeumen.h"
-#include "culling/problem.h"
+#include "culling/ausschuss/aufraeumen.h"
+#include "culling/grund/problem.h"
 
 class QWidget;
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "culling/bild.h"
+#include "culling/bild/bild.h"
 #include "texte/texte.h"
 
 namespace kadrona {

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "culling/aufnahme.h"
-#include "culling/gesichtsnetz.h"
-#include "culling/miniaturen.h"
-#include "culling/pruefung.h"
-#include "culling/urteil.h"
+#include "culling/aufnahmen/aufnahme.h"
+#include "culling/lauf/pruefung.h"
+#include "culling/messen/gesichtsnetz.h"
+#include "culling/speicher/miniaturen.h"
+#include "culling/urteil/urteil.h"
 #include "kadrona/culling_tab/aktionen.h"
 #include "kadrona/culling_tab/aktionsleiste.h"
 #include "kadrona/culling_tab/einstellungen.h"

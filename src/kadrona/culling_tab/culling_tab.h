@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "culling/bewertung.h"
+#include "culling/urteil/bewertung.h"
 
 namespace culling {
 struct Pruefergebnis;

@@ -17,9 +17,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "culling/gesichtsnetz.h"
-#include "culling/messen.h"
-#include "culling/pruefung.h"
+#include "culling/lauf/pruefung.h"
+#include "culling/messen/gesichtsnetz.h"
+#include "culling/messen/messen.h"
 #include "kadrona/dienste.h"
 #include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "culling/bewertung.h"
-#include "culling/messen.h"
-#include "culling/xmp_markieren.h"
+#include "culling/ausschuss/xmp_markieren.h"
+#include "culling/messen/messen.h"
+#include "culling/urteil/bewertung.h"
 #include "kadrona/vorlieben.h"
 
 class QBoxLayout;

@@ -1,6 +1,6 @@
 #include "kadrona/culling_tab/entscheiden.h"
 
-#include "culling/pruefung.h"
+#include "culling/lauf/pruefung.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
 
 namespace kadrona {

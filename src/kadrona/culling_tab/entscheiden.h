@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "culling/entscheidung.h"
+#include "culling/urteil/entscheidung.h"
 
 namespace kadrona {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "culling/aufnahme.h"
-#include "culling/serien.h"
+#include "culling/aufnahmen/aufnahme.h"
+#include "culling/urteil/serien.h"
 #include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"
 #include "texte/texte.h"

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "culling/entscheidung.h"
-#include "culling/pruefung.h"
+#include "culling/lauf/pruefung.h"
+#include "culling/urteil/entscheidung.h"
 
 namespace kadrona {
 

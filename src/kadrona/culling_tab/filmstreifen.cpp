@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
-#include "culling/miniaturen.h"
+#include "culling/speicher/miniaturen.h"
 #include "kadrona/culling_tab/ergebnis_modell.h"
 #include "kadrona/gui_gemeinsam.h"
 #include "texte/texte.h"

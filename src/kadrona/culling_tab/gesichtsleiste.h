@@ -11,7 +11,7 @@
 #include <QThreadPool>
 #include <vector>
 
-#include "culling/durchlauf.h"
+#include "culling/lauf/durchlauf.h"
 
 class QLabel;
 class QVBoxLayout;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "culling/durchlauf.h"
-#include "culling/pruefung.h"
-#include "culling/speicher.h"
+#include "culling/lauf/durchlauf.h"
+#include "culling/lauf/pruefung.h"
+#include "culling/speicher/speicher.h"
 
 namespace kadrona {
 

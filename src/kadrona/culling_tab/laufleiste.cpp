@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "culling/sprache.h"
+#include "culling/grund/sprache.h"
 #include "kadrona/gui_gemeinsam.h"
 #include "kadrona/texte_ui.h"
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <string>
 
-#include "culling/speicher.h"
+#include "culling/speicher/speicher.h"
 
 class QLabel;
 class QProgressBar;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "culling/pruefung.h"
-#include "culling/speicherzustand.h"
+#include "culling/lauf/pruefung.h"
+#include "culling/speicher/speicherzustand.h"
 
 namespace kadrona {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "culling/messen.h"
+#include "culling/messen/messen.h"
 
 namespace kadrona {
 

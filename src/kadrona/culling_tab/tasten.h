@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "culling/entscheidung.h"
+#include "culling/urteil/entscheidung.h"
 
 class QWidget;
 

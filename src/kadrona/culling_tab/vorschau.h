@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "culling/durchlauf.h"
+#include "culling/lauf/durchlauf.h"
 
 class QCheckBox;
 class QPushButton;
