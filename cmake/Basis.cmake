@@ -13,6 +13,8 @@ if(NOT WIN32)
     "windows-wine preset (cmake/mingw.cmake)")
 endif()
 enable_language(C)
+# GCC 12 warns about std::string copies in libstdc++ that cannot happen (GCC bug 105329).
+add_compile_options(-Wno-restrict)
 
 set(KADRONA_UTF8PROC_QUELLE "" CACHE PATH "Unpacked utf8proc sources (scripts/windows_testen)")
 set(KADRONA_SIMDJSON_QUELLE "" CACHE PATH "Unpacked simdjson sources (scripts/windows_testen)")

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 
@@ -27,6 +31,28 @@ std::vector<std::string> namen(const fs::path& ordner) {
         alle.push_back(e.path().filename().string());
     std::sort(alle.begin(), alle.end());
     return alle;
+}
+
+// Moves a file's modification time on by dauer, finer than a second. MinGW's std::filesystem
+// sets whole seconds only; Windows keeps 100 ns steps.
+void aenderungszeit_verschieben(const fs::path& pfad, std::chrono::nanoseconds dauer) {
+#ifdef _WIN32
+    HANDLE h = CreateFileW(pfad.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME zeit{};
+    ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &zeit));
+    ULARGE_INTEGER schritte{};
+    schritte.LowPart = zeit.dwLowDateTime;
+    schritte.HighPart = zeit.dwHighDateTime;
+    schritte.QuadPart += static_cast<ULONGLONG>(dauer.count() / 100);
+    zeit.dwLowDateTime = schritte.LowPart;
+    zeit.dwHighDateTime = schritte.HighPart;
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &zeit));
+    CloseHandle(h);
+#else
+    fs::last_write_time(pfad, fs::last_write_time(pfad) + dauer);
+#endif
 }
 
 }  // namespace
@@ -103,7 +129,7 @@ TEST(Kopieren, ErsetztNieUndBehaeltDasDatum) {
     EXPECT_EQ(s.code(), std::errc::file_exists);
     EXPECT_EQ(lesen(t / "b"), "schon da");
 
-    const auto frueher = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    const auto frueher = testhilfe::alte_zeit();
     fs::last_write_time(t / "a", frueher);
     ASSERT_TRUE(datei::kopieren(t / "a", t / "c").ok());
     EXPECT_EQ(lesen(t / "c"), "inhalt");
@@ -168,7 +194,7 @@ TEST(EndenLesen, BeideEndenOhneUeberlappungGroesseUndZeit) {
         ASSERT_TRUE(datei::enden_lesen(t / "d", 10, wieder).ok());
         EXPECT_EQ(wieder.geaendert_ns, enden.geaendert_ns);
         // Below the second counts: a file touched within the same second is another file.
-        fs::last_write_time(t / "d", zeit + std::chrono::microseconds(1));
+        aenderungszeit_verschieben(t / "d", std::chrono::microseconds(1));
         ASSERT_TRUE(datei::enden_lesen(t / "d", 10, wieder).ok());
         EXPECT_NE(wieder.geaendert_ns, enden.geaendert_ns);
     }

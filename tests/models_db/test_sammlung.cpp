@@ -156,7 +156,7 @@ TEST(Sammlung, WasNichtUnveraendertGelesenWirdWirdBeiseiteKopiert) {
         TempOrdner tmp;
         auto pfad = tmp / "models.json";
         schreiben(pfad, f.inhalt);
-        auto alt_zeit = fs::file_time_type(std::chrono::seconds(1600000000));
+        const auto alt_zeit = testhilfe::alte_zeit();
         fs::last_write_time(pfad, alt_zeit);
 
         Sammlung s = Sammlung::laden(pfad);
@@ -216,7 +216,7 @@ TEST(Sammlung, UnlesbareDateiWirdBeiseiteKopiert) {
         TempOrdner tmp;
         auto pfad = tmp / "models.json";
         schreiben(pfad, f.inhalt);
-        auto alt_zeit = fs::file_time_type(std::chrono::seconds(1600000000));
+        const auto alt_zeit = testhilfe::alte_zeit();
         fs::last_write_time(pfad, alt_zeit);
 
         Sammlung s = Sammlung::laden(pfad);

@@ -134,7 +134,7 @@ TEST(Vorlagen, UnbrauchbareDateiGibtDenStartsatzUndBleibtUnberuehrt) {
         TempOrdner tmp;
         auto pfad = tmp / "vorlagen.json";
         schreiben(pfad, f.inhalt);
-        auto zeit = fs::file_time_type(std::chrono::seconds(1600000000));
+        const auto zeit = testhilfe::alte_zeit();
         fs::last_write_time(pfad, zeit);
         EXPECT_EQ(laden(pfad), vorlagen::standard());
         EXPECT_EQ(lesen(pfad), f.inhalt);
