@@ -89,6 +89,59 @@ TEST(AtomarSchreiben, FehlschlagLaesstZielUndOrdnerWieVorher) {
     EXPECT_EQ(lesen(t / "ziel" / "drin"), "x");
 }
 
+// A read-only file: POSIX replaces it (a rename asks the folder, not the file), Windows may refuse
+// (MoveFileExW; Wine replaces it). Either way it holds one whole content, a refusal names it, and
+// nothing is left beside it.
+TEST(AtomarSchreiben, SchreibgeschuetztesZiel) {
+    TempOrdner t;
+    const fs::path ziel = t / "models.json";
+    schreiben(ziel, "alt");
+    fs::permissions(ziel, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const datei::Status s = datei::atomar_schreiben(ziel, "neu");
+    if (s.ok()) {
+        EXPECT_EQ(lesen(ziel), "neu");
+    } else {
+        EXPECT_NE(s.text().find("models.json"), std::string::npos) << s.text();
+        EXPECT_EQ(lesen(ziel), "alt");
+    }
+    EXPECT_EQ(namen(t.pfad()), std::vector<std::string>{"models.json"});
+    // Windows removes no read-only file, also not at the end of the test.
+    fs::permissions(ziel, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// Names beyond ASCII go through every operation unchanged (UTF-16 on Windows, UTF-8 bytes on
+// POSIX) and come back as UTF-8 in the texts.
+TEST(Pfade, UmlauteUndAndereSchriften) {
+    TempOrdner t;
+    const fs::path ordner = t / fs::path(u8"Jürgen Groß – Öztürk ✓ 李");
+    fs::create_directory(ordner);
+    const fs::path ziel = ordner / fs::path(u8"models ä.json");
+    ASSERT_TRUE(datei::atomar_anlegen(ziel, "eins").ok());
+    ASSERT_TRUE(datei::atomar_schreiben(ziel, "zwei").ok());
+    std::string inhalt;
+    ASSERT_TRUE(datei::lesen(ziel, inhalt).ok());
+    EXPECT_EQ(inhalt, "zwei");
+    fs::path kopie;
+    ASSERT_TRUE(
+        datei::beiseite_kopieren(ziel, ".kaputt_", std::chrono::system_clock::now(), kopie).ok());
+    EXPECT_EQ(lesen(kopie), "zwei");
+    ASSERT_TRUE(datei::umbenennen_ohne_ersetzen(kopie, ordner / fs::path(u8"Kopie ß.json")).ok());
+    datei::Fd sperre;
+    ASSERT_TRUE(datei::sperren(datei::name_plus(ziel, ".sperre"), std::chrono::milliseconds(0),
+                               sperre)
+                    .ok());
+    std::vector<std::u8string> alle;
+    for (const auto& e : fs::directory_iterator(ordner)) alle.push_back(e.path().filename().u8string());
+    std::sort(alle.begin(), alle.end());
+    EXPECT_EQ(alle, (std::vector<std::u8string>{u8"Kopie ß.json", u8"models ä.json",
+                                                u8"models ä.json.sperre"}));
+    const datei::Status s = datei::atomar_anlegen(ziel, "drei");
+    EXPECT_EQ(s.code(), std::errc::file_exists);
+    const std::u8string name = u8"Jürgen Groß – Öztürk ✓ 李";
+    EXPECT_NE(s.text().find(std::string(name.begin(), name.end())), std::string::npos) << s.text();
+}
+
 TEST(AtomarErsetzenFalls, ErsetztNurWasNochDerErwarteteInhaltIst) {
     TempOrdner t;
     const fs::path ziel = t / "a.xmp";
