@@ -128,11 +128,12 @@ TEST(Pfade, UmlauteUndAndereSchriften) {
     EXPECT_EQ(lesen(kopie), "zwei");
     ASSERT_TRUE(datei::umbenennen_ohne_ersetzen(kopie, ordner / fs::path(u8"Kopie ß.json")).ok());
     datei::Fd sperre;
-    ASSERT_TRUE(datei::sperren(datei::name_plus(ziel, ".sperre"), std::chrono::milliseconds(0),
-                               sperre)
-                    .ok());
+    ASSERT_TRUE(
+        datei::sperren(datei::name_plus(ziel, ".sperre"), std::chrono::milliseconds(0), sperre)
+            .ok());
     std::vector<std::u8string> alle;
-    for (const auto& e : fs::directory_iterator(ordner)) alle.push_back(e.path().filename().u8string());
+    for (const auto& e : fs::directory_iterator(ordner))
+        alle.push_back(e.path().filename().u8string());
     std::sort(alle.begin(), alle.end());
     EXPECT_EQ(alle, (std::vector<std::u8string>{u8"Kopie ß.json", u8"models ä.json",
                                                 u8"models ä.json.sperre"}));

@@ -31,7 +31,8 @@ inline BOOL WINAPI begrenzt(HANDLE h, LPCVOID daten, DWORD n, LPDWORD geschriebe
     if (g >= 0 && GetFileType(h) == FILE_TYPE_DISK) {
         LARGE_INTEGER stelle{};
         if (ort)
-            stelle.QuadPart = static_cast<LONGLONG>((ULONGLONG{ort->OffsetHigh} << 32) | ort->Offset);
+            stelle.QuadPart =
+                static_cast<LONGLONG>((ULONGLONG{ort->OffsetHigh} << 32) | ort->Offset);
         else if (!SetFilePointerEx(h, LARGE_INTEGER{}, &stelle, FILE_CURRENT))
             stelle.QuadPart = 0;
         if (stelle.QuadPart + static_cast<LONGLONG>(n) > g) {
@@ -91,8 +92,7 @@ class Schreibgrenze {
             if (platz) intern::original = reinterpret_cast<intern::WriteFileArt>(*platz);
         }
         intern::grenze = static_cast<long long>(bytes);
-        aktiv_ = intern::original &&
-                 intern::eintragen(reinterpret_cast<void*>(&intern::begrenzt));
+        aktiv_ = intern::original && intern::eintragen(reinterpret_cast<void*>(&intern::begrenzt));
         if (!aktiv_) ADD_FAILURE() << "no full disk: WriteFile is not imported by this executable";
     }
     ~Schreibgrenze() {

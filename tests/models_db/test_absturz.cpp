@@ -61,9 +61,8 @@ class Kind {
         info.hStdOutput = schreiben;
         info.hStdError = GetStdHandle(STD_ERROR_HANDLE);
         const std::wstring programm = std::filesystem::path(KADRONA_SPEICHER_KIND).wstring();
-        std::wstring zeile = L"\"" + programm + L"\" \"" +
-                             std::filesystem::path(datei).wstring() + L"\" " +
-                             std::filesystem::path(start).wstring();
+        std::wstring zeile = L"\"" + programm + L"\" \"" + std::filesystem::path(datei).wstring() +
+                             L"\" " + std::filesystem::path(start).wstring();
         gestartet_ = CreateProcessW(programm.c_str(), zeile.data(), nullptr, nullptr, TRUE, 0,
                                     nullptr, nullptr, &info, &prozess_);
         CloseHandle(schreiben);
