@@ -131,12 +131,14 @@ TEST(Pfade, UmlauteUndAndereSchriften) {
     ASSERT_TRUE(
         datei::sperren(datei::name_plus(ziel, ".sperre"), std::chrono::milliseconds(0), sperre)
             .ok());
-    std::vector<std::u8string> alle;
-    for (const auto& e : fs::directory_iterator(ordner))
-        alle.push_back(e.path().filename().u8string());
+    std::vector<std::string> alle;  // UTF-8
+    for (const auto& e : fs::directory_iterator(ordner)) {
+        const std::u8string name = e.path().filename().u8string();
+        alle.emplace_back(name.begin(), name.end());
+    }
     std::sort(alle.begin(), alle.end());
-    EXPECT_EQ(alle, (std::vector<std::u8string>{u8"Kopie ß.json", u8"models ä.json",
-                                                u8"models ä.json.sperre"}));
+    EXPECT_EQ(alle,
+              (std::vector<std::string>{"Kopie ß.json", "models ä.json", "models ä.json.sperre"}));
     const datei::Status s = datei::atomar_anlegen(ziel, "drei");
     EXPECT_EQ(s.code(), std::errc::file_exists);
     const std::u8string name = u8"Jürgen Groß – Öztürk ✓ 李";
