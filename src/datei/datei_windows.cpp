@@ -33,9 +33,21 @@ Status Fd::schliessen(const fs::path& pfad) {
 namespace roh {
 
 Fd oeffnen_zum_lesen(const fs::path& pfad) {
-    return Fd(CreateFileW(pfad.c_str(), GENERIC_READ,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    constexpr DWORD TEILEN = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    Fd fd(CreateFileW(pfad.c_str(), GENERIC_READ, TEILEN, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    // A folder opens only with FILE_FLAG_BACKUP_SEMANTICS (ERROR_ACCESS_DENIED without it), and
+    // only open can it be told from a file the user may not read: the caller then refuses it as
+    // a folder, as on POSIX.
+    if (!fd.offen() && GetLastError() == ERROR_ACCESS_DENIED) {
+        const DWORD attribute = GetFileAttributesW(pfad.c_str());
+        if (attribute != INVALID_FILE_ATTRIBUTES && (attribute & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            fd = Fd(CreateFileW(pfad.c_str(), GENERIC_READ, TEILEN, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        else
+            SetLastError(ERROR_ACCESS_DENIED);
+    }
+    return fd;
 }
 
 Status art(const Fd& fd, const fs::path& pfad, Art& aus) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 
@@ -27,6 +31,28 @@ std::vector<std::string> namen(const fs::path& ordner) {
         alle.push_back(e.path().filename().string());
     std::sort(alle.begin(), alle.end());
     return alle;
+}
+
+// Moves a file's modification time on by dauer, finer than a second. MinGW's std::filesystem
+// sets whole seconds only; Windows keeps 100 ns steps.
+void aenderungszeit_verschieben(const fs::path& pfad, std::chrono::nanoseconds dauer) {
+#ifdef _WIN32
+    HANDLE h = CreateFileW(pfad.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME zeit{};
+    ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &zeit));
+    ULARGE_INTEGER schritte{};
+    schritte.LowPart = zeit.dwLowDateTime;
+    schritte.HighPart = zeit.dwHighDateTime;
+    schritte.QuadPart += static_cast<ULONGLONG>(dauer.count() / 100);
+    zeit.dwLowDateTime = schritte.LowPart;
+    zeit.dwHighDateTime = schritte.HighPart;
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &zeit));
+    CloseHandle(h);
+#else
+    fs::last_write_time(pfad, fs::last_write_time(pfad) + dauer);
+#endif
 }
 
 }  // namespace
@@ -61,6 +87,62 @@ TEST(AtomarSchreiben, FehlschlagLaesstZielUndOrdnerWieVorher) {
     EXPECT_NE(s.text().find("ziel"), std::string::npos) << s.text();
     EXPECT_EQ(namen(t.pfad()), std::vector<std::string>{"ziel"});
     EXPECT_EQ(lesen(t / "ziel" / "drin"), "x");
+}
+
+// A read-only file: POSIX replaces it (a rename asks the folder, not the file), Windows may refuse
+// (MoveFileExW; Wine replaces it). Either way it holds one whole content, a refusal names it, and
+// nothing is left beside it.
+TEST(AtomarSchreiben, SchreibgeschuetztesZiel) {
+    TempOrdner t;
+    const fs::path ziel = t / "models.json";
+    schreiben(ziel, "alt");
+    fs::permissions(ziel, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const datei::Status s = datei::atomar_schreiben(ziel, "neu");
+    if (s.ok()) {
+        EXPECT_EQ(lesen(ziel), "neu");
+    } else {
+        EXPECT_NE(s.text().find("models.json"), std::string::npos) << s.text();
+        EXPECT_EQ(lesen(ziel), "alt");
+    }
+    EXPECT_EQ(namen(t.pfad()), std::vector<std::string>{"models.json"});
+    // Windows removes no read-only file, also not at the end of the test.
+    fs::permissions(ziel, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// Names beyond ASCII go through every operation unchanged (UTF-16 on Windows, UTF-8 bytes on
+// POSIX) and come back as UTF-8 in the texts.
+TEST(Pfade, UmlauteUndAndereSchriften) {
+    TempOrdner t;
+    const fs::path ordner = t / fs::path(u8"Jürgen Groß – Öztürk ✓ 李");
+    fs::create_directory(ordner);
+    const fs::path ziel = ordner / fs::path(u8"models ä.json");
+    ASSERT_TRUE(datei::atomar_anlegen(ziel, "eins").ok());
+    ASSERT_TRUE(datei::atomar_schreiben(ziel, "zwei").ok());
+    std::string inhalt;
+    ASSERT_TRUE(datei::lesen(ziel, inhalt).ok());
+    EXPECT_EQ(inhalt, "zwei");
+    fs::path kopie;
+    ASSERT_TRUE(
+        datei::beiseite_kopieren(ziel, ".kaputt_", std::chrono::system_clock::now(), kopie).ok());
+    EXPECT_EQ(lesen(kopie), "zwei");
+    ASSERT_TRUE(datei::umbenennen_ohne_ersetzen(kopie, ordner / fs::path(u8"Kopie ß.json")).ok());
+    datei::Fd sperre;
+    ASSERT_TRUE(
+        datei::sperren(datei::name_plus(ziel, ".sperre"), std::chrono::milliseconds(0), sperre)
+            .ok());
+    std::vector<std::string> alle;  // UTF-8
+    for (const auto& e : fs::directory_iterator(ordner)) {
+        const std::u8string name = e.path().filename().u8string();
+        alle.emplace_back(name.begin(), name.end());
+    }
+    std::sort(alle.begin(), alle.end());
+    EXPECT_EQ(alle,
+              (std::vector<std::string>{"Kopie ß.json", "models ä.json", "models ä.json.sperre"}));
+    const datei::Status s = datei::atomar_anlegen(ziel, "drei");
+    EXPECT_EQ(s.code(), std::errc::file_exists);
+    const std::u8string name = u8"Jürgen Groß – Öztürk ✓ 李";
+    EXPECT_NE(s.text().find(std::string(name.begin(), name.end())), std::string::npos) << s.text();
 }
 
 TEST(AtomarErsetzenFalls, ErsetztNurWasNochDerErwarteteInhaltIst) {
@@ -103,7 +185,7 @@ TEST(Kopieren, ErsetztNieUndBehaeltDasDatum) {
     EXPECT_EQ(s.code(), std::errc::file_exists);
     EXPECT_EQ(lesen(t / "b"), "schon da");
 
-    const auto frueher = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    const auto frueher = testhilfe::alte_zeit();
     fs::last_write_time(t / "a", frueher);
     ASSERT_TRUE(datei::kopieren(t / "a", t / "c").ok());
     EXPECT_EQ(lesen(t / "c"), "inhalt");
@@ -168,7 +250,7 @@ TEST(EndenLesen, BeideEndenOhneUeberlappungGroesseUndZeit) {
         ASSERT_TRUE(datei::enden_lesen(t / "d", 10, wieder).ok());
         EXPECT_EQ(wieder.geaendert_ns, enden.geaendert_ns);
         // Below the second counts: a file touched within the same second is another file.
-        fs::last_write_time(t / "d", zeit + std::chrono::microseconds(1));
+        aenderungszeit_verschieben(t / "d", std::chrono::microseconds(1));
         ASSERT_TRUE(datei::enden_lesen(t / "d", 10, wieder).ok());
         EXPECT_NE(wieder.geaendert_ns, enden.geaendert_ns);
     }

@@ -1,6 +1,7 @@
 // A fresh folder per test, removed afterwards.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -31,6 +32,13 @@ class TempOrdner {
   private:
     std::filesystem::path pfad_;
 };
+
+// A modification time well in the past, in whole seconds (MinGW's std::filesystem sets no
+// finer ones). Counted back from now: the file clock's epoch is each standard library's own.
+inline std::filesystem::file_time_type alte_zeit() {
+    return std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now() -
+                                                    std::chrono::hours(24 * 1000));
+}
 
 inline void schreiben(const std::filesystem::path& pfad, std::string_view inhalt) {
     std::ofstream aus(pfad, std::ios::binary);

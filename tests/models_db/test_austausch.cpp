@@ -588,6 +588,12 @@ TEST(Austausch, ExportNurInGewoehnlicheDateien) {
     EXPECT_EQ(text, csv_text(s.eintraege()));
     EXPECT_EQ(b.anzahl, 3u);
 }
+#else
+TEST(Austausch, ExportNurInGewoehnlicheDateien) {
+    GTEST_SKIP() << "its targets are a symbolic link, a named pipe (mkfifo) and /dev/null: "
+                    "Windows has no mkfifo, and neither MinGW's std::filesystem nor Wine makes "
+                    "symbolic links";
+}
 #endif
 
 TEST(Austausch, ExportErsetztNieUngesehen) {
@@ -627,7 +633,6 @@ TEST(Austausch, ExportErsetztNieUngesehen) {
     EXPECT_TRUE(b.leer);
     EXPECT_FALSE(fs::exists(tmp / "leer.ics"));
 
-#ifndef _WIN32
     // A full disk: the target keeps what it held.
     schreiben(ziel, "alt");
     {
@@ -635,7 +640,6 @@ TEST(Austausch, ExportErsetztNieUngesehen) {
         EXPECT_FALSE(exportieren(s, Format::csv, ziel, kopf(), b).ok());
     }
     EXPECT_EQ(lesen(ziel), "alt");
-#endif
 }
 
 // A card carrying the UID of an entry of this collection is that entry, even from an older
@@ -680,7 +684,6 @@ TEST(Austausch, ImportNimmtFreieIdsUndSpeichertOderNimmtZurueck) {
     EXPECT_EQ(ids, (std::vector<long long>{3, 6, 7, 8}));
     EXPECT_EQ(s.holen(3)->status, "Idee");
 
-#ifndef _WIN32
     const auto vorher = s.eintraege();
     const std::string datei_vorher = lesen(tmp / "models.json");
     schreiben(tmp / "neu.csv", "name\r\nNeu\r\n");
@@ -692,7 +695,6 @@ TEST(Austausch, ImportNimmtFreieIdsUndSpeichertOderNimmtZurueck) {
     EXPECT_EQ(s.eintraege(), vorher);
     EXPECT_EQ(lesen(tmp / "models.json"), datei_vorher);
     EXPECT_EQ(bericht.importiert, 0u);
-#endif
 
     // Too large: refused before anything is read.
     schreiben(tmp / "gross.csv", "name\r\n");

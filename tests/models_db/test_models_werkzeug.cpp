@@ -267,4 +267,12 @@ TEST_F(Werkzeug, UnlesbareSammlungWirdBeiseitegelegtUndNichtsGetan) {
 
 }  // namespace
 
+#else
+
+TEST(Werkzeug, KadronaModelsAlsProgramm) {
+    GTEST_SKIP() << "these tests start kadrona-models through posix_spawn "
+                    "(tests/gemeinsam/ausfuehren.h), which Windows lacks; kadrona-models.exe is "
+                    "built for Windows but not run by a test";
+}
+
 #endif

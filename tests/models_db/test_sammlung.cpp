@@ -156,7 +156,7 @@ TEST(Sammlung, WasNichtUnveraendertGelesenWirdWirdBeiseiteKopiert) {
         TempOrdner tmp;
         auto pfad = tmp / "models.json";
         schreiben(pfad, f.inhalt);
-        auto alt_zeit = fs::file_time_type(std::chrono::seconds(1600000000));
+        const auto alt_zeit = testhilfe::alte_zeit();
         fs::last_write_time(pfad, alt_zeit);
 
         Sammlung s = Sammlung::laden(pfad);
@@ -216,7 +216,7 @@ TEST(Sammlung, UnlesbareDateiWirdBeiseiteKopiert) {
         TempOrdner tmp;
         auto pfad = tmp / "models.json";
         schreiben(pfad, f.inhalt);
-        auto alt_zeit = fs::file_time_type(std::chrono::seconds(1600000000));
+        const auto alt_zeit = testhilfe::alte_zeit();
         fs::last_write_time(pfad, alt_zeit);
 
         Sammlung s = Sammlung::laden(pfad);
@@ -235,7 +235,6 @@ TEST(Sammlung, UnlesbareDateiWirdBeiseiteKopiert) {
     }
 }
 
-#ifndef _WIN32
 // A copy aside that cannot be made (disk full) keeps the only copy of the user's file from
 // being replaced: every save is refused, with a text that says why, until the copy succeeds.
 TEST(Sammlung, OhneKopieWirdDieEinzigeFassungNichtErsetzt) {
@@ -271,9 +270,7 @@ TEST(Sammlung, OhneKopieWirdDieEinzigeFassungNichtErsetzt) {
         EXPECT_NE(lesen(pfad), original);
     }
 }
-#endif
 
-#ifndef _WIN32
 // A file over the size limit is refused before it is read (a sparse file here, so the test
 // writes nothing big); it is kept as unusable, not replaced.
 TEST(Sammlung, NieGroesserGeschriebenAlsGelesenWirdUndNurEinmalBeiseite) {
@@ -317,7 +314,6 @@ TEST(Sammlung, UebergrosseDateiWirdNichtGelesen) {
     EXPECT_FALSE(s.speichern().ok());
     EXPECT_EQ(fs::file_size(pfad), datei::LESEN_HOECHSTENS + 1);
 }
-#endif
 
 TEST(Sammlung, AbgeschnitteneDateienStuerzenNieAb) {
     TempOrdner tmp;
@@ -456,7 +452,6 @@ TEST(Sammlung, SpeicherfehlerNennenSchrittDateiUndGrundUndLassenDieAlteDatei) {
         EXPECT_NE(st.text().find("Ordner anlegen"), std::string::npos) << st.text();
         EXPECT_NE(st.text().find("blockiert"), std::string::npos) << st.text();
     }
-#ifndef _WIN32
     {
         TempOrdner tmp;
         auto pfad = tmp / "models.json";
@@ -467,12 +462,12 @@ TEST(Sammlung, SpeicherfehlerNennenSchrittDateiUndGrundUndLassenDieAlteDatei) {
         const datei::Status st = s.speichern();
         ASSERT_FALSE(st.ok());
         EXPECT_NE(st.text().find("Temporäre Datei"), std::string::npos) << st.text();
-        EXPECT_NE(st.text().find(std::strerror(EFBIG)), std::string::npos) << st.text();
+        EXPECT_NE(st.text().find(testhilfe::Schreibgrenze::grund().message()), std::string::npos)
+            << st.text();
         EXPECT_EQ(lesen(pfad), vorher);
         EXPECT_EQ(dateien(tmp.pfad()), (std::vector<fs::path>{"models.json", "sicherung"}))
             << "a failed save cleans up its temporary file";
     }
-#endif
     {
         TempOrdner tmp;
         auto pfad = tmp / "models.json";
@@ -549,7 +544,6 @@ TEST(Sammlung, DoppelteIdsWerdenEindeutig) {
     EXPECT_EQ(s.ids_eindeutig_machen(), 0u);
 }
 
-#ifndef _WIN32
 // Every change that saves is taken back in memory when the save fails, so memory holds what the
 // file holds and trying again does not apply the change twice.
 TEST(Sammlung, ScheiterndesSpeichernNimmtDieAenderungZurueck) {
@@ -601,7 +595,6 @@ TEST(Sammlung, ScheiterndesSpeichernNimmtDieAenderungZurueck) {
         EXPECT_EQ(Sammlung::laden(pfad).eintraege(), s.eintraege());
     }
 }
-#endif
 
 TEST(Sammlung, EintragAendernOhneEintragSpeichertNicht) {
     TempOrdner tmp;
@@ -763,5 +756,10 @@ TEST(Sammlung, ZweiProzesseImportierenZugleichOhneVerlust) {
     std::sort(erwartet.begin(), erwartet.end());
     EXPECT_EQ(namen_in(pfad), erwartet);
     EXPECT_TRUE(dateien(tmp.pfad(), "models.json.fremd_").empty());
+}
+#else
+TEST(Sammlung, ZweiProzesseImportierenZugleichOhneVerlust) {
+    GTEST_SKIP() << "its two importing processes are made with fork, which Windows lacks; the "
+                    "lock between two savers is tested within one process";
 }
 #endif

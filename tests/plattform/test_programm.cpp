@@ -17,7 +17,6 @@ TEST(ImBauordner, OnlyWhatLiesInsideTheFolderItself) {
     fs::create_directories(bau / "src" / "kadrona");
     fs::create_directories(tmp / "bau2");
     fs::create_directories(tmp / "anders");
-    fs::create_directory_symlink(bau, tmp / "verweis");
     struct Fall {
         fs::path programm, bauordner;
         bool erwartet;
@@ -25,8 +24,6 @@ TEST(ImBauordner, OnlyWhatLiesInsideTheFolderItself) {
     const Fall faelle[] = {
         {bau / "src" / "kadrona" / "kadrona", bau, true},
         {bau / "kadrona-models", bau, true},
-        {tmp / "verweis" / "src" / "kadrona" / "kadrona", bau, true},
-        {bau / "src" / "kadrona" / "kadrona", tmp / "verweis", true},
         {bau / "src" / ".." / "kadrona", bau, true},
         // A folder whose name only begins like the build folder's is not inside it.
         {tmp / "bau2" / "kadrona", bau, false},
@@ -40,6 +37,20 @@ TEST(ImBauordner, OnlyWhatLiesInsideTheFolderItself) {
     for (const Fall& f : faelle)
         EXPECT_EQ(plattform::im_bauordner(f.programm, f.bauordner), f.erwartet)
             << f.programm << " in " << f.bauordner;
+}
+
+TEST(ImBauordner, ThroughASymbolicLinkEitherWay) {
+    testhilfe::TempOrdner tmp;
+    const fs::path bau = tmp / "bau";
+    fs::create_directories(bau / "src" / "kadrona");
+    std::error_code fehler;
+    fs::create_directory_symlink(bau, tmp / "verweis", fehler);
+    if (fehler || !fs::is_directory(tmp / "verweis" / "src"))
+        GTEST_SKIP() << "no symbolic link to a folder can be made here (" << fehler.message()
+                     << "): MinGW's std::filesystem makes none on Windows, and Wine's "
+                        "CreateSymbolicLinkW creates nothing";
+    EXPECT_TRUE(plattform::im_bauordner(tmp / "verweis" / "src" / "kadrona" / "kadrona", bau));
+    EXPECT_TRUE(plattform::im_bauordner(bau / "src" / "kadrona" / "kadrona", tmp / "verweis"));
 }
 
 TEST(ImBauordner, TheTestsRunAsADevelopmentBuild) {

@@ -44,8 +44,12 @@ TEST(Formatieren, ZahlenUnabhaengigVomGebietsschema) {
     // Qt sets the process locale from the environment; a German one writes "0,45" in printf.
     const char* vorher = std::setlocale(LC_ALL, nullptr);
     const std::string gemerkt = vorher ? vorher : "C";
+#ifdef _WIN32
+    ASSERT_TRUE(std::setlocale(LC_ALL, "German_Germany"));
+#else
     ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"))
         << "the locale de_DE.UTF-8 is missing (scripts/bootstrap test generates it)";
+#endif
     char printf_text[32];
     std::snprintf(printf_text, sizeof printf_text, "%.2f", 0.45);
     EXPECT_STREQ(printf_text, "0,45");  // the locale is really active

@@ -134,7 +134,7 @@ TEST(Vorlagen, UnbrauchbareDateiGibtDenStartsatzUndBleibtUnberuehrt) {
         TempOrdner tmp;
         auto pfad = tmp / "vorlagen.json";
         schreiben(pfad, f.inhalt);
-        auto zeit = fs::file_time_type(std::chrono::seconds(1600000000));
+        const auto zeit = testhilfe::alte_zeit();
         fs::last_write_time(pfad, zeit);
         EXPECT_EQ(laden(pfad), vorlagen::standard());
         EXPECT_EQ(lesen(pfad), f.inhalt);
@@ -160,7 +160,6 @@ TEST(Vorlagen, SchreibfehlerNenntDieDateiUndSetzenNimmtZurueck) {
     fs::create_directories(tmp / "vorlagen.json" / "belegt");
     EXPECT_FALSE(vorlagen::speichern(tmp / "vorlagen.json", vorlagen::standard()).ok());
 
-#ifndef _WIN32
     auto pfad = tmp / "neu" / "vorlagen.json";
     Vorlagendatei d = Vorlagendatei::laden(pfad);
     const std::string vorher = lesen(pfad);
@@ -171,10 +170,8 @@ TEST(Vorlagen, SchreibfehlerNenntDieDateiUndSetzenNimmtZurueck) {
     }
     EXPECT_EQ(d.vorlagen(), vorlagen::standard()) << "memory holds what the file holds";
     EXPECT_EQ(lesen(pfad), vorher);
-#endif
 }
 
-#ifndef _WIN32
 // An unusable file whose copy aside fails (disk full) is not replaced by a save until the copy
 // can be made.
 TEST(Vorlagen, OhneKopieWirdDieUnbrauchbareDateiNichtErsetzt) {
@@ -200,7 +197,6 @@ TEST(Vorlagen, OhneKopieWirdDieUnbrauchbareDateiNichtErsetzt) {
     EXPECT_EQ(lesen(kopien(tmp.pfad())[0]), inhalt);
     EXPECT_EQ(laden(pfad).at("1 Erstanfrage kurz"), "Hallo");
 }
-#endif
 
 // A second window (or program) saved the templates while this one had them open: what each
 // changed is kept; where both changed the same template this side wins and the other's file is
