@@ -350,6 +350,53 @@ TEST(PruefungGenau, JudgesEachKindOfPlaceOnItsOwn) {
         EXPECT_EQ(genau.bewertungen[i].gruende, nachgerechnet[i].gruende) << i;
 }
 
+// The strictness slider in the accurate mode: the verdicts and the median a new run would give,
+// the shots moved out earlier counting in the medians as they do in a run.
+TEST(PruefungGenau, JudgedAgainAsANewRunWouldJudge) {
+    MODELL_NOETIG();
+    testhilfe::TempOrdner tmp;
+    for (const auto& [name, wert] : GEMISCHT) testhilfe::schreiben(tmp / name, name);
+    auto lauf = [&](double strenge) {
+        Pruefauftrag a;
+        a.ordner = tmp.pfad();
+        a.einstellungen.modus = Messmodus::Genau;
+        a.einstellungen.schwellen.schaerfe_anteil = strenge;
+        a.aufnahmen = aufnahmen_sammeln(a.ordner, a.einstellungen);
+        a.messen = [](const fs::path& bild, bool) {
+            const auto [wert, gesicht] = GEMISCHT.at(bild.filename().string());
+            Messwerte w;
+            w.genau = true;
+            w.schaerfe_gesamt = gesicht ? 200.0 : wert;
+            if (gesicht) w.schaerfe_gesicht = wert;
+            return w;
+        };
+        return pruefen(a);
+    };
+    auto urteile = [](const Pruefergebnis& e) {
+        std::vector<std::tuple<std::string, bool, std::vector<Befund>>> liste;
+        for (const Bewertung& b : e.bewertungen)
+            liste.emplace_back(b.aufnahme.name(), b.aussortieren, b.gruende);
+        return liste;
+    };
+    Pruefergebnis ergebnis = lauf(0.45);
+    ASSERT_EQ(ergebnis.bewertungen.at(1).aufnahme.name(), "b.jpg");
+    ASSERT_EQ(verschieben({ergebnis.bewertungen[1]}, tmp.pfad(), false).anzahl, 1);
+    ergebnis = lauf(0.45);
+    ASSERT_EQ(ergebnis.referenz.size(), 1u);
+    std::set<std::vector<std::string>> verschieden;
+    for (const double strenge : {0.8, 0.15, 0.6}) {
+        neu_urteilen(ergebnis, Schwellen{.schaerfe_anteil = strenge});
+        const Pruefergebnis neu = lauf(strenge);
+        EXPECT_EQ(urteile(ergebnis), urteile(neu)) << strenge;
+        EXPECT_EQ(ergebnis.median, neu.median) << strenge;
+        std::vector<std::string> raus;
+        for (const Bewertung& b : ergebnis.bewertungen)
+            if (b.aussortieren) raus.push_back(b.aufnahme.name());
+        verschieden.insert(raus);
+    }
+    EXPECT_EQ(verschieden.size(), 3u) << "each threshold judges differently";
+}
+
 TEST(PruefungGenau, MeasuresAccuratelyAndTheStoreKeepsTheModesApart) {
     MODELL_NOETIG();
     TESTFOTOS_NOETIG();

@@ -258,6 +258,35 @@ Laufsperre::Laufsperre(const fs::path& ausschuss, const std::function<void()>& a
     (void)datei::sperren(datei, std::chrono::seconds(5), fd_, true);
 }
 
+Laufbeginn::Laufbeginn(const fs::path& basis, std::function<void()> aufraeumen)
+    : ausschuss_(basis / ORDNER_AUSSORTIERT), aufraeumen_(std::move(aufraeumen)) {}
+
+bool Laufbeginn::bereit(datei::Status& status) {
+    if (sperre_) return true;
+    std::error_code ec;
+    fs::create_directories(ausschuss_, ec);
+    if (ec || !fs::is_directory(ausschuss_, ec)) {
+        status = datei::Status::fehler("Ordner anlegen", ausschuss_,
+                                       ec ? ec : std::make_error_code(std::errc::not_a_directory));
+        return false;
+    }
+    sperre_.emplace(ausschuss_, [this] {
+        log_reste_entfernen(ausschuss_);
+        if (aufraeumen_) aufraeumen_();
+    });
+    return true;
+}
+
+Logort logort(const fs::path& protokoll) {
+    Logort wo;
+    std::error_code fehler;
+    wo.ort = fs::absolute(protokoll, fehler).lexically_normal().parent_path();
+    wo.ordner = fs::canonical(wo.ort, fehler);
+    wo.bekannt = !fehler;
+    wo.basis = aufgeloest(wo.ort.parent_path());
+    return wo;
+}
+
 bool temp_name(std::string_view name, std::string_view anhang, std::string& ziel) {
     std::size_t ende = name.size();
     const std::size_t punkt = name.rfind('.');

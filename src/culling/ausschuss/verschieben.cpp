@@ -219,203 +219,272 @@ bool _umbenennen(const fs::path& von, const fs::path& nach, std::error_code& feh
     return _umbenenner()(von, nach, fehler);
 }
 
+namespace {
+
+// One shot's move, planned before anything is logged or moved.
+struct Umzug {
+    std::vector<fs::path> fotos;      // the shot's files
+    std::vector<fs::path> begleiter;  // their sidecars, named after the photos' new names
+    std::vector<fs::path> fotoziele;  // where each photo goes: as planned, then as it went
+    std::vector<std::size_t> posten;  // each file's item in the log
+    std::vector<Bewegt> bewegt;       // the files moved so far
+    std::vector<std::size_t> weg;     // items whose file went elsewhere, stayed or came back
+
+    std::size_t anzahl() const { return fotos.size() + begleiter.size(); }
+    bool ist_foto(std::size_t i) const { return i < fotos.size(); }
+    const fs::path& datei(std::size_t i) const {
+        return ist_foto(i) ? fotos[i] : begleiter[i - fotos.size()];
+    }
+};
+
+// A move run over one shoot folder, shot by shot: plan which files go, log them as planned,
+// move them, log what happened. The log names every moved file at every moment, so a kill at any
+// point strands no photo.
+class Verschiebelauf {
+  public:
+    Verschiebelauf(const fs::path& basis, VerschiebeErgebnis& e)
+        : e_(e),
+          basis_echt_(detail::aufgeloest(basis)),
+          beginn_(basis),
+          protokoll_(beginn_.ausschuss(), basis) {}
+
+    // Moves one shot, all or none; false when the run must stop (e.status says why).
+    bool aufnahme(const Aufnahme& aufnahme) {
+        Umzug u = planen(aufnahme);
+        if (u.fotos.empty()) return true;
+        return beginn_.bereit(e_.status) && vormerken(u) && anwenden(u);
+    }
+
+    // Called once, after the last shot or a stop.
+    void abschliessen() {
+        if (!protokoll_.angelegt()) return;
+        if (protokoll_.anzahl() == 0) {
+            // Made by this run and naming nothing: an empty log would only hide older ones.
+            std::error_code egal;
+            fs::remove(protokoll_.pfad(), egal);
+            e_.protokoll.clear();
+        } else if (e_.status.ok()) {
+            (void)datei::ordner_sync(beginn_.ausschuss());
+        }
+    }
+
+  private:
+    // Plan: the shot's files and the sidecars that go with them; none when it stays.
+    Umzug planen(const Aufnahme& aufnahme) {
+        Umzug u;
+        u.fotos = dateien_der_aufnahme(aufnahme, basis_echt_, e_.probleme);
+        if (!u.fotos.empty())
+            u.begleiter = mitzunehmende_begleiter(u.fotos, inhalt_, genommen_, e_.probleme);
+        return u;
+    }
+
+    // Where file i of u would go: a photo under its own name, a sidecar after its photo's.
+    fs::path wunsch(const Umzug& u, std::size_t i) const {
+        const fs::path& ordner = beginn_.ausschuss();
+        if (u.ist_foto(i)) return ordner / u.fotos[i].filename();
+        return begleiter_ziel(u.datei(i), u.fotos, u.fotoziele, ordner);
+    }
+
+    // Log: every move of the shot, with a free name and the file's size, is in the synced log
+    // before the first of them happens.
+    bool vormerken(Umzug& u) {
+        for (std::size_t i = 0; i < u.anzahl(); ++i) {
+            std::error_code fehler;
+            const std::uintmax_t groesse = fs::file_size(u.datei(i), fehler);
+            const fs::path ziel = datei::freier_name(wunsch(u, i));
+            if (u.ist_foto(i)) u.fotoziele.push_back(ziel);
+            u.posten.push_back(protokoll_.planen(
+                u.datei(i), ziel, fehler ? std::nullopt : std::optional<std::uintmax_t>(groesse)));
+        }
+        datei::Status s = protokoll_.angelegt() ? protokoll_.schreiben() : protokoll_.anlegen();
+        if (!s.ok()) {
+            for (auto it = u.posten.rbegin(); it != u.posten.rend(); ++it)
+                protokoll_.entfernen(*it);
+            e_.status = std::move(s);
+            return false;
+        }
+        e_.protokoll = protokoll_.pfad();
+        return true;
+    }
+
+    // Apply: the shot's files move as logged. A shot moves all or none (a RAW without its JPEG
+    // would be judged again on its own): when one fails, the ones already moved go back.
+    bool anwenden(Umzug& u) {
+        datei::Status s;  // how the log took a name that had to change on the way
+        if (!alle_verlegen(u, s)) zuruecklegen(u.bewegt, u.weg, e_);
+        return abhaken(u, std::move(s));
+    }
+
+    // Moves file after file; false at the first that fails (or whose new name the log did not
+    // take), with the ones not tried in u.weg. A file gone meanwhile is a problem line only.
+    bool alle_verlegen(Umzug& u, datei::Status& s) {
+        for (std::size_t i = 0; i < u.anzahl(); ++i) {
+            const Verlegt v = datei_verlegen(u, i, s);
+            if (v.ausgang == Ausgang::Bewegt) {
+                if (u.ist_foto(i)) u.fotoziele[i] = v.nach;
+                u.bewegt.push_back({u.datei(i), v.nach, u.posten[i]});
+                ++e_.anzahl;
+                continue;
+            }
+            u.weg.push_back(u.posten[i]);
+            if (v.ausgang == Ausgang::Fehlt) {
+                e_.probleme.push_back(fehlt_bereits(u.datei(i)));
+                continue;
+            }
+            if (v.ausgang == Ausgang::Fehler) e_.probleme.push_back(problem(u.datei(i), v.fehler));
+            for (std::size_t rest = i + 1; rest < u.anzahl(); ++rest)
+                u.weg.push_back(u.posten[rest]);
+            return false;
+        }
+        return true;
+    }
+
+    // Moves file i; a name taken since it was planned is logged before the rename (into s: when
+    // that fails, the file stays and the run stops).
+    Verlegt datei_verlegen(const Umzug& u, std::size_t i, datei::Status& s) {
+        const std::size_t index = u.posten[i];
+        auto neu_vormerken = [&](const fs::path& ziel) {
+            if (ziel == protokoll_.bewegung(index).nach) return true;
+            protokoll_.umplanen(index, ziel);
+            s = protokoll_.schreiben();
+            return s.ok();
+        };
+        return verlegen(u.datei(i), wunsch(u, i), neu_vormerken);
+    }
+
+    // Log: the moved items are done, the others leave the log. Should the log not take that (or
+    // a new name before), what moved goes back too: on disk it is still only planned, and a
+    // failure must leave no doubt.
+    bool abhaken(Umzug& u, datei::Status s) {
+        for (const Bewegt& m : u.bewegt) protokoll_.erledigen(m.index);
+        std::sort(u.weg.begin(), u.weg.end());
+        for (auto it = u.weg.rbegin(); it != u.weg.rend(); ++it) protokoll_.entfernen(*it);
+        if (s.ok()) s = protokoll_.schreiben();
+        if (s.ok()) return true;
+        zuruecklegen(u.bewegt, u.weg, e_);
+        e_.status = std::move(s);
+        return false;
+    }
+
+    VerschiebeErgebnis& e_;
+    fs::path basis_echt_;
+    detail::Laufbeginn beginn_;
+    Bewegungsprotokoll protokoll_;
+    Ordnerinhalt inhalt_;
+    std::set<fs::path> genommen_;  // sidecars already taken by a shot of this run
+};
+
+// An item of a move log that the undo may follow: a photo or sidecar directly in the log's
+// folder, which came from inside the shoot folder holding it.
+bool zulaessig(const Bewegung& b, const detail::Logort& wo) {
+    std::error_code ec;
+    return wo.bekannt && b.von.is_absolute() && b.nach.is_absolute() && darf_wandern(b.von) &&
+           darf_wandern(b.nach) && fs::weakly_canonical(b.nach.parent_path(), ec) == wo.ordner &&
+           !ec && detail::im_shooting(wo.basis, wo.ordner, detail::aufgeloest(b.von.parent_path()));
+}
+
+// A photo file still lying in the log's folder, where the item says the run put it.
+bool liegt_im_ausschuss(const Bewegung& b, const detail::Logort& wo) {
+    std::error_code ec;
+    return wo.bekannt && darf_wandern(b.von) && darf_wandern(b.nach) && b.nach.is_absolute() &&
+           fs::weakly_canonical(b.nach.parent_path(), ec) == wo.ordner && !ec &&
+           fs::is_regular_file(fs::symlink_status(b.nach, ec));
+}
+
+// Where the file of an item lies now.
+enum class Lage {
+    Ausschuss,   // at nach: it goes back
+    NieBewegt,   // logged as planned and still at von: there is nothing to undo
+    Fremd,       // logged as planned, gone from von, and nach holds a file of another size
+    Fehlt,       // nothing at nach
+    KeineDatei,  // something other than a regular file at nach
+};
+
+Lage lage(const Bewegung& b) {
+    std::error_code ec;
+    if (!b.erledigt) {
+        // Logged before its rename (a run killed in between): it moved only when it is gone from
+        // von, and what lies at nach is it only when the size still matches.
+        if (fs::exists(fs::symlink_status(b.von, ec))) return Lage::NieBewegt;
+        if (b.groesse && fs::is_regular_file(fs::symlink_status(b.nach, ec)) &&
+            fs::file_size(b.nach, ec) != *b.groesse)
+            return Lage::Fremd;
+    }
+    const fs::file_status status = fs::symlink_status(b.nach, ec);
+    if (!fs::exists(status)) return Lage::Fehlt;
+    return fs::is_regular_file(status) ? Lage::Ausschuss : Lage::KeineDatei;
+}
+
+// The file of an item back to where it came from (numbered when its name is taken meanwhile),
+// replacing nothing.
+void zurueckverlegen(const Bewegung& b, detail::Ruecknahme<Bewegung>& rn) {
+    std::error_code ec;
+    fs::create_directories(b.von.parent_path(), ec);
+    if (ec) {
+        rn.fehlgeschlagen(b.nach, ec);
+        return;
+    }
+    const Verlegt v = verlegen(b.nach, b.von);
+    if (v.ausgang == Ausgang::Fehlt) {
+        rn.r.probleme.push_back(fehlt_bereits(b.nach));
+    } else if (v.ausgang == Ausgang::Fehler) {
+        rn.fehlgeschlagen(b.nach, v.fehler);
+    } else {
+        ++rn.r.anzahl;
+    }
+}
+
+// Check, then apply: one item of a move log goes back where it came from.
+void posten_zuruecknehmen(const Posten<Bewegung>& p, detail::Ruecknahme<Bewegung>& rn) {
+    auto ablehnen = [&] {
+        rn.ablehnen(p, p.wert ? p.wert->nach : fs::path());
+        // A photo still where the log put it keeps the log: retired, nothing would name it.
+        if (p.wert && liegt_im_ausschuss(*p.wert, rn.wo)) ++rn.offen;
+    };
+    if (!p.wert || !zulaessig(*p.wert, rn.wo)) {
+        ablehnen();
+        return;
+    }
+    const Bewegung& b = *p.wert;
+    switch (lage(b)) {
+        case Lage::NieBewegt:
+            return;
+        case Lage::Fremd:
+            rn.r.probleme.push_back(fehlt_bereits(b.von));
+            return;
+        case Lage::Fehlt:
+            rn.r.probleme.push_back(fehlt_bereits(b.nach));
+            return;
+        case Lage::KeineDatei:
+            ablehnen();
+            return;
+        case Lage::Ausschuss:
+            zurueckverlegen(b, rn);
+            return;
+    }
+}
+
+}  // namespace
+
 VerschiebeErgebnis verschieben(const std::vector<Bewertung>& bewertungen,
                                const fs::path& basisordner, bool nur_markierte) {
     VerschiebeErgebnis e;
-    std::error_code ec;
     fs::path basis;
     e.status = detail::log_basis(basisordner, basis);
     if (!e.status.ok()) return e;
-    const fs::path ordner = basis / ORDNER_AUSSORTIERT;
-    const fs::path basis_aufgeloest = detail::aufgeloest(basis);
-    Bewegungsprotokoll protokoll(ordner, basis);
-    std::optional<detail::Laufsperre> sperre;
-    Ordnerinhalt inhalt;
-    std::set<fs::path> genommen;  // sidecars already taken by a shot of this run
-
-    auto abschliessen = [&]() -> VerschiebeErgebnis {
-        if (protokoll.angelegt() && protokoll.anzahl() == 0) {
-            // Made by this call and naming nothing: an empty log would only hide older ones.
-            std::error_code egal;
-            fs::remove(protokoll.pfad(), egal);
-            e.protokoll.clear();
-        }
-        return std::move(e);
-    };
-
+    Verschiebelauf lauf(basis, e);
     for (const Bewertung& b : bewertungen) {
         if (nur_markierte && !b.aussortieren) continue;
-        std::vector<fs::path> dateien =
-            dateien_der_aufnahme(b.aufnahme, basis_aufgeloest, e.probleme);
-        if (dateien.empty()) continue;
-        // The photos first, then their sidecars, whose names follow the photos' new names.
-        const std::size_t fotos = dateien.size();
-        const std::vector<fs::path> nur_fotos = dateien;
-        for (fs::path& begleiter : mitzunehmende_begleiter(nur_fotos, inhalt, genommen, e.probleme))
-            dateien.push_back(std::move(begleiter));
-        std::vector<fs::path> ziele;  // where each photo goes, as planned or as it went
-        if (!sperre) {
-            fs::create_directories(ordner, ec);
-            if (ec || !fs::is_directory(ordner, ec)) {
-                e.status = datei::Status::fehler(
-                    "Ordner anlegen", ordner,
-                    ec ? ec : std::make_error_code(std::errc::not_a_directory));
-                return abschliessen();
-            }
-            sperre.emplace(ordner, [&] { detail::log_reste_entfernen(ordner); });
-        }
-
-        // The shot's moves are in the synced log before the first of them happens.
-        std::vector<std::size_t> geplant;
-        auto wunsch = [&](std::size_t i) {
-            return i < fotos ? ordner / dateien[i].filename()
-                             : begleiter_ziel(dateien[i], nur_fotos, ziele, ordner);
-        };
-        for (std::size_t i = 0; i < dateien.size(); ++i) {
-            std::error_code egal;
-            const std::uintmax_t groesse = fs::file_size(dateien[i], egal);
-            const fs::path ziel = datei::freier_name(wunsch(i));
-            if (i < fotos) ziele.push_back(ziel);
-            geplant.push_back(protokoll.planen(
-                dateien[i], ziel, egal ? std::nullopt : std::optional<std::uintmax_t>(groesse)));
-        }
-        datei::Status s = protokoll.angelegt() ? protokoll.schreiben() : protokoll.anlegen();
-        if (!s.ok()) {
-            for (auto it = geplant.rbegin(); it != geplant.rend(); ++it) protokoll.entfernen(*it);
-            e.status = std::move(s);
-            return abschliessen();
-        }
-        e.protokoll = protokoll.pfad();
-
-        std::vector<Bewegt> bewegt;
-        std::vector<std::size_t> weg;  // planned items whose file went elsewhere or stays
-        bool gescheitert = false;
-        for (std::size_t i = 0; i < dateien.size(); ++i) {
-            const fs::path& datei = dateien[i];
-            const std::size_t index = geplant[i];
-            // A name taken since it was planned: the new one is logged before the rename.
-            auto vormerken = [&](const fs::path& ziel) {
-                if (ziel == protokoll.bewegung(index).nach) return true;
-                protokoll.umplanen(index, ziel);
-                s = protokoll.schreiben();
-                return s.ok();
-            };
-            const Verlegt v = verlegen(datei, wunsch(i), vormerken);
-            if (v.ausgang == Ausgang::Bewegt) {
-                if (i < fotos) ziele[i] = v.nach;
-                bewegt.push_back({datei, v.nach, index});
-                ++e.anzahl;
-                continue;
-            }
-            weg.push_back(index);
-            if (v.ausgang == Ausgang::Fehlt) {
-                e.probleme.push_back(fehlt_bereits(datei));
-                continue;
-            }
-            if (v.ausgang == Ausgang::Fehler) e.probleme.push_back(problem(datei, v.fehler));
-            gescheitert = true;
-            break;
-        }
-        // A shot moves all or none: a RAW without its JPEG would be judged again on its own.
-        if (gescheitert) {
-            for (std::size_t i = weg.size() + bewegt.size(); i < dateien.size(); ++i)
-                weg.push_back(geplant[i]);  // never tried
-            zuruecklegen(bewegt, weg, e);
-        }
-        for (const Bewegt& m : bewegt) protokoll.erledigen(m.index);
-        std::sort(weg.begin(), weg.end());
-        for (auto it = weg.rbegin(); it != weg.rend(); ++it) protokoll.entfernen(*it);
-        if (s.ok()) s = protokoll.schreiben();
-        if (!s.ok()) {
-            // Logged as planned on disk only: they go back, so that a failure leaves no doubt.
-            zuruecklegen(bewegt, weg, e);
-            e.status = std::move(s);
-            return abschliessen();
-        }
+        if (!lauf.aufnahme(b.aufnahme)) break;
     }
-    if (protokoll.angelegt() && protokoll.anzahl() > 0) (void)datei::ordner_sync(ordner);
-    return abschliessen();
+    lauf.abschliessen();
+    return e;
 }
 
 RuecknahmeErgebnis zuruecknehmen(const fs::path& protokoll) {
-    RuecknahmeErgebnis r;
-    Protokollinhalt<Bewegung> inhalt = bewegungen_lesen(protokoll);
-    if (inhalt.problem) {
-        r.probleme.push_back(std::move(*inhalt.problem));
-        // Its content can never restore anything; it must not hide the older logs.
-        if (inhalt.unbrauchbar) protokoll_ablegen(protokoll, r);
-        return r;
-    }
-
-    std::error_code fehler;
-    const fs::path ort = fs::absolute(protokoll, fehler).lexically_normal().parent_path();
-    const fs::path ordner = fs::canonical(ort, fehler);
-    // Files come back only inside the folder that holds the reject folder (where it lies, also
-    // when the reject folder itself is a link to elsewhere).
-    const fs::path basis = detail::aufgeloest(ort.parent_path());
-    int offen = 0;  // items that failed or are refused while their file lies in the log's folder
-    for (const Posten<Bewegung>& posten : inhalt.posten) {
-        const std::optional<Bewegung>& e = posten.wert;
-        auto ungueltig = [&] {
-            r.probleme.push_back({.art = Problemart::UngueltigerPosten,
-                                  .datei = e ? e->nach : fs::path(),
-                                  .detail = posten.text});
-            // A photo still where the log put it keeps the log: retired, nothing would name it.
-            std::error_code ec;
-            if (e && !fehler && darf_wandern(e->von) && darf_wandern(e->nach) &&
-                e->nach.is_absolute() &&
-                fs::weakly_canonical(e->nach.parent_path(), ec) == ordner && !ec &&
-                fs::is_regular_file(fs::symlink_status(e->nach, ec)))
-                ++offen;
-        };
-        std::error_code ec1;
-        if (!e || fehler || !e->von.is_absolute() || !e->nach.is_absolute() ||
-            !darf_wandern(e->von) || !darf_wandern(e->nach) ||
-            fs::weakly_canonical(e->nach.parent_path(), ec1) != ordner || ec1) {
-            ungueltig();
-            continue;
-        }
-        if (!detail::im_shooting(basis, ordner, detail::aufgeloest(e->von.parent_path()))) {
-            ungueltig();
-            continue;
-        }
-        if (!e->erledigt) {
-            // Logged before its rename (a run killed in between): it moved only when it is gone
-            // from von, and what lies at nach is it only when the size still matches.
-            if (fs::exists(fs::symlink_status(e->von, ec1))) continue;
-            if (e->groesse && fs::is_regular_file(fs::symlink_status(e->nach, ec1)) &&
-                fs::file_size(e->nach, ec1) != *e->groesse) {
-                r.probleme.push_back(fehlt_bereits(e->von));
-                continue;
-            }
-        }
-        const fs::file_status status = fs::symlink_status(e->nach, ec1);
-        if (!fs::exists(status)) {
-            r.probleme.push_back(fehlt_bereits(e->nach));
-            continue;
-        }
-        if (!fs::is_regular_file(status)) {
-            ungueltig();
-            continue;
-        }
-        fs::create_directories(e->von.parent_path(), ec1);
-        if (ec1) {
-            r.probleme.push_back(problem(e->nach, ec1));
-            ++offen;
-            continue;
-        }
-        const Verlegt v = verlegen(e->nach, e->von);
-        if (v.ausgang == Ausgang::Fehlt) {
-            r.probleme.push_back(fehlt_bereits(e->nach));
-        } else if (v.ausgang == Ausgang::Fehler) {
-            r.probleme.push_back(problem(e->nach, v.fehler));
-            ++offen;
-        } else {
-            ++r.anzahl;
-        }
-    }
-    if (offen == 0) protokoll_ablegen(protokoll, r);
-    return r;
+    detail::Ruecknahme<Bewegung> rn(protokoll, bewegungen_lesen(protokoll));
+    for (const Posten<Bewegung>& p : rn.posten) posten_zuruecknehmen(p, rn);
+    return rn.abschliessen();
 }
 
 }  // namespace culling

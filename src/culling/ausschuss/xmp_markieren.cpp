@@ -97,8 +97,8 @@ datei::Status markieren(const Begleitaenderung& eintrag, const detail::XmpMarken
 }
 
 // Reads an existing sidecar and works out its new bytes; a problem line when it must stay.
-Planung planen(const fs::path& pfad, Aenderung& a, std::vector<Problem>& probleme,
-               const Ablegen& ablegen) {
+Planung begleiter_planen(const fs::path& pfad, Aenderung& a, std::vector<Problem>& probleme,
+                         const Ablegen& ablegen) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(pfad, ec);
     if (!fs::is_regular_file(status)) {
@@ -161,133 +161,162 @@ std::optional<XmpStil> xmp_stil_aus(std::string_view name) {
     return std::nullopt;
 }
 
-XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::path& basisordner,
-                          XmpStil stil, bool nur_markierte) {
-    XmpErgebnis e;
-    std::error_code ec;
-    fs::path basis;
-    e.status = detail::log_basis(basisordner, basis);
-    if (!e.status.ok()) return e;
+namespace {
 
-    // Only what the undo may touch is changed: sidecars inside the folder, outside its log folder.
-    const fs::path basis_echt = detail::aufgeloest(basis);
-    auto im_ordner = [&](const fs::path& pfad) {
-        return detail::im_shooting(basis_echt, basis_echt / ORDNER_AUSSORTIERT,
-                                   detail::aufgeloest(pfad.parent_path()));
-    };
+// An XMP run over one shoot folder: first every sidecar is planned (read, merged, its previous
+// bytes kept aside), then one log names every change, then the sidecars are written. The log is
+// written once and never rewritten, so it must be complete before the first sidecar changes.
+class Markierlauf {
+  public:
+    Markierlauf(const fs::path& basis, XmpStil stil, XmpErgebnis& e)
+        : e_(e),
+          basis_(basis),
+          basis_echt_(detail::aufgeloest(basis)),
+          stil_(stil),
+          beginn_(basis, [this] { xmp_reste_entfernen(inhalt_.ordner()); }) {}
 
-    // The reject folder, made with the first change: the runs' lock, the previous bytes and the log
-    // go there.
-    const fs::path ordner = basis / ORDNER_AUSSORTIERT;
-    std::optional<detail::Laufsperre> sperre;
-    Ordnerinhalt inhalt;
-    auto ausschuss_bereit = [&] {
-        if (sperre) return true;
-        fs::create_directories(ordner, ec);
-        if (ec || !fs::is_directory(ordner, ec)) {
-            e.status =
-                datei::Status::fehler("Ordner anlegen", ordner,
-                                      ec ? ec : std::make_error_code(std::errc::not_a_directory));
-            return false;
-        }
-        sperre.emplace(ordner, [&] {
-            detail::log_reste_entfernen(ordner);
-            xmp_reste_entfernen(inhalt.ordner());
-        });
-        return true;
-    };
-    const Ablegen ablegen = [&](std::string_view bytes, std::string& sha256) {
-        if (!ausschuss_bereit()) return false;
-        e.status = vorher_ablegen(ordner, bytes, sha256);
-        return e.status.ok();
-    };
-
-    // First everything is read and worked out; only the previous bytes are kept aside yet.
-    std::vector<Aenderung> aenderungen;
-    std::set<fs::path> geplant;
-    std::set<std::size_t> erledigt;  // shots whose sidecars carry the marks
-    for (std::size_t i = 0; i < bewertungen.size(); ++i) {
-        const Bewertung& b = bewertungen[i];
-        const detail::XmpMarken marken =
-            detail::xmp_marken(b.aussortieren || !nur_markierte, b.entscheidung);
-        if (marken.empty()) continue;  // nothing to hand on: its sidecars stay as they are
-        const std::vector<fs::path> dateien = vorhandene_dateien(b.aufnahme);
-        if (dateien.empty()) continue;  // removed by hand: nothing to mark
-        std::vector<fs::path> begleiter = vorhandene_begleiter(dateien, inhalt);
+    // Plan: works out what the sidecars of shot i get (marken); false when the run must stop
+    // (e.status says why; nothing was written).
+    bool planen(std::size_t i, const Aufnahme& aufnahme, const detail::XmpMarken& marken) {
+        if (marken.empty()) return true;  // nothing to hand on: its sidecars stay as they are
+        const std::vector<fs::path> dateien = vorhandene_dateien(aufnahme);
+        if (dateien.empty()) return true;  // removed by hand: nothing to mark
+        std::vector<fs::path> begleiter = vorhandene_begleiter(dateien, inhalt_);
         const bool neu = begleiter.empty();
-        if (neu) begleiter = neue_begleiter(dateien, stil);
+        if (neu) begleiter = neue_begleiter(dateien, stil_);
         for (const fs::path& pfad : begleiter) {
-            if (!geplant.insert(pfad).second) continue;
-            if (!im_ordner(pfad)) {
-                e.probleme.push_back(problem(pfad, Problemart::XmpAusserhalb));
-                continue;
-            }
-            if (!datei::ist_utf8(texte::pfad_text(pfad))) {
-                e.probleme.push_back(
-                    problem(pfad, std::make_error_code(std::errc::illegal_byte_sequence)));
-                continue;
-            }
+            if (!geplant_.insert(pfad).second || !zulaessig(pfad)) continue;
             Aenderung a;
             a.aufnahme = i;
             a.marken = marken;
-            if (neu) {
-                a.eintrag.datei = pfad;
-                const std::string neu_text = detail::xmp_neu(marken);
-                if (neu_text.empty()) {
-                    e.probleme.push_back(problem(pfad, Problemart::XmpKeinXmp));
-                    continue;
-                }
-                a.eintrag.nachher_sha256 = detail::sha256_hex(neu_text);
-                aenderungen.push_back(std::move(a));
-                continue;
-            }
-            switch (planen(pfad, a, e.probleme, ablegen)) {
-                case Planung::Aenderung:
-                    aenderungen.push_back(std::move(a));
-                    break;
-                case Planung::SchonMarkiert:
-                    ++e.schon_markiert;
-                    erledigt.insert(i);
-                    break;
-                case Planung::Problem:
-                    break;
-                case Planung::Abbruch:
-                    return e;  // e.status says why; nothing was written
-            }
+            if (neu)
+                neu_planen(pfad, a);
+            else if (!vorhandenen_planen(pfad, a))
+                return false;
         }
+        return true;
     }
 
-    if (!aenderungen.empty()) {
-        if (!ausschuss_bereit()) return e;
+    // Log: one synced log names every change (and the previous bytes kept) before the first.
+    bool protokollieren() {
+        if (aenderungen_.empty()) return true;
+        if (!beginn_.bereit(e_.status)) return false;
         std::vector<const Begleitaenderung*> eintraege;
-        for (const Aenderung& a : aenderungen) eintraege.push_back(&a.eintrag);
-        if (datei::Status s =
-                xmp_protokoll_schreiben(ordner, basis, xmp_stil_name(stil), eintraege, e.protokoll);
-            !s.ok()) {
-            e.status = std::move(s);
-            return e;
-        }
+        for (const Aenderung& a : aenderungen_) eintraege.push_back(&a.eintrag);
+        e_.status = xmp_protokoll_schreiben(beginn_.ausschuss(), basis_, xmp_stil_name(stil_),
+                                            eintraege, e_.protokoll);
+        return e_.status.ok();
     }
 
-    for (const Aenderung& a : aenderungen) {
+    // Apply: each sidecar as logged, only while it still holds what was read.
+    void anwenden() {
+        for (const Aenderung& a : aenderungen_) begleiter_schreiben(a);
+    }
+
+    // Counts the shots whose sidecars carry the marks now.
+    void zaehlen(const std::vector<Bewertung>& bewertungen) {
+        e_.aufnahmen = static_cast<int>(erledigt_.size());
+        for (const std::size_t i : erledigt_) e_.entschieden += !bewertungen[i].entscheidung.leer();
+    }
+
+  private:
+    // Only what the undo may touch is changed: sidecars inside the shoot folder, outside its
+    // reject folder, whose names the log (UTF-8 JSON) can hold.
+    bool zulaessig(const fs::path& pfad) {
+        if (!detail::im_shooting(basis_echt_, basis_echt_ / ORDNER_AUSSORTIERT,
+                                 detail::aufgeloest(pfad.parent_path()))) {
+            e_.probleme.push_back(problem(pfad, Problemart::XmpAusserhalb));
+            return false;
+        }
+        if (!datei::ist_utf8(texte::pfad_text(pfad))) {
+            e_.probleme.push_back(
+                problem(pfad, std::make_error_code(std::errc::illegal_byte_sequence)));
+            return false;
+        }
+        return true;
+    }
+
+    // A sidecar to create: it has no previous bytes.
+    void neu_planen(const fs::path& pfad, Aenderung& a) {
+        a.eintrag.datei = pfad;
+        const std::string neu_text = detail::xmp_neu(a.marken);
+        if (neu_text.empty()) {
+            e_.probleme.push_back(problem(pfad, Problemart::XmpKeinXmp));
+            return;
+        }
+        a.eintrag.nachher_sha256 = detail::sha256_hex(neu_text);
+        aenderungen_.push_back(std::move(a));
+    }
+
+    // An existing sidecar: its previous bytes are kept beside the log at once (the reject folder
+    // is made for them). False when they cannot be: the run stops before any sidecar changes.
+    bool vorhandenen_planen(const fs::path& pfad, Aenderung& a) {
+        const Ablegen ablegen = [&](std::string_view bytes, std::string& sha256) {
+            if (!beginn_.bereit(e_.status)) return false;
+            e_.status = vorher_ablegen(beginn_.ausschuss(), bytes, sha256);
+            return e_.status.ok();
+        };
+        switch (begleiter_planen(pfad, a, e_.probleme, ablegen)) {
+            case Planung::Aenderung:
+                aenderungen_.push_back(std::move(a));
+                return true;
+            case Planung::SchonMarkiert:
+                ++e_.schon_markiert;
+                erledigt_.insert(a.aufnahme);
+                return true;
+            case Planung::Problem:
+                return true;
+            case Planung::Abbruch:
+                break;
+        }
+        return false;
+    }
+
+    void begleiter_schreiben(const Aenderung& a) {
         const fs::path& pfad = a.eintrag.datei;
         const bool vorher = a.eintrag.vorher_sha256.has_value();
         const datei::Status s = markieren(a.eintrag, a.marken);
         if (s.ok()) {
-            ++(vorher ? e.geaendert : e.angelegt);
-            erledigt.insert(a.aufnahme);
+            ++(vorher ? e_.geaendert : e_.angelegt);
+            erledigt_.insert(a.aufnahme);
         } else if (s.code() == std::errc::operation_canceled ||
                    s.code() == std::errc::file_exists) {
             // Another program wrote it between reading and now: its bytes stay.
-            e.probleme.push_back(problem(pfad, Problemart::XmpInzwischen));
+            e_.probleme.push_back(problem(pfad, Problemart::XmpInzwischen));
         } else if (s.code() == std::errc::state_not_recoverable) {
-            e.probleme.push_back(problem(pfad, Problemart::XmpVerlust));
+            e_.probleme.push_back(problem(pfad, Problemart::XmpVerlust));
         } else {
-            e.probleme.push_back(problem(pfad, s.code()));
+            e_.probleme.push_back(problem(pfad, s.code()));
         }
     }
-    e.aufnahmen = static_cast<int>(erledigt.size());
-    for (const std::size_t i : erledigt) e.entschieden += !bewertungen[i].entscheidung.leer();
+
+    XmpErgebnis& e_;
+    fs::path basis_, basis_echt_;
+    XmpStil stil_;
+    Ordnerinhalt inhalt_;  // its folders are where beginn_ clears killed runs' sidecars
+    detail::Laufbeginn beginn_;
+    std::vector<Aenderung> aenderungen_;
+    std::set<fs::path> geplant_;
+    std::set<std::size_t> erledigt_;  // shots whose sidecars carry the marks
+};
+
+}  // namespace
+
+XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::path& basisordner,
+                          XmpStil stil, bool nur_markierte) {
+    XmpErgebnis e;
+    fs::path basis;
+    e.status = detail::log_basis(basisordner, basis);
+    if (!e.status.ok()) return e;
+    Markierlauf lauf(basis, stil, e);
+    for (std::size_t i = 0; i < bewertungen.size(); ++i) {
+        const Bewertung& b = bewertungen[i];
+        const bool ablehnen = b.aussortieren || !nur_markierte;
+        if (!lauf.planen(i, b.aufnahme, detail::xmp_marken(ablehnen, b.entscheidung))) return e;
+    }
+    if (!lauf.protokollieren()) return e;
+    lauf.anwenden();
+    lauf.zaehlen(bewertungen);
     return e;
 }
 
@@ -324,133 +353,137 @@ void xmp_fremd_lesen(std::vector<Bewertung>& bewertungen) {
     }
 }
 
-RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
-    RuecknahmeErgebnis r;
-    Protokollinhalt<Begleitaenderung> inhalt = begleitdateien_lesen(protokoll);
-    if (inhalt.problem) {
-        r.probleme.push_back(std::move(*inhalt.problem));
-        // Its content can never restore anything; it must not hide the older logs.
-        if (inhalt.unbrauchbar) protokoll_ablegen(protokoll, r);
-        return r;
-    }
+namespace {
 
-    std::error_code fehler;
-    const fs::path ort = fs::absolute(protokoll, fehler).lexically_normal().parent_path();
-    const fs::path ordner = fs::canonical(ort, fehler);
-    // Sidecars are written only inside the folder that holds the log's folder.
-    const fs::path basis = detail::aufgeloest(ort.parent_path());
-    std::set<fs::path> begleitordner;
-    for (const Posten<Begleitaenderung>& p : inhalt.posten)
-        if (p.wert && !fehler) {
+using XmpRuecknahme = detail::Ruecknahme<Begleitaenderung>;
+
+// Where the sidecar of an item lies (its folder resolved); none when the undo may not follow it:
+// a .xmp file inside the shoot folder holding the log's folder, outside the log's folder.
+std::optional<fs::path> zulaessiger_pfad(const Begleitaenderung& a, const detail::Logort& wo) {
+    if (!wo.bekannt || !a.datei.is_absolute() || !ist_xmp_name(a.datei) ||
+        (a.vorher && !datei::ist_utf8(*a.vorher)))
+        return std::nullopt;
+    const fs::path ordner = detail::aufgeloest(a.datei.parent_path());
+    if (!detail::im_shooting(wo.basis, wo.ordner, ordner)) return std::nullopt;
+    return ordner / a.datei.filename();
+}
+
+// The folders of the sidecars the log names: where a killed run's temporary sidecars may lie.
+std::set<fs::path> begleitordner(const XmpRuecknahme& rn) {
+    std::set<fs::path> ordner;
+    if (!rn.wo.bekannt) return ordner;
+    for (const Posten<Begleitaenderung>& p : rn.posten)
+        if (p.wert) {
             const fs::path o = detail::aufgeloest(p.wert->datei.parent_path());
-            if (detail::im_shooting(basis, ordner, o)) begleitordner.insert(o);
+            if (detail::im_shooting(rn.wo.basis, rn.wo.ordner, o)) ordner.insert(o);
         }
-    const detail::Laufsperre sperre(ort, [&] {
-        detail::log_reste_entfernen(ort);
-        xmp_reste_entfernen(begleitordner);
-    });
-    int offen = 0;  // items that failed and can be tried again
-    // Backwards: should a crafted or repeated log name one sidecar twice, the oldest bytes win.
-    for (auto it = inhalt.posten.rbegin(); it != inhalt.posten.rend(); ++it) {
-        const std::optional<Begleitaenderung>& e = it->wert;
-        auto ungueltig = [&] {
-            r.probleme.push_back({.art = Problemart::UngueltigerPosten,
-                                  .datei = e ? e->datei : fs::path(),
-                                  .detail = it->text});
-        };
-        if (!e || fehler || !e->datei.is_absolute() || !ist_xmp_name(e->datei) ||
-            (e->vorher && !datei::ist_utf8(*e->vorher))) {
-            ungueltig();
-            continue;
-        }
-        const fs::path ziel_ordner = detail::aufgeloest(e->datei.parent_path());
-        if (!detail::im_shooting(basis, ordner, ziel_ordner)) {
-            ungueltig();
-            continue;
-        }
-        const fs::path pfad = ziel_ordner / e->datei.filename();
-        const bool hatte_vorher = e->vorher || e->vorher_sha256;
-        // The previous bytes, read only when they are put back: one sidecar at a time.
-        std::optional<std::string> vorher = e->vorher;
-        auto vorher_holen = [&] {
-            if (vorher) return true;
-            std::string bytes;
-            const datei::Status s = vorher_lesen(ort, *e->vorher_sha256, bytes);
-            if (s.ok()) {
-                vorher = std::move(bytes);
-                return true;
-            }
-            // Gone or damaged can never come back; anything else may be tried again.
-            if (s.code() == std::errc::no_such_file_or_directory ||
-                s.code() == std::errc::bad_message || s.code() == std::errc::file_too_large) {
-                r.probleme.push_back(problem(pfad, Problemart::XmpVorherFehlt));
-            } else {
-                r.probleme.push_back(problem(pfad, s.code()));
-                ++offen;
-            }
-            return false;
-        };
-        std::error_code ec;
-        const fs::file_status status = fs::symlink_status(pfad, ec);
-        if (!fs::exists(status)) {
-            // Created by the run and gone since, or never written: as before the run.
-            if (!hatte_vorher) continue;
-            // Removed by someone since: the previous sidecar comes back, replacing nothing.
-            if (!vorher_holen()) continue;
-            const datei::Status s = datei::atomar_anlegen(pfad, *vorher, TEMP_ANHANG);
-            if (s.ok()) {
-                ++r.anzahl;
-            } else if (s.code() == std::errc::file_exists) {
-                r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
-            } else {
-                r.probleme.push_back(problem(pfad, s.code()));
-                ++offen;
-            }
-            continue;
-        }
-        if (!fs::is_regular_file(status)) {
-            r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
-            continue;
-        }
-        std::string jetzt;
-        if (const datei::Status s = datei::lesen(pfad, jetzt, BEGLEITER_HOECHSTENS); !s.ok()) {
-            if (s.code() == std::errc::file_too_large) {
-                r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
-            } else {
-                r.probleme.push_back(problem(pfad, s.code()));
-                ++offen;
-            }
-            continue;
-        }
-        const std::string jetzt_sha256 = detail::sha256_hex(jetzt);
-        // The run never got to it.
-        if ((e->vorher && jetzt == *e->vorher) || e->vorher_sha256 == jetzt_sha256) continue;
-        if (jetzt_sha256 != e->nachher_sha256) {
-            r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
-            continue;
-        }
-        datei::Status s;
-        if (hatte_vorher) {
-            if (!vorher_holen()) continue;
-            s = datei::atomar_ersetzen_falls(pfad, *vorher, jetzt, TEMP_ANHANG);
-        } else {
-            // Ours, byte for byte as the run wrote it: nothing of anyone else's goes with it.
-            std::error_code weg;
-            fs::remove(pfad, weg);
-            if (weg) s = datei::Status::fehler("Entfernen", pfad, weg);
-            (void)datei::ordner_sync(pfad.parent_path());
-        }
-        if (s.ok()) {
-            ++r.anzahl;
-        } else if (s.code() == std::errc::operation_canceled) {
-            r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
-        } else {
-            r.probleme.push_back(problem(pfad, s.code()));
-            ++offen;
-        }
+    return ordner;
+}
+
+// The sidecar's bytes before the run, read only when they are put back: one sidecar at a time.
+// None when they cannot be had (a problem line then).
+std::optional<std::string> vorher_holen(const Begleitaenderung& a, const fs::path& pfad,
+                                        XmpRuecknahme& rn) {
+    if (a.vorher) return a.vorher;
+    std::string bytes;
+    const datei::Status s = vorher_lesen(rn.wo.ort, *a.vorher_sha256, bytes);
+    if (s.ok()) return bytes;
+    // Gone or damaged can never come back; anything else may be tried again.
+    if (s.code() == std::errc::no_such_file_or_directory || s.code() == std::errc::bad_message ||
+        s.code() == std::errc::file_too_large) {
+        rn.r.probleme.push_back(problem(pfad, Problemart::XmpVorherFehlt));
+    } else {
+        rn.fehlgeschlagen(pfad, s.code());
     }
-    if (offen == 0) protokoll_ablegen(protokoll, r);
-    return r;
+    return std::nullopt;
+}
+
+// Counts a sidecar put back, or says why not: one someone else changed meanwhile (veraendert)
+// stays as it is; any other failure may pass on a later try.
+void melden(const datei::Status& s, std::errc veraendert, const fs::path& pfad, XmpRuecknahme& rn) {
+    if (s.ok()) {
+        ++rn.r.anzahl;
+    } else if (s.code() == veraendert) {
+        rn.r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
+    } else {
+        rn.fehlgeschlagen(pfad, s.code());
+    }
+}
+
+// The sidecar is gone. Created by the run and gone since, or never written: as before the run.
+// Removed by someone since: the previous sidecar comes back, replacing nothing.
+void fehlenden_zuruecklegen(const Begleitaenderung& a, const fs::path& pfad, XmpRuecknahme& rn) {
+    if (!a.vorher && !a.vorher_sha256) return;
+    const std::optional<std::string> vorher = vorher_holen(a, pfad, rn);
+    if (!vorher) return;
+    melden(datei::atomar_anlegen(pfad, *vorher, TEMP_ANHANG), std::errc::file_exists, pfad, rn);
+}
+
+// The sidecar is there. It goes back only when it holds, byte for byte, what the run wrote:
+// anything else is someone else's writing, and stays.
+void vorhandenen_zuruecksetzen(const Begleitaenderung& a, const fs::path& pfad, XmpRuecknahme& rn) {
+    std::string jetzt;
+    if (const datei::Status s = datei::lesen(pfad, jetzt, BEGLEITER_HOECHSTENS); !s.ok()) {
+        if (s.code() == std::errc::file_too_large)
+            rn.r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
+        else
+            rn.fehlgeschlagen(pfad, s.code());
+        return;
+    }
+    const std::string jetzt_sha256 = detail::sha256_hex(jetzt);
+    // The run never got to it.
+    if ((a.vorher && jetzt == *a.vorher) || a.vorher_sha256 == jetzt_sha256) return;
+    if (jetzt_sha256 != a.nachher_sha256) {
+        rn.r.probleme.push_back(problem(pfad, Problemart::XmpVeraendert));
+        return;
+    }
+    if (a.vorher || a.vorher_sha256) {
+        const std::optional<std::string> vorher = vorher_holen(a, pfad, rn);
+        if (!vorher) return;
+        melden(datei::atomar_ersetzen_falls(pfad, *vorher, jetzt, TEMP_ANHANG),
+               std::errc::operation_canceled, pfad, rn);
+        return;
+    }
+    // Created by the run and still as it wrote it: nothing of anyone else's goes with it.
+    datei::Status s;
+    std::error_code weg;
+    fs::remove(pfad, weg);
+    if (weg) s = datei::Status::fehler("Entfernen", pfad, weg);
+    (void)datei::ordner_sync(pfad.parent_path());
+    melden(s, std::errc::operation_canceled, pfad, rn);
+}
+
+// Check, then apply: one sidecar of the log back as it was before the run.
+void begleiter_zuruecknehmen(const Posten<Begleitaenderung>& p, XmpRuecknahme& rn) {
+    const std::optional<fs::path> pfad = p.wert ? zulaessiger_pfad(*p.wert, rn.wo) : std::nullopt;
+    if (!pfad) {
+        rn.ablehnen(p, p.wert ? p.wert->datei : fs::path());
+        return;
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(*pfad, ec);
+    if (!fs::exists(status))
+        fehlenden_zuruecklegen(*p.wert, *pfad, rn);
+    else if (!fs::is_regular_file(status))
+        rn.r.probleme.push_back(problem(*pfad, Problemart::XmpVeraendert));
+    else
+        vorhandenen_zuruecksetzen(*p.wert, *pfad, rn);
+}
+
+}  // namespace
+
+RuecknahmeErgebnis xmp_zuruecknehmen(const fs::path& protokoll) {
+    XmpRuecknahme rn(protokoll, begleitdateien_lesen(protokoll));
+    if (!rn.gelesen) return rn.abschliessen();
+    const std::set<fs::path> ordner = begleitordner(rn);
+    const detail::Laufsperre sperre(rn.wo.ort, [&] {
+        detail::log_reste_entfernen(rn.wo.ort);
+        xmp_reste_entfernen(ordner);
+    });
+    // Backwards: should a crafted or repeated log name one sidecar twice, the oldest bytes win.
+    for (auto it = rn.posten.rbegin(); it != rn.posten.rend(); ++it)
+        begleiter_zuruecknehmen(*it, rn);
+    return rn.abschliessen();
 }
 
 }  // namespace culling

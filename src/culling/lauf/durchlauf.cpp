@@ -1,7 +1,6 @@
 #include "culling/lauf/durchlauf.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,9 +16,8 @@
 #include "culling/messen/messen_genau.h"
 #include "culling/speicher/speicher.h"
 #include "culling/speicher/wertetext.h"
-#include "culling/urteil/serien.h"
 #include "culling/urteil/urteil.h"
-#include "culling/urteil/urteil_genau.h"
+#include "culling/urteil/urteilen.h"
 
 namespace culling {
 
@@ -228,21 +226,8 @@ double median_der_reihe(const Reihe& reihe) {
     return median_schaerfe(schaerfen);
 }
 
-// The accurate mode never mixes kinds of place: the median shown is the one of the kind most
-// shots were measured at (eyes before face before whole picture among equals).
-double median_genau(const Reihe& reihe) {
-    std::array<std::vector<double>, 3> je_ort;
-    for (const auto& m : reihe.messungen)
-        if (m && !m->hat_fehler()) je_ort[std::size_t(m->schaerfe_ort())].push_back(m->schaerfe());
-    std::size_t meiste = std::size_t(Ort::Augen);
-    for (const Ort wo : {Ort::Gesicht, Ort::Bild})
-        if (je_ort[std::size_t(wo)].size() > je_ort[meiste].size()) meiste = std::size_t(wo);
-    return median_schaerfe(je_ort[meiste]);
-}
-
-// The folder rules for each listed shot, in list order.
-std::vector<Bewertung> urteilen(Reihe& reihe, const Schwellen& schwellen, double median,
-                                const std::string& lauf_sprache) {
+// Each listed shot's record with what is known of it, in list order, not judged yet.
+std::vector<Bewertung> bewertungen_bilden(Reihe& reihe, const std::string& lauf_sprache) {
     std::vector<Bewertung> bewertungen;
     bewertungen.reserve(reihe.aufnahmen.size());
     for (std::size_t i = 0; i < reihe.aufnahmen.size(); ++i) {
@@ -255,10 +240,6 @@ std::vector<Bewertung> urteilen(Reihe& reihe, const Schwellen& schwellen, double
         }
         b.sprache = lauf_sprache;
         b.aus_speicher = reihe.gespeichert[i];
-        Urteil urteil = urteil_faellen(b.werte, schwellen, median);
-        b.aussortieren = urteil.aussortieren;
-        b.gruende = std::move(urteil.gruende);
-        b.hinweise = std::move(urteil.hinweise);
         bewertungen.push_back(std::move(b));
     }
     return bewertungen;
@@ -290,15 +271,12 @@ Laufausgang durchlaufen(const std::vector<Aufnahme>& aufnahmen, const Schwellen&
     if (speicher) gespeicherte_nehmen(reihe, *speicher, schwellen.augen_pruefen);
     offene_messen(reihe, schwellen, fortschritt, abbruch, messen, optionen.threads, speicher,
                   optionen.zwischenstand);
-    ausgang.median = ausgang.median_ordner = median_der_reihe(reihe);
-    if (genau) ausgang.median = median_genau(reihe);
+    ausgang.median_ordner = median_der_reihe(reihe);
     for (std::size_t i = aufnahmen.size(); i < reihe.size(); ++i)
         if (reihe.messungen[i]) ausgang.referenz.push_back(*reihe.messungen[i]);
-    ausgang.bewertungen = urteilen(reihe, schwellen, ausgang.median_ordner, lauf_sprache);
-    serien_urteilen(ausgang.bewertungen, schwellen);
-    // The series numbers and best frames stay; the verdicts are the accurate ones.
-    if (genau) genau_urteilen(ausgang.bewertungen, schwellen, ausgang.referenz);
-    for (Bewertung& b : ausgang.bewertungen) b.automatisch_aussortieren = b.aussortieren;
+    ausgang.bewertungen = bewertungen_bilden(reihe, lauf_sprache);
+    ausgang.median = urteilen(ausgang.bewertungen, schwellen, optionen.modus, ausgang.median_ordner,
+                              ausgang.referenz);
     if (speicher)
         ausgang.schluessel.assign(reihe.schluessel.begin(),
                                   reihe.schluessel.begin() + std::ptrdiff_t(aufnahmen.size()));

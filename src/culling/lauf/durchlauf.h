@@ -35,7 +35,7 @@ struct Laufoptionen {
     // Empty: bild_messen, or bild_messen_genau in the accurate mode. The one place where tests
     // and benchmarks shape measurements.
     Messfunktion messen{};
-    // The accurate mode judges by genau_urteilen (urteil_genau.h) after the series are formed.
+    // The accurate mode judges by the accurate rules after the series are formed (urteilen.h).
     Messmodus modus = Messmodus::Standard;
     // Called on the calling thread like fortschritt, just before it.
     Zwischenstand zwischenstand{};

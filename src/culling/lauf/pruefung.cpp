@@ -12,24 +12,10 @@
 #include "culling/messen/gesichtsnetz.h"
 #include "culling/messen/messversion.h"
 #include "culling/speicher/speicher.h"
-#include "culling/urteil/serien.h"
-#include "culling/urteil/urteil.h"
-#include "culling/urteil/urteil_genau.h"
+#include "culling/urteil/urteilen.h"
 #include "texte/texte.h"
 
 namespace culling {
-
-namespace {
-
-// Puts the decision on the verdict: a kept shot is no reject, a rejected one is, whatever the
-// engine found; an open one keeps the automatic verdict.
-void entscheidung_anwenden(Bewertung& b, const Entscheidung& e) {
-    b.entscheidung = e;
-    if (e.wahl == Wahl::Behalten) b.aussortieren = false;
-    if (e.wahl == Wahl::Aussortieren) b.aussortieren = true;
-}
-
-}  // namespace
 
 bool strenge_gueltig(double strenge) { return strenge >= STRENGE_MIN && strenge <= STRENGE_MAX; }
 
@@ -82,22 +68,9 @@ Pruefergebnis pruefen(const Pruefauftrag& auftrag, Fortschritt fortschritt, Abbr
 }
 
 void neu_urteilen(Pruefergebnis& ergebnis, const Schwellen& schwellen) {
-    std::vector<Bewertung>& bewertungen = ergebnis.bewertungen;
-    for (Bewertung& b : bewertungen) {
-        Urteil urteil = urteil_faellen(b.werte, schwellen, ergebnis.median_ordner);
-        b.aussortieren = urteil.aussortieren;
-        b.gruende = std::move(urteil.gruende);
-        b.hinweise = std::move(urteil.hinweise);
-        b.serie = 0;
-        b.serie_beste = false;
-    }
-    serien_urteilen(bewertungen, schwellen);
-    if (ergebnis.modus == Messmodus::Genau)
-        genau_urteilen(bewertungen, schwellen, ergebnis.referenz);
-    for (Bewertung& b : bewertungen) {
-        b.automatisch_aussortieren = b.aussortieren;
-        entscheidung_anwenden(b, b.entscheidung);
-    }
+    // The medians do not depend on the thresholds: the one the run showed stays.
+    urteilen(ergebnis.bewertungen, schwellen, ergebnis.modus, ergebnis.median_ordner,
+             ergebnis.referenz);
 }
 
 std::vector<std::optional<Entscheidung>> entscheidungen_aendern(

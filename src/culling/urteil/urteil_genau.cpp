@@ -33,17 +33,37 @@ GenauGrenzen genau_grenzen(Ort wo, double strenge) {
     return {boden * std::sqrt(f), std::max(0.0, 1.0 - (1.0 - GENAU_ANTEIL) / f)};
 }
 
-void genau_urteilen(std::vector<Bewertung>& bewertungen, const Schwellen& schwellen,
-                    const std::vector<Messwerte>& referenz) {
-    // Medians per kind of place, over the judged shots and the reference shots alike.
+double GenauMediane::meiste() const {
+    std::size_t meiste = std::size_t(Ort::Augen);
+    for (const Ort wo : {Ort::Gesicht, Ort::Bild})
+        if (anzahl[std::size_t(wo)] > anzahl[meiste]) meiste = std::size_t(wo);
+    return median[meiste];
+}
+
+GenauMediane genau_mediane(const std::vector<Bewertung>& bewertungen,
+                           const std::vector<Messwerte>& referenz) {
     std::array<std::vector<double>, 3> je_ort;
     auto zaehlen = [&](const Messwerte& w) {
         if (!w.hat_fehler()) je_ort[std::size_t(w.schaerfe_ort())].push_back(w.schaerfe());
     };
     for (const Bewertung& b : bewertungen) zaehlen(b.werte);
     for (const Messwerte& w : referenz) zaehlen(w);
-    std::array<double, 3> median{};
-    for (std::size_t i = 0; i < 3; ++i) median[i] = median_schaerfe(je_ort[i]);
+    GenauMediane m;
+    for (std::size_t i = 0; i < 3; ++i) {
+        m.median[i] = median_schaerfe(je_ort[i]);
+        m.anzahl[i] = je_ort[i].size();
+    }
+    return m;
+}
+
+void genau_urteilen(std::vector<Bewertung>& bewertungen, const Schwellen& schwellen,
+                    const std::vector<Messwerte>& referenz) {
+    genau_urteilen(bewertungen, schwellen, genau_mediane(bewertungen, referenz));
+}
+
+void genau_urteilen(std::vector<Bewertung>& bewertungen, const Schwellen& schwellen,
+                    const GenauMediane& mediane) {
+    const std::array<double, 3>& median = mediane.median;
 
     // Series: the reference of a frame is its series' best, by the series' one measure.
     std::vector<Messwerte> werte;

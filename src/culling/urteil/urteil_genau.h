@@ -4,6 +4,8 @@
 // fixed limit per kind says "blurry" on its own, whatever the rest of the folder looks like.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "culling/urteil/bewertung.h"
@@ -28,9 +30,24 @@ struct GenauGrenzen {
 // The floor and share for values measured at wo, at the given strictness (schaerfe_anteil).
 GenauGrenzen genau_grenzen(Ort wo, double strenge);
 
-// Judges every measured shot of a run anew by the accurate rules; the series (numbers and best
-// frames) are formed as serien_urteilen does. referenz: the measurements of further shots of the
-// shoot (moved out earlier) that count in the medians but are not judged.
+// The sharpness medians per kind of place (indexed by Ort) over the judged shots and the
+// reference shots alike (the measurements of further shots of the shoot, moved out earlier, that
+// count but are not judged); shots that could not be measured count in none.
+struct GenauMediane {
+    std::array<double, 3> median{};
+    std::array<std::size_t, 3> anzahl{};  // the shots of each kind
+    // The median of the kind most shots were measured at (eyes before face before whole picture
+    // among equals): the one a run shows.
+    double meiste() const;
+};
+GenauMediane genau_mediane(const std::vector<Bewertung>& bewertungen,
+                           const std::vector<Messwerte>& referenz = {});
+
+// Judges every measured shot of a run anew by the accurate rules against these medians; the
+// series (numbers and best frames) are formed as serien_urteilen does.
+void genau_urteilen(std::vector<Bewertung>& bewertungen, const Schwellen& schwellen,
+                    const GenauMediane& mediane);
+// The same against the medians of bewertungen and referenz.
 void genau_urteilen(std::vector<Bewertung>& bewertungen, const Schwellen& schwellen,
                     const std::vector<Messwerte>& referenz = {});
 

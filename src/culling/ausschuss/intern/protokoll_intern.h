@@ -1,12 +1,18 @@
-// The path rule of the undo logs: where the files of a shoot may be taken from and put back to.
-// Shared by moving, XMP marking, their undos and the shoot-wide reference.
+// What every undo-logged run shares: the path rule (where the files of a shoot may be taken from
+// and put back to), the opening of a run (its reject folder and the runs' lock) and the prologue
+// and epilogue of an undo. Used by moving, XMP marking, their undos and the shoot-wide reference.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "culling/ausschuss/protokoll.h"
+#include "culling/grund/problem.h"
 #include "datei/datei.h"
 #include "datei/status.h"
 
@@ -43,6 +49,80 @@ class Laufsperre {
 
   private:
     datei::Fd fd_;
+};
+
+// The opening of a run that changes files of the shoot basis (made absolute by log_basis). Its
+// reject folder is made with the first change only, so that a run changing nothing leaves the
+// shoot folder as it found it; making it takes the runs' lock, whose clearing removes the log
+// leftovers of killed runs (log_reste_entfernen) and whatever else aufraeumen names.
+class Laufbeginn {
+  public:
+    explicit Laufbeginn(const fs::path& basis, std::function<void()> aufraeumen = {});
+    Laufbeginn(const Laufbeginn&) = delete;
+    Laufbeginn& operator=(const Laufbeginn&) = delete;
+
+    // basis/ORDNER_AUSSORTIERT: where the lock, the log and what it keeps lie.
+    const fs::path& ausschuss() const { return ausschuss_; }
+    // Called before each change; the first call makes the reject folder and takes the lock. False,
+    // with status saying why, when the folder cannot be made: the run must stop.
+    bool bereit(datei::Status& status);
+
+  private:
+    fs::path ausschuss_;
+    std::function<void()> aufraeumen_;
+    std::optional<Laufsperre> sperre_;
+};
+
+// Where a log lies now, as its undo sees it.
+struct Logort {
+    fs::path ort;     // the log's folder, absolute but unresolved
+    fs::path ordner;  // the same folder, resolved
+    // The shoot folder holding ort, resolved (also when the reject folder itself is a link to
+    // elsewhere): nothing is put back outside it.
+    fs::path basis;
+    bool bekannt = false;  // false when ort could not be resolved: every item is refused then
+};
+Logort logort(const fs::path& protokoll);
+
+// One undo of one log. The constructor is the prologue every kind shares: the log read and its
+// shape checked, and where it lies now. abschliessen is the epilogue: a log with nothing left to
+// do is retired (protokoll_ablegen), so that the next older one is offered.
+template <class T>
+struct Ruecknahme {
+    // A log that can restore nothing leaves gelesen false and posten empty, with r saying why;
+    // one whose content never could is retired at once, so that it does not hide older ones.
+    Ruecknahme(const fs::path& log, Protokollinhalt<T> inhalt) : protokoll(log) {
+        if (inhalt.problem) {
+            r.probleme.push_back(std::move(*inhalt.problem));
+            if (inhalt.unbrauchbar) protokoll_ablegen(protokoll, r);
+            return;
+        }
+        gelesen = true;
+        posten = std::move(inhalt.posten);
+        wo = logort(protokoll);
+    }
+
+    // An item the undo may not follow (outside input): a problem line with its text.
+    void ablehnen(const Posten<T>& p, const fs::path& datei) {
+        r.probleme.push_back(
+            {.art = Problemart::UngueltigerPosten, .datei = datei, .detail = p.text});
+    }
+    // A failure that a later try may get past (no permission, a full disk): the log stays offered.
+    void fehlgeschlagen(const fs::path& datei, std::error_code fehler) {
+        r.probleme.push_back({.art = Problemart::Systemfehler, .datei = datei, .fehler = fehler});
+        ++offen;
+    }
+    RuecknahmeErgebnis abschliessen() {
+        if (gelesen && offen == 0) protokoll_ablegen(protokoll, r);
+        return std::move(r);
+    }
+
+    fs::path protokoll;
+    bool gelesen = false;
+    std::vector<Posten<T>> posten;
+    Logort wo;
+    RuecknahmeErgebnis r;
+    int offen = 0;  // items left undone that a later try may restore: the log stays
 };
 
 // name is "<ziel><anhang>" or "<ziel><anhang>.<n>", as datei's temporary files are named; ziel
