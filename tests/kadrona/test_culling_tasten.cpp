@@ -78,8 +78,7 @@ TEST_F(Tastenliste, UebersichtNenntJedeZeileInBeidenSprachen) {
         dienste.meldungen.clear();
         klicken("btn_tasten");
         ASSERT_EQ(dienste.meldungen.size(), 1u);
-        const std::vector<Dienste::Uebersichtszeile> zeilen =
-            zeilen_aus(dienste.meldungen[0].text);
+        const std::vector<Dienste::Uebersichtszeile> zeilen = zeilen_aus(dienste.meldungen[0].text);
         const auto& tabelle = texttabelle().at(sprache);
         for (const Taste& t : tastentabelle()) {
             SCOPED_TRACE(t.text);
@@ -134,8 +133,8 @@ TEST_F(Tastenliste, UebersichtsfensterHatEineSpalteFuerDieTasten) {
         klicken("btn_tasten");
         ASSERT_EQ(dienste.meldungen.size(), 1u);
         const auto zeilen = zeilen_aus(dienste.meldungen[0].text);
-        std::unique_ptr<QDialog> fenster(
-            uebersicht_fenster(nullptr, QString::fromStdString(dienste.meldungen[0].titel), zeilen));
+        std::unique_ptr<QDialog> fenster(uebersicht_fenster(
+            nullptr, QString::fromStdString(dienste.meldungen[0].titel), zeilen));
         fenster->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
         auto* tabelle = finde<QTableWidget>(fenster.get(), "uebersicht_tabelle");
