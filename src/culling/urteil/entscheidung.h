@@ -43,19 +43,12 @@ struct Farbeintrag {
     std::string_view text;  // the window's text key: "f_rot"
 };
 
-inline constexpr std::array<Farbeintrag, 4> FARBEN{{
-    {Farbe::Rot, "rot", "Red", {"Rot", "Rot"}, 1, '6', {0xd3, 0x2f, 0x2f}, "f_rot"},
-    {Farbe::Gelb, "gelb", "Yellow", {"Gelb", "Gelb"}, 3, '7', {0xf2, 0xc2, 0x00}, "f_gelb"},
-    {Farbe::Gruen,
-     "gruen",
-     "Green",
-     {"Gr\xC3\xBCn", "Gruen"},
-     4,
-     '8',
-     {0x2e, 0x7d, 0x32},
-     "f_gruen"},
-    {Farbe::Blau, "blau", "Blue", {"Blau", "Blau"}, 5, '9', {0x15, 0x65, 0xc0}, "f_blau"},
-}};
+inline constexpr auto FARBEN = std::to_array<Farbeintrag>({
+    {Farbe::Rot, "rot", "Red", {"Rot", "Rot"}, 1, '6', {211, 47, 47}, "f_rot"},
+    {Farbe::Gelb, "gelb", "Yellow", {"Gelb", "Gelb"}, 3, '7', {242, 194, 0}, "f_gelb"},
+    {Farbe::Gruen, "gruen", "Green", {"Grün", "Gruen"}, 4, '8', {46, 125, 50}, "f_gruen"},
+    {Farbe::Blau, "blau", "Blue", {"Blau", "Blau"}, 5, '9', {21, 101, 192}, "f_blau"},
+});
 
 // The row of a colour; none for Keine.
 const Farbeintrag* farbeintrag(Farbe farbe);
