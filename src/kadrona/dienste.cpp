@@ -3,9 +3,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "kadrona/oeffnen/oeffnen.h"
 
@@ -19,6 +27,70 @@ std::optional<Dienste::Dateiwahl> Dienste::datei_speichern(QWidget*, const QStri
 std::optional<Dienste::Dateiwahl> Dienste::datei_oeffnen(QWidget*, const QString&,
                                                          const QStringList&) {
     return std::nullopt;
+}
+
+void Dienste::uebersicht(QWidget* eltern, const QString& titel,
+                         const std::vector<Uebersichtszeile>& zeilen) {
+    QString text;
+    for (const Uebersichtszeile& z : zeilen) {
+        if (z.ueberschrift)
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + z.rechts + "\n";
+        else
+            text += z.links + "\t" + z.rechts + "\n";
+    }
+    information(eltern, titel, text.trimmed());
+}
+
+QDialog* uebersicht_fenster(QWidget* eltern, const QString& titel,
+                            const std::vector<Dienste::Uebersichtszeile>& zeilen) {
+    auto* fenster = new QDialog(eltern);
+    fenster->setObjectName("uebersicht");
+    fenster->setWindowTitle(titel);
+    auto* layout = new QVBoxLayout(fenster);
+    auto* tabelle = new QTableWidget(static_cast<int>(zeilen.size()), 2, fenster);
+    tabelle->setObjectName("uebersicht_tabelle");
+    tabelle->horizontalHeader()->hide();
+    tabelle->verticalHeader()->hide();
+    tabelle->setShowGrid(false);
+    tabelle->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabelle->setSelectionMode(QAbstractItemView::NoSelection);
+    tabelle->setFocusPolicy(Qt::NoFocus);
+    tabelle->setWordWrap(false);
+    tabelle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int z = 0; z < static_cast<int>(zeilen.size()); ++z) {
+        const Dienste::Uebersichtszeile& zeile = zeilen[static_cast<std::size_t>(z)];
+        if (zeile.ueberschrift) continue;
+        tabelle->setItem(z, 0, new QTableWidgetItem(zeile.links));
+        tabelle->setItem(z, 1, new QTableWidgetItem(zeile.rechts));
+    }
+    // The columns fit the keys and their texts; the headings come after, so they widen neither.
+    tabelle->resizeColumnsToContents();
+    tabelle->setColumnWidth(
+        0, tabelle->columnWidth(0) + 2 * tabelle->fontMetrics().averageCharWidth());
+    QFont fett = tabelle->font();
+    fett.setBold(true);
+    int breite = tabelle->columnWidth(0) + tabelle->columnWidth(1);
+    for (int z = 0; z < static_cast<int>(zeilen.size()); ++z) {
+        const Dienste::Uebersichtszeile& zeile = zeilen[static_cast<std::size_t>(z)];
+        if (!zeile.ueberschrift) continue;
+        auto* kopf = new QTableWidgetItem(zeile.rechts);
+        kopf->setFont(fett);
+        tabelle->setItem(z, 0, kopf);
+        tabelle->setSpan(z, 0, 1, 2);
+        breite = std::max(breite, QFontMetrics(fett).horizontalAdvance(zeile.rechts) + 16);
+    }
+    tabelle->setColumnWidth(1, breite - tabelle->columnWidth(0));
+    tabelle->resizeRowsToContents();
+    int hoehe = 0;
+    for (int z = 0; z < tabelle->rowCount(); ++z) hoehe += tabelle->rowHeight(z);
+    const int rahmen = 2 * tabelle->frameWidth();
+    tabelle->setMinimumWidth(breite + rahmen + tabelle->verticalScrollBar()->sizeHint().width());
+    tabelle->setMinimumHeight(std::min(hoehe + rahmen, 640));
+    layout->addWidget(tabelle);
+    auto* knoepfe = new QDialogButtonBox(QDialogButtonBox::Close, fenster);
+    QObject::connect(knoepfe, &QDialogButtonBox::rejected, fenster, &QDialog::reject);
+    layout->addWidget(knoepfe);
+    return fenster;
 }
 
 namespace {
@@ -72,6 +144,11 @@ class EchteDienste final : public Dienste {
             QFileDialog::getOpenFileName(eltern, titel, QString(), filter.join(";;"), &gewaehlt);
         if (datei.isEmpty()) return std::nullopt;
         return Dateiwahl{QDir::toNativeSeparators(datei), filter_position(filter, gewaehlt)};
+    }
+    void uebersicht(QWidget* eltern, const QString& titel,
+                    const std::vector<Uebersichtszeile>& zeilen) override {
+        std::unique_ptr<QDialog> fenster(uebersicht_fenster(eltern, titel, zeilen));
+        fenster->exec();
     }
     void zwischenablage_setzen(const QString& text) override {
         QApplication::clipboard()->setText(text);

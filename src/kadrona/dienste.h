@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace kadrona {
@@ -40,6 +42,16 @@ class Dienste {
     virtual std::optional<Dateiwahl> datei_oeffnen(QWidget* eltern, const QString& titel,
                                                    const QStringList& filter);
 
+    // One row of a two-column overview (keys and what they do); a heading spans both.
+    struct Uebersichtszeile {
+        QString links, rechts;
+        bool ueberschrift = false;  // rechts is the heading of the rows after it
+    };
+    // A two-column overview in a box; by default as text in information(): "links\trechts"
+    // lines, a heading on a line of its own.
+    virtual void uebersicht(QWidget* eltern, const QString& titel,
+                            const std::vector<Uebersichtszeile>& zeilen);
+
     virtual void zwischenablage_setzen(const QString& text) = 0;
     // Browser and file manager; false when nothing could open it.
     virtual bool url_oeffnen(const std::string& adresse) = 0;
@@ -51,5 +63,10 @@ class Dienste {
 
 // Real message boxes, folder chooser, clipboard, browser and clock.
 std::unique_ptr<Dienste> echte_dienste();
+
+// The box the real overview shows: the rows in a table whose columns fit their texts, headings
+// across both, a button to close it.
+QDialog* uebersicht_fenster(QWidget* eltern, const QString& titel,
+                            const std::vector<Dienste::Uebersichtszeile>& zeilen);
 
 }  // namespace kadrona

@@ -231,20 +231,46 @@ const texte::Tabelle& texttabelle() {
              {"a_nur_sitzung",
               "Entscheidungen gelten nur bis zum Schließen, der Messspeicher nimmt sie nicht."},
              {"t_tasten_titel", "Tasten"},
-             {"t_tasten_text",
-              "P\tbehalten\nX\taussortieren\nU\tunentschieden (automatisches Urteil)\n"
-              "Leertaste\tMarkierung umschalten (Auswahl: alle wie die erste)\n"
-              "0 - 5\tSterne\n6 7 8 9\tFarbe Rot, Gelb, Grün, Blau (nochmals: weg)\n"
-              "Strg+Z\tletzte Entscheidung zurücknehmen\n"
-              "N\tnächste unentschiedene Aufnahme\nS\tnächste Serie\n"
-              "Pos1 / Ende\terste / letzte Aufnahme\nBild auf / ab\tseitenweise\n"
-              "Z\tLupe: eingepasst / 100 % (auch Doppelklick, Mausrad: Zoom, Ziehen: "
-              "verschieben)\n"
-              "F\t100 % auf dem Gesicht, folgt beim Weiterblättern\nB\tBoxen von Gesicht und "
-              "Augen\n"
-              "C\tSerie nebeneinander vergleichen (Esc: zurück)\n"
-              "F5, Eingabe im Ordnerfeld\tOrdner prüfen\n"
-              "?\tdiese Übersicht"},
+             // The key table's texts (culling_tab/tasten.h): what each row does, the places,
+             // the names of keys that are no letter, digit or sign.
+             {"tt_behalten", "behalten"},
+             {"tt_aussortieren", "aussortieren"},
+             {"tt_offen", "unentschieden (automatisches Urteil)"},
+             {"tt_sterne", "Sterne"},
+             {"tt_farbe", "Farbe {farben} (nochmals: weg)"},
+             {"tt_zuruecknehmen", "letzte Entscheidung zurücknehmen"},
+             {"tt_naechste_offene", "nächste unentschiedene Aufnahme"},
+             {"tt_naechste_serie", "nächste Serie"},
+             {"tt_zoom",
+              "Lupe: eingepasst / 100 % (auch Doppelklick; Mausrad: Zoom, Ziehen: verschieben)"},
+             {"tt_gesicht", "100 % auf dem Gesicht, folgt beim Weiterblättern"},
+             {"tt_boxen", "Boxen von Gesicht und Augen"},
+             {"tt_vergleichen", "Serie nebeneinander vergleichen"},
+             {"tt_pruefen", "Ordner prüfen"},
+             {"tt_uebersicht", "diese Übersicht"},
+             {"tt_markieren", "Markierung umschalten (Auswahl: alle wie die erste)"},
+             {"tt_anfang", "erste / letzte Aufnahme"},
+             {"tt_seite", "seitenweise"},
+             {"tt_blaettern", "die Bilder neben dem besten blättern"},
+             {"tt_verlassen", "zurück zur Liste"},
+             {"to_tab", "Im ganzen Tab (nicht in Textfeldern)"},
+             {"to_bild", "In Liste, Vorschau und Vergleich"},
+             {"to_vergleich", "Im Vergleich"},
+             {"to_ordnerfeld", "Im Ordnerfeld"},
+             {"tn_strg", "Strg"},
+             {"tn_alt", "Alt"},
+             {"tn_umschalt", "Umschalt"},
+             {"tn_leertaste", "Leertaste"},
+             {"tn_pos1", "Pos1"},
+             {"tn_ende", "Ende"},
+             {"tn_bild_auf", "Bild auf"},
+             {"tn_bild_ab", "Bild ab"},
+             {"tn_eingabe", "Eingabe"},
+             {"tn_esc", "Esc"},
+             {"tn_links", "←"},
+             {"tn_rechts", "→"},
+             {"tn_hoch", "↑"},
+             {"tn_runter", "↓"},
              {"a_vorschau", "Vorschau"},
              {"a_keine_vorschau", "(keine Vorschau möglich)"},
              {"l_boxen", "Boxen (B)"},
@@ -527,18 +553,43 @@ const texte::Tabelle& texttabelle() {
              {"a_nur_sitzung",
               "Decisions last until the program closes: the measurement store does not take them."},
              {"t_tasten_titel", "Keys"},
-             {"t_tasten_text",
-              "P\tkeep\nX\treject\nU\tundecided (automatic verdict)\n"
-              "Space\ttoggle the mark (selection: all like the first)\n"
-              "0 - 5\tstars\n6 7 8 9\tlabel red, yellow, green, blue (again: off)\n"
-              "Ctrl+Z\tundo the last decision\n"
-              "N\tnext undecided shot\nS\tnext series\n"
-              "Home / End\tfirst / last shot\nPage Up / Down\tpage by page\n"
-              "Z\tloupe: fit / 100 % (also double-click; wheel: zoom, drag: pan)\n"
-              "F\t100 % on the face, following it while stepping\nB\tface and eye boxes\n"
-              "C\tcompare the series side by side (Esc: back)\n"
-              "F5, Enter in the folder field\tcheck the folder\n"
-              "?\tthis overview"},
+             {"tt_behalten", "keep"},
+             {"tt_aussortieren", "reject"},
+             {"tt_offen", "undecided (automatic verdict)"},
+             {"tt_sterne", "stars"},
+             {"tt_farbe", "label {farben} (again: off)"},
+             {"tt_zuruecknehmen", "undo the last decision"},
+             {"tt_naechste_offene", "next undecided shot"},
+             {"tt_naechste_serie", "next series"},
+             {"tt_zoom", "loupe: fit / 100 % (also double-click; wheel: zoom, drag: pan)"},
+             {"tt_gesicht", "100 % on the face, following it while stepping"},
+             {"tt_boxen", "face and eye boxes"},
+             {"tt_vergleichen", "compare the series side by side"},
+             {"tt_pruefen", "check the folder"},
+             {"tt_uebersicht", "this overview"},
+             {"tt_markieren", "toggle the mark (selection: all like the first)"},
+             {"tt_anfang", "first / last shot"},
+             {"tt_seite", "page by page"},
+             {"tt_blaettern", "page the frames beside the best"},
+             {"tt_verlassen", "back to the list"},
+             {"to_tab", "Anywhere in the tab (not in text fields)"},
+             {"to_bild", "In the list, the preview and the compare view"},
+             {"to_vergleich", "In the compare view"},
+             {"to_ordnerfeld", "In the folder field"},
+             {"tn_strg", "Ctrl"},
+             {"tn_alt", "Alt"},
+             {"tn_umschalt", "Shift"},
+             {"tn_leertaste", "Space"},
+             {"tn_pos1", "Home"},
+             {"tn_ende", "End"},
+             {"tn_bild_auf", "Page Up"},
+             {"tn_bild_ab", "Page Down"},
+             {"tn_eingabe", "Enter"},
+             {"tn_esc", "Esc"},
+             {"tn_links", "←"},
+             {"tn_rechts", "→"},
+             {"tn_hoch", "↑"},
+             {"tn_runter", "↓"},
              {"a_vorschau", "Preview"},
              {"a_keine_vorschau", "(no preview possible)"},
              {"l_boxen", "Boxes (B)"},

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "culling/aufnahmen/begleiter.h"
 #include "culling/lauf/pruefung.h"
 #include "datei/datei.h"
 #include "datei/json.h"
@@ -80,8 +81,8 @@ datei::Lesart lesen(const fs::path& pfad, Vorlieben& werte) {
                 c.strenge = CullingVorlieben{}.strenge;
                 bereinigt = true;
             }
-            if (nehmen(*it, "xmp_stil", c.xmp_stil, bereinigt) && c.xmp_stil != "adobe" &&
-                c.xmp_stil != "voll") {
+            if (nehmen(*it, "xmp_stil", c.xmp_stil, bereinigt) &&
+                !culling::xmp_stil_aus(c.xmp_stil)) {
                 c.xmp_stil = CullingVorlieben{}.xmp_stil;
                 bereinigt = true;
             }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "culling/aufnahmen/begleiter.h"
 #include "datei/ablage.h"
 #include "datei/status.h"
 
@@ -27,7 +28,8 @@ struct CullingVorlieben {
     bool belichtung = false;
     bool serien = false;
     bool genau = false;
-    std::string xmp_stil = "adobe";  // "adobe" or "voll"
+    // A name of culling::begleitstile(); the first by default.
+    std::string xmp_stil{culling::begleitstile().front().name};
     // The list steps to the next shot after a decision key.
     bool weiter_nach_entscheidung = false;
 };

@@ -24,6 +24,10 @@ const texte::Tabelle& gemeinsame_texte() {
              {"optionen", "Optionen:"},
              {"exitcodes", "Exit-Codes:"},
              {"beispiele", "Beispiele:"},
+             {"aufruf", "Aufruf:"},
+             {"aufruf_oder", "  oder:"},
+             {"oder", "oder"},
+             {"und", "und"},
          }},
         {"en",
          {
@@ -33,6 +37,10 @@ const texte::Tabelle& gemeinsame_texte() {
              {"optionen", "Options:"},
              {"exitcodes", "Exit status:"},
              {"beispiele", "Examples:"},
+             {"aufruf", "Usage:"},
+             {"aufruf_oder", "  or: "},
+             {"oder", "or"},
+             {"und", "and"},
          }},
     };
     return tabelle;
@@ -71,6 +79,74 @@ std::string spalte(const Option& option, std::string_view sprache) {
 }
 
 constexpr std::size_t ZEILENBREITE = 80;
+
+// Columns a UTF-8 text takes on a terminal (one per character).
+std::size_t spalten(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    }));
+}
+
+// The words of a list separated by spaces.
+std::vector<std::string> woerter(std::string_view liste) {
+    std::vector<std::string> aus;
+    while (!liste.empty()) {
+        const std::size_t raum = std::min(liste.find(' '), liste.size());
+        if (raum > 0) aus.emplace_back(liste.substr(0, raum));
+        liste.remove_prefix(std::min(raum + 1, liste.size()));
+    }
+    return aus;
+}
+
+// The options of the usage line as groups that are never broken: "[--strenge 0.45]",
+// "[--xmp [--xmp-stil adobe|voll]]". befehl: the options of that command; none: the options
+// of no command in particular.
+std::vector<std::string> gruppen(const Beschreibung& werkzeug,
+                                 std::optional<std::string_view> befehl) {
+    const std::string_view s = aktuelle_sprache;
+    std::vector<std::string> teile;
+    // Whether the last group stands in brackets.
+    bool klammer = false;
+    for (const Option& o : werkzeug.optionen) {
+        if (befehl ? o.befehle.empty() || !gehoert_zu(o, *befehl) : !o.befehle.empty()) continue;
+        std::string selbst(o.name);
+        const std::string_view wert = o.beispiel.in(s).empty() ? o.wert.in(s) : o.beispiel.in(s);
+        if (!wert.empty()) (selbst += ' ') += texte::formatieren(wert, werkzeug.platzhalter);
+        if (o.mehrfach) selbst += " …";
+        if (teile.empty() || o.form == Aufrufform::Eigen || o.form == Aufrufform::Pflicht) {
+            klammer = o.form != Aufrufform::Pflicht;
+            teile.push_back(klammer ? "[" + selbst + "]" : selbst);
+        } else {
+            std::string& letzte = teile.back();
+            const std::string dazu =
+                o.form == Aufrufform::Oder ? " | " + selbst : " [" + selbst + "]";
+            letzte.insert(klammer ? letzte.size() - 1 : letzte.size(), dazu);
+        }
+    }
+    return teile;
+}
+
+// "Aufruf: name" and the groups, wrapped at the terminal's width; further lines start under
+// the first group.
+std::string zeile(std::string_view anfang, const std::vector<std::string>& teile) {
+    std::string aus(anfang);
+    std::size_t breite = spalten(anfang);
+    const std::string einzug(breite + 1, ' ');
+    bool erste = true;
+    for (const std::string& teil : teile) {
+        if (!erste && breite + 1 + spalten(teil) > ZEILENBREITE) {
+            (aus += '\n') += einzug;
+            breite = einzug.size();
+        } else {
+            aus += ' ';
+            ++breite;
+        }
+        aus += teil;
+        breite += spalten(teil);
+        erste = false;
+    }
+    return aus;
+}
 
 // Rows of "  left  text", the texts in one column, wrapped at spaces to fit ZEILENBREITE (a
 // "\n" in a text breaks it too); further lines start in that column.
@@ -201,12 +277,58 @@ std::vector<Argument> zerlegen(const std::vector<std::string>& argumente,
     return ergebnis;
 }
 
+bool gehoert_zu(const Option& option, std::string_view befehl) {
+    if (option.befehle.empty()) return true;
+    const std::vector<std::string> befehle = woerter(option.befehle);
+    return std::find(befehle.begin(), befehle.end(), befehl) != befehle.end();
+}
+
+std::string befehle_von(const Option& option) {
+    return aufzaehlung(woerter(option.befehle), "und");
+}
+
+std::string aufzaehlung(const std::vector<std::string>& namen, std::string_view bindewort) {
+    std::string aus;
+    for (std::size_t i = 0; i < namen.size(); ++i) {
+        if (i + 1 == namen.size() && i > 0)
+            ((aus += ' ') += text({}, bindewort)) += ' ';
+        else if (i > 0)
+            aus += ", ";
+        aus += namen[i];
+    }
+    return aus;
+}
+
+std::string aufruf(const Beschreibung& werkzeug) {
+    const std::string_view s = aktuelle_sprache;
+    if (!werkzeug.aufruf.in(s).empty()) return std::string(werkzeug.aufruf.in(s));
+    // The shared options show as the language switch alone; the help names the others.
+    const std::string sprache = "[" + std::string(gemeinsame_optionen().front().name) + "]";
+    const std::string name = text({}, "aufruf") + " " + std::string(werkzeug.name);
+    std::vector<std::string> allgemein;
+    if (!werkzeug.woerter.in(s).empty()) allgemein.emplace_back(werkzeug.woerter.in(s));
+    for (std::string& g : gruppen(werkzeug, std::nullopt)) allgemein.push_back(std::move(g));
+    allgemein.push_back(sprache);
+    if (werkzeug.befehle.empty()) return zeile(name, allgemein);
+
+    std::string aus;
+    for (const std::string_view befehl : werkzeug.befehle) {
+        std::vector<std::string> teile = allgemein;
+        teile.emplace_back(befehl);
+        for (std::string& g : gruppen(werkzeug, befehl)) teile.push_back(std::move(g));
+        if (!aus.empty()) aus += '\n';
+        aus += zeile(
+            aus.empty() ? name : text({}, "aufruf_oder") + " " + std::string(werkzeug.name), teile);
+    }
+    return aus;
+}
+
 std::string hilfe(const Beschreibung& werkzeug) {
     const std::string_view s = aktuelle_sprache;
     auto einsetzen = [&](std::string_view t) {
         return texte::formatieren(t, werkzeug.platzhalter);
     };
-    std::string aus(werkzeug.aufruf.in(s));
+    std::string aus = aufruf(werkzeug);
     aus += '\n';
     if (!werkzeug.zweck.in(s).empty()) ((aus += '\n') += einsetzen(werkzeug.zweck.in(s))) += '\n';
 
@@ -258,7 +380,7 @@ int vorab(const Beschreibung& werkzeug, const std::vector<std::string>& argument
 }
 
 int aufruffehler_melden(const Beschreibung& werkzeug, const std::string& grund) {
-    std::cerr << grund << '\n' << werkzeug.aufruf.in(aktuelle_sprache) << '\n';
+    std::cerr << grund << '\n' << aufruf(werkzeug) << '\n';
     return FALSCHER_AUFRUF;
 }
 

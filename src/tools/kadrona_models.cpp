@@ -1,13 +1,16 @@
 // kadrona-models: the model list, exports and imports of the Models tab from the command line,
 // with the same library calls, for photographers who script.
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "datei/text.h"
@@ -33,11 +36,10 @@ const texte::Tabelle& tool_texte() {
     static const texte::Tabelle tabelle{
         {"de",
          {
-             {"kein_befehl", "Kein Befehl angegeben (liste, export oder import)"},
-             {"unbekannter_befehl", "Unbekannter Befehl: {wert} (liste, export oder import)"},
+             {"kein_befehl", "Kein Befehl angegeben ({befehle})"},
+             {"unbekannter_befehl", "Unbekannter Befehl: {wert} ({befehle})"},
              {"zu_viel", "Überzähliges Argument: {wert}"},
-             {"nur_liste", "{opt} gehört zu liste"},
-             {"nur_austausch", "{opt} gehört zu export und import"},
+             {"gehoert_zu", "{opt} gehört zu {befehle}"},
              {"format_export", "export braucht genau eine der Optionen --vcard, --ics, --csv"},
              {"format_import", "import braucht genau eine der Optionen --csv, --vcard"},
              {"status", "Unbekannter Status \"{wert}\"; möglich sind: {liste}"},
@@ -66,11 +68,10 @@ const texte::Tabelle& tool_texte() {
          }},
         {"en",
          {
-             {"kein_befehl", "No command given (liste, export or import)"},
-             {"unbekannter_befehl", "Unknown command: {wert} (liste, export or import)"},
+             {"kein_befehl", "No command given ({befehle})"},
+             {"unbekannter_befehl", "Unknown command: {wert} ({befehle})"},
              {"zu_viel", "Extra argument: {wert}"},
-             {"nur_liste", "{opt} belongs to liste"},
-             {"nur_austausch", "{opt} belongs to export and import"},
+             {"gehoert_zu", "{opt} belongs to {befehle}"},
              {"format_export", "export needs exactly one of the options --vcard, --ics, --csv"},
              {"format_import", "import needs exactly one of the options --csv, --vcard"},
              {"status", "Unknown status \"{wert}\"; possible are: {liste}"},
@@ -106,58 +107,139 @@ std::string TT(std::string_view schluessel, const texte::Werte& werte = {}) {
     return werkzeug::text(tool_texte(), schluessel, werte);
 }
 
-constexpr werkzeug::Option OPTIONEN[] = {
-    {.name = "--daten",
-     .wert = {"ORDNER", "FOLDER"},
-     .hilfe = {"der Datenordner mit models.json (Vorgabe: der des Programms)",
-               "the data folder holding models.json (default: the program's)"}},
-    {.name = "--suche",
-     .wert = {"TEXT", "TEXT"},
-     .hilfe = {"liste: nur Einträge, deren Name, Portal, Ort, Notizen, "
-               "Profiladresse, Bereiche oder Verlauf den Text enthalten, groß oder klein",
-               "liste: only entries whose name, portal, place, notes, profile "
-               "address, areas or history hold the text, in any case"}},
-    {.name = "--status",
-     .wert = {"S", "S"},
-     .hilfe = {"liste: nur Einträge mit diesem Status, als Schlüssel oder Bezeichnung "
-               "in einer der Sprachen; die Schlüssel:\n{status}",
-               "liste: only entries with this status, as the key or a label in either "
-               "language; the keys:\n{status}"}},
-    {.name = "--nur-faellig",
-     .hilfe = {"liste: nur fällige Wiedervorlagen (heute oder früher, "
-               "nicht abgeschlossen)",
-               "liste: only entries whose follow-up is due (today or earlier, "
-               "not finished)"}},
-    {.name = "--stichtag",
-     .wert = {"JJJJ-MM-TT", "YYYY-MM-DD"},
-     .hilfe = {"liste: der Tag, der für --nur-faellig als heute gilt",
-               "liste: the day that counts as today for --nur-faellig"}},
-    {.name = "--json",
-     .hilfe = {"liste: die Einträge als JSON-Liste, mit den Schlüsseln der "
-               "Sammlungsdatei",
-               "liste: the entries as a JSON array, with the keys of the "
-               "collection file"}},
-    {.name = "--vcard",
-     .wert = {"DATEI", "FILE"},
-     .hilfe = {"export, import: ein vCard-Adressbuch (import: Version 3.0 oder 4.0)",
-               "export, import: a vCard address book (import: version 3.0 or 4.0)"}},
-    {.name = "--ics",
-     .wert = {"DATEI", "FILE"},
-     .hilfe = {"export: die Wiedervorlagen als iCalendar-Datei",
-               "export: the follow-up dates as an iCalendar file"}},
-    {.name = "--csv",
-     .wert = {"DATEI", "FILE"},
-     .hilfe = {"export, import: eine CSV-Datei für Tabellenprogramme (export: - schreibt wie "
-               "bei --vcard und --ics auf die Standardausgabe)",
-               "export, import: a CSV file for spreadsheets (export: - writes to standard "
-               "output, as with --vcard and --ics)"}},
-    {.name = "--trennzeichen",
-     .wert = {"Z", "C"},
-     .hilfe = {"export --csv: das Trennzeichen der Spalten, , (Vorgabe) oder ; (für "
-               "Tabellenprogramme mit deutscher Einstellung); import erkennt es selbst",
-               "export --csv: the column separator, , (default) or ; (for spreadsheets set "
-               "to German); import recognises it by itself"}},
+std::string status_liste() {
+    std::string liste;
+    for (const auto& s : models_db::STATUS_LISTE) liste += (liste.empty() ? "" : ", ") + s;
+    return liste;
+}
+
+using werkzeug::Aufruffehler;
+using werkzeug::Aufrufform;
+
+enum class Befehl { keiner, liste, exportieren, importieren };
+
+// The commands as they are typed, each a usage line.
+constexpr std::pair<std::string_view, Befehl> BEFEHLE[] = {
+    {"liste", Befehl::liste}, {"export", Befehl::exportieren}, {"import", Befehl::importieren}};
+constexpr std::array<std::string_view, std::size(BEFEHLE)> BEFEHLSWORTE = [] {
+    std::array<std::string_view, std::size(BEFEHLE)> worte{};
+    for (std::size_t i = 0; i < worte.size(); ++i) worte[i] = BEFEHLE[i].first;
+    return worte;
+}();
+
+std::string befehlsliste() {
+    return werkzeug::aufzaehlung({BEFEHLSWORTE.begin(), BEFEHLSWORTE.end()});
+}
+
+struct Optionen {
+    std::optional<fs::path> daten;
+    Befehl befehl = Befehl::keiner;
+    std::string befehlswort;
+    std::string suche;
+    std::string status;
+    bool nur_faellig = false;
+    std::string stichtag;
+    bool json = false;
+    std::optional<char> trennzeichen;
+    std::vector<std::pair<models_db::Format, fs::path>> formate;
 };
+
+// The options and what each does; the usage lines show them in this order.
+constexpr werkzeug::Regel<Optionen> REGELN[] = {
+    {{.name = "--daten",
+      .wert = {"ORDNER", "FOLDER"},
+      .hilfe = {"der Datenordner mit models.json (Vorgabe: der des Programms)",
+                "the data folder holding models.json (default: the program's)"}},
+     [](Optionen& o, const std::string& wert) { o.daten = texte::pfad_aus(wert); }},
+    {{.name = "--suche",
+      .wert = {"TEXT", "TEXT"},
+      .hilfe = {"liste: nur Einträge, deren Name, Portal, Ort, Notizen, "
+                "Profiladresse, Bereiche oder Verlauf den Text enthalten, groß oder klein",
+                "liste: only entries whose name, portal, place, notes, profile "
+                "address, areas or history hold the text, in any case"},
+      .befehle = "liste"},
+     [](Optionen& o, const std::string& wert) { o.suche = wert; }},
+    {{.name = "--status",
+      .wert = {"S", "S"},
+      .hilfe = {"liste: nur Einträge mit diesem Status, als Schlüssel oder Bezeichnung "
+                "in einer der Sprachen; die Schlüssel:\n{status}",
+                "liste: only entries with this status, as the key or a label in either "
+                "language; the keys:\n{status}"},
+      .befehle = "liste"},
+     [](Optionen& o, const std::string& wert) {
+         const auto schluessel = models_db::status_schluessel(wert);
+         if (!schluessel)
+             throw Aufruffehler{TT("status", {{"wert", sicher(wert)}, {"liste", status_liste()}})};
+         o.status = *schluessel;
+     }},
+    {{.name = "--nur-faellig",
+      .hilfe = {"liste: nur fällige Wiedervorlagen (heute oder früher, "
+                "nicht abgeschlossen)",
+                "liste: only entries whose follow-up is due (today or earlier, "
+                "not finished)"},
+      .befehle = "liste"},
+     [](Optionen& o, const std::string&) { o.nur_faellig = true; }},
+    {{.name = "--stichtag",
+      .wert = {"JJJJ-MM-TT", "YYYY-MM-DD"},
+      .hilfe = {"liste: der Tag, der für --nur-faellig als heute gilt",
+                "liste: the day that counts as today for --nur-faellig"},
+      .befehle = "liste"},
+     [](Optionen& o, const std::string& wert) {
+         const auto tag = models_db::iso_lesen(wert);
+         if (!tag) throw Aufruffehler{TT("stichtag", {{"wert", sicher(wert)}})};
+         o.stichtag = models_db::iso_text(*tag);
+     }},
+    {{.name = "--json",
+      .hilfe = {"liste: die Einträge als JSON-Liste, mit den Schlüsseln der "
+                "Sammlungsdatei",
+                "liste: the entries as a JSON array, with the keys of the "
+                "collection file"},
+      .befehle = "liste"},
+     [](Optionen& o, const std::string&) { o.json = true; }},
+    {{.name = "--vcard",
+      .wert = {"DATEI", "FILE"},
+      .hilfe = {"export, import: ein vCard-Adressbuch (import: Version 3.0 oder 4.0)",
+                "export, import: a vCard address book (import: version 3.0 or 4.0)"},
+      .form = Aufrufform::Pflicht,
+      .befehle = "export import"},
+     [](Optionen& o, const std::string& wert) {
+         o.formate.emplace_back(models_db::Format::vcard, texte::pfad_aus(wert));
+     }},
+    {{.name = "--ics",
+      .wert = {"DATEI", "FILE"},
+      .hilfe = {"export: die Wiedervorlagen als iCalendar-Datei",
+                "export: the follow-up dates as an iCalendar file"},
+      .form = Aufrufform::Oder,
+      .befehle = "export"},
+     [](Optionen& o, const std::string& wert) {
+         o.formate.emplace_back(models_db::Format::ics, texte::pfad_aus(wert));
+     }},
+    {{.name = "--csv",
+      .wert = {"DATEI", "FILE"},
+      .hilfe = {"export, import: eine CSV-Datei für Tabellenprogramme (export: - schreibt wie "
+                "bei --vcard und --ics auf die Standardausgabe)",
+                "export, import: a CSV file for spreadsheets (export: - writes to standard "
+                "output, as with --vcard and --ics)"},
+      .form = Aufrufform::Oder,
+      .befehle = "export import"},
+     [](Optionen& o, const std::string& wert) {
+         o.formate.emplace_back(models_db::Format::csv, texte::pfad_aus(wert));
+     }},
+    {{.name = "--trennzeichen",
+      .wert = {"Z", "C"},
+      .hilfe = {"export --csv: das Trennzeichen der Spalten, , (Vorgabe) oder ; (für "
+                "Tabellenprogramme mit deutscher Einstellung); import erkennt es selbst",
+                "export --csv: the column separator, , (default) or ; (for spreadsheets set "
+                "to German); import recognises it by itself"},
+      .befehle = "export"},
+     [](Optionen& o, const std::string& wert) {
+         if (wert != "," && wert != ";")
+             throw Aufruffehler{TT("trennzeichen", {{"wert", sicher(wert)}})};
+         o.trennzeichen = wert.front();
+     }},
+};
+
+constexpr auto OPTIONEN = werkzeug::optionen_von(REGELN);
 
 constexpr werkzeug::Exitcode EXITCODES[] = {
     {OK, {"fertig", "done"}},
@@ -174,26 +256,10 @@ constexpr werkzeug::Exitcode EXITCODES[] = {
       "data folder that does not exist; nothing done"}},
 };
 
-std::string status_liste() {
-    std::string liste;
-    for (const auto& s : models_db::STATUS_LISTE) liste += (liste.empty() ? "" : ", ") + s;
-    return liste;
-}
-
 const werkzeug::Beschreibung& beschreibung() {
     static const werkzeug::Beschreibung b{
         .name = "kadrona-models",
-        .aufruf =
-            {"Aufruf: kadrona-models [--daten ORDNER] [--en] liste [--suche TEXT] [--status S] "
-             "[--nur-faellig] [--stichtag JJJJ-MM-TT] [--json]\n"
-             "  oder: kadrona-models [--daten ORDNER] [--en] export --vcard DATEI | --ics DATEI "
-             "| --csv DATEI [--trennzeichen Z]\n"
-             "  oder: kadrona-models [--daten ORDNER] [--en] import --csv DATEI | --vcard DATEI",
-             "Usage: kadrona-models [--daten FOLDER] [--en] liste [--suche TEXT] [--status S] "
-             "[--nur-faellig] [--stichtag YYYY-MM-DD] [--json]\n"
-             "  or:  kadrona-models [--daten FOLDER] [--en] export --vcard FILE | --ics FILE | "
-             "--csv FILE [--trennzeichen C]\n"
-             "  or:  kadrona-models [--daten FOLDER] [--en] import --csv FILE | --vcard FILE"},
+        .aufruf = {},
         .zweck =
             {"Die Model-Einträge des Models-Tabs, ohne Fenster:\n"
              "  liste   zeigt sie wie die Liste: Name, Status, Wiedervorlage, fällige zuerst\n"
@@ -216,93 +282,43 @@ const werkzeug::Beschreibung& beschreibung() {
                       "kadrona-models --en export --ics ~/follow-ups.ics\n"
                       "kadrona-models --en import --csv ~/old-list.csv"},
         .platzhalter = {{"status", status_liste()}},
+        .befehle = BEFEHLSWORTE,
     };
     return b;
 }
 
 std::string pfad(const fs::path& p) { return sicher(texte::pfad_text(p)); }
 
-using werkzeug::Aufruffehler;
-
-enum class Befehl { keiner, liste, exportieren, importieren };
-
-struct Optionen {
-    std::optional<fs::path> daten;
-    Befehl befehl = Befehl::keiner;
-    std::string suche;
-    std::string status;
-    bool nur_faellig = false;
-    std::string stichtag;
-    bool json = false;
-    std::optional<char> trennzeichen;
-    std::vector<std::pair<models_db::Format, fs::path>> formate;
-    // Options given that belong to one command only (for the check).
-    std::vector<std::string> nur_liste;
-    std::vector<std::string> format_optionen;
-};
-
 // The options; a wrong call throws its reason.
 Optionen lesen(const std::vector<std::string>& argumente) {
     Optionen o;
-    for (const auto& [arg, wert] : werkzeug::zerlegen(argumente, OPTIONEN)) {
-        if (arg == "--nur-faellig") {
-            o.nur_faellig = true;
-            o.nur_liste.push_back(arg);
-        } else if (arg == "--json") {
-            o.json = true;
-            o.nur_liste.push_back(arg);
-        } else if (arg == "--daten") {
-            o.daten = texte::pfad_aus(wert);
-        } else if (arg == "--suche") {
-            o.suche = wert;
-            o.nur_liste.push_back(arg);
-        } else if (arg == "--status") {
-            const auto schluessel = models_db::status_schluessel(wert);
-            if (!schluessel)
-                throw Aufruffehler{
-                    TT("status", {{"wert", sicher(wert)}, {"liste", status_liste()}})};
-            o.status = *schluessel;
-            o.nur_liste.push_back(arg);
-        } else if (arg == "--stichtag") {
-            const auto tag = models_db::iso_lesen(wert);
-            if (!tag) throw Aufruffehler{TT("stichtag", {{"wert", sicher(wert)}})};
-            o.stichtag = models_db::iso_text(*tag);
-            o.nur_liste.push_back(arg);
-        } else if (arg == "--trennzeichen") {
-            if (wert != "," && wert != ";")
-                throw Aufruffehler{TT("trennzeichen", {{"wert", sicher(wert)}})};
-            o.trennzeichen = wert.front();
-        } else if (arg == "--vcard" || arg == "--ics" || arg == "--csv") {
-            const auto format = arg == "--vcard" ? models_db::Format::vcard
-                                : arg == "--ics" ? models_db::Format::ics
-                                                 : models_db::Format::csv;
-            o.formate.emplace_back(format, texte::pfad_aus(wert));
-            o.format_optionen.push_back(arg);
-        } else if (o.befehl != Befehl::keiner) {
-            throw Aufruffehler{TT("zu_viel", {{"wert", sicher(wert)}})};
-        } else if (wert == "liste") {
-            o.befehl = Befehl::liste;
-        } else if (wert == "export") {
-            o.befehl = Befehl::exportieren;
-        } else if (wert == "import") {
-            o.befehl = Befehl::importieren;
-        } else {
-            throw Aufruffehler{TT("unbekannter_befehl", {{"wert", sicher(wert)}})};
-        }
-    }
-    if (o.befehl == Befehl::keiner) throw Aufruffehler{TT("kein_befehl")};
-    if (o.befehl != Befehl::liste && !o.nur_liste.empty())
-        throw Aufruffehler{TT("nur_liste", {{"opt", o.nur_liste.front()}})};
+    const std::vector<const werkzeug::Option*> gegeben =
+        werkzeug::anwenden(argumente, REGELN, o, [](Optionen& o, const std::string& wort) {
+            if (o.befehl != Befehl::keiner)
+                throw Aufruffehler{TT("zu_viel", {{"wert", sicher(wort)}})};
+            for (const auto& [name, befehl] : BEFEHLE)
+                if (wort == name) {
+                    o.befehl = befehl;
+                    o.befehlswort = wort;
+                    return;
+                }
+            throw Aufruffehler{
+                TT("unbekannter_befehl", {{"wert", sicher(wort)}, {"befehle", befehlsliste()}})};
+        });
+    if (o.befehl == Befehl::keiner)
+        throw Aufruffehler{TT("kein_befehl", {{"befehle", befehlsliste()}})};
     if (o.befehl == Befehl::exportieren && o.formate.size() != 1)
         throw Aufruffehler{TT("format_export")};
     if (o.befehl == Befehl::importieren &&
         (o.formate.size() != 1 || o.formate.front().first == models_db::Format::ics))
         throw Aufruffehler{TT("format_import")};
-    if (o.befehl == Befehl::liste && !o.formate.empty())
-        throw Aufruffehler{TT("nur_austausch", {{"opt", o.format_optionen.front()}})};
     if (o.trennzeichen &&
         (o.befehl != Befehl::exportieren || o.formate.front().first != models_db::Format::csv))
         throw Aufruffehler{TT("nur_csv_export")};
+    for (const werkzeug::Option* option : gegeben)
+        if (!werkzeug::gehoert_zu(*option, o.befehlswort))
+            throw Aufruffehler{TT("gehoert_zu", {{"opt", std::string(option->name)},
+                                                 {"befehle", werkzeug::befehle_von(*option)}})};
     return o;
 }
 

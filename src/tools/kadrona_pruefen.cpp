@@ -29,6 +29,7 @@
 #endif
 
 #include "culling/aufnahmen/aufnahmezeit.h"
+#include "culling/aufnahmen/begleiter.h"
 #include "culling/ausschuss/aufraeumen.h"
 #include "culling/ausschuss/protokoll.h"
 #include "culling/ausschuss/ruecknahme.h"
@@ -70,7 +71,7 @@ const texte::Tabelle& tool_texte() {
              {"zwei_ordner", "Nur ein Ordner, nicht \"{wert}\" dazu"},
              {"beides", "--aussortieren und --zuruecknehmen schließen sich aus"},
              {"xmp_und", "--xmp schließt --aussortieren und --zuruecknehmen aus"},
-             {"xmp_stil", "--xmp-stil erwartet adobe oder voll, nicht \"{wert}\""},
+             {"xmp_stil", "--xmp-stil erwartet {stile}, nicht \"{wert}\""},
              {"xmp_stil_allein", "--xmp-stil gilt nur mit --xmp"},
              {"xmp_markiert",
               "{n} Aufnahmen in XMP markiert, {entschieden} davon von Hand entschieden "
@@ -92,8 +93,7 @@ const texte::Tabelle& tool_texte() {
              {"fremd_blau", "blau"},
              {"entscheidung_wert",
               "--entscheiden braucht DATEI=WERT[,WERT…] mit behalten, aussortieren, offen, 0 bis "
-              "5 (Sterne), rot, gelb, gruen, blau, keine (Farbe) oder - (alles vergessen), nicht "
-              "\"{wert}\""},
+              "5 (Sterne), {farben}, keine (Farbe) oder - (alles vergessen), nicht \"{wert}\""},
              {"entscheidung_fehler", "Entscheidung für {datei} nicht aufbewahrt: {grund}"},
              {"entscheidung_ohne", "--entscheiden braucht den Messwerte-Speicher"},
              {"nicht_bewertbar", "nicht bewertbar"},
@@ -116,7 +116,7 @@ const texte::Tabelle& tool_texte() {
              {"zwei_ordner", "Only one folder, not \"{wert}\" as well"},
              {"beides", "--aussortieren and --zuruecknehmen exclude each other"},
              {"xmp_und", "--xmp excludes --aussortieren and --zuruecknehmen"},
-             {"xmp_stil", "--xmp-stil expects adobe or voll, not \"{wert}\""},
+             {"xmp_stil", "--xmp-stil expects {stile}, not \"{wert}\""},
              {"xmp_stil_allein", "--xmp-stil only goes with --xmp"},
              {"xmp_markiert",
               "{n} shots marked in XMP, {entschieden} of them decided by hand ({geaendert} "
@@ -138,7 +138,7 @@ const texte::Tabelle& tool_texte() {
              {"fremd_blau", "blue"},
              {"entscheidung_wert",
               "--entscheiden needs FILE=VALUE[,VALUE…] with behalten, aussortieren, offen, 0 to 5 "
-              "(stars), rot, gelb, gruen, blau, keine (label) or - (forget all), not \"{wert}\""},
+              "(stars), {farben}, keine (label) or - (forget all), not \"{wert}\""},
              {"entscheidung_fehler", "Decision for {datei} not kept: {grund}"},
              {"entscheidung_ohne", "--entscheiden needs the measurement store"},
              {"nicht_bewertbar", "not assessable"},
@@ -160,140 +160,12 @@ std::string TT(std::string_view schluessel, const texte::Werte& werte = {}) {
     return werkzeug::text(tool_texte(), schluessel, werte);
 }
 
-constexpr werkzeug::Option OPTIONEN[] = {
-    {.name = "--rekursiv", .hilfe = {"nimmt die Unterordner mit", "includes the subfolders"}},
-    {.name = "--strenge",
-     .wert = {"ZAHL", "NUMBER"},
-     .hilfe = {"wie streng Unschärfe beurteilt wird, {min} bis {max} (Vorgabe {vorgabe}): "
-               "unscharf ist, was unter diesem Anteil der Median-Schärfe des Ordners liegt",
-               "how strictly blur is judged, {min} to {max} (default {vorgabe}): a shot is "
-               "blurry when its sharpness is below this share of the folder's median"}},
-    {.name = "--ohne-schaerfe",
-     .hilfe = {"beurteilt die Schärfe nicht", "does not judge sharpness"}},
-    {.name = "--ohne-augen",
-     .hilfe = {"beurteilt geschlossene Augen nicht", "does not judge closed eyes"}},
-    {.name = "--belichtung",
-     .hilfe = {"beurteilt auch falsch belichtete Aufnahmen", "also judges badly exposed shots"}},
-    {.name = "--serien",
-     .hilfe = {"beurteilt jedes Bild einer Serie auch gegen das beste der Serie",
-               "also judges each frame of a series against the best frame of it"}},
-    {.name = "--genau",
-     .hilfe = {"genaue Prüfung: neuronale Gesichtserkennung, Schärfe an Augen und Gesicht, "
-               "die Dunkelheit und Rauschen nicht täuschen",
-               "accurate check: neural face detection, sharpness at the eyes and face that "
-               "darkness and noise cannot fool"}},
-    {.name = "--threads",
-     .wert = {"N", "N"},
-     .hilfe = {"misst mit N Threads (1 bis {threads_max}; Vorgabe: die Hälfte der "
-               "Prozessorkerne, mindestens 1, höchstens 8)",
-               "measures on N threads (1 to {threads_max}; default: half the processor cores, "
-               "at least 1, at most 8)"}},
-    {.name = "--json",
-     .hilfe = {"gibt das Ergebnis als ein JSON-Objekt statt als Zeilen aus",
-               "prints the result as one JSON object instead of lines"}},
-    {.name = "--aussortieren",
-     .hilfe = {"verschiebt die Ausschuss-Aufnahmen nach ORDNER/aussortiert",
-               "moves the rejects to FOLDER/aussortiert"}},
-    {.name = "--xmp",
-     .hilfe = {"verschiebt nichts, sondern markiert den Ausschuss in den XMP-Begleitdateien "
-               "(Bewertung -1, abgelehnt) und gibt die eigenen Entscheidungen mit (Auswahl, "
-               "Sterne, Farbe); andere Einträge bleiben erhalten",
-               "moves nothing but marks the rejects in their XMP sidecars (rating -1, "
-               "rejected) and hands on your own decisions (pick, stars, label); every other "
-               "entry is kept"}},
-    {.name = "--xmp-stil",
-     .wert = {"S", "S"},
-     .hilfe = {"Name neuer Begleitdateien: adobe = IMG_0001.xmp (Vorgabe), "
-               "voll = IMG_0001.CR3.xmp",
-               "name of new sidecars: adobe = IMG_0001.xmp (default), "
-               "voll = IMG_0001.CR3.xmp"}},
-    {.name = "--zuruecknehmen",
-     .hilfe = {"nimmt den neuesten Lauf zurück, Verschieben wie XMP",
-               "undoes the newest run, a move or an XMP marking"}},
-    {.name = "--entscheiden",
-     .wert = {"DATEI=WERT", "FILE=VALUE"},
-     .hilfe = {"hält vor der Prüfung die eigene Entscheidung zu einer Aufnahme fest (mehrfach "
-               "möglich; DATEI relativ zum ORDNER): behalten, aussortieren, offen (zurück zum "
-               "Urteil der Prüfung), 0 bis 5 Sterne, Farbe rot, gelb, gruen, blau oder keine, "
-               "mehrere mit Komma; - vergisst alles. Sie gilt in jeder späteren Prüfung und im "
-               "Fenster, auch nach Verschieben und Zurücknehmen, und geht vor das Urteil",
-               "records your own decision on a shot before the check (repeatable; FILE relative "
-               "to FOLDER): behalten (keep), aussortieren (reject), offen (back to the check's "
-               "verdict), 0 to 5 stars, label rot, gelb, gruen, blau or keine, several with "
-               "commas; - forgets all. It holds in every later check and in the window, also "
-               "after a move and an undo, and wins over the verdict"}},
-    {.name = "--daten",
-     .wert = {"ORDNER", "FOLDER"},
-     .hilfe = {"Datenordner mit dem Messwerte-Speicher (Vorgabe: der des Programms)",
-               "data folder holding the measurement store (default: the program's)"}},
-    {.name = "--ohne-speicher",
-     .hilfe = {"misst jede Aufnahme neu und bewahrt keine Messwerte auf",
-               "measures every shot anew and keeps no measurements"}},
-};
-
-constexpr werkzeug::Exitcode EXITCODES[] = {
-    {OK,
-     {"die Prüfung lief (und ein verlangtes Verschieben, Markieren oder Zurücknehmen "
-      "ohne Probleme)",
-      "the check ran (and a requested move, marking or undo had no problems)"}},
-    {PROBLEME,
-     {"Dateien ließen sich nicht verschieben, markieren oder zurücklegen, es gab "
-      "nichts zurückzunehmen, oder die genaue Prüfung ist nicht verfügbar",
-      "some files could not be moved, marked or put back, there was nothing to undo, or the "
-      "accurate check is not available"}},
-    {FALSCHER_AUFRUF,
-     {"falscher Aufruf: unbekannte Option, fehlender oder ungültiger Wert, kein Ordner; "
-      "nichts getan",
-      "wrong call: unknown option, missing or invalid value, no folder; nothing done"}},
-    {UNTERBROCHEN,
-     {"mit Strg+C abgebrochen; nichts verschoben", "interrupted with Ctrl+C; nothing was moved"}},
-};
-
-const werkzeug::Beschreibung& beschreibung() {
-    static const werkzeug::Beschreibung b{
-        .name = "kadrona-pruefen",
-        .aufruf =
-            {"Aufruf: kadrona-pruefen ORDNER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
-             "[--ohne-augen]\n"
-             "                        [--belichtung] [--serien] [--genau] [--threads N] [--en] "
-             "[--json]\n"
-             "                        [--aussortieren | --zuruecknehmen] [--daten ORDNER | "
-             "--ohne-speicher]\n"
-             "                        [--xmp [--xmp-stil adobe|voll]] [--entscheiden DATEI=WERT …]",
-             "Usage: kadrona-pruefen FOLDER [--rekursiv] [--strenge 0.45] [--ohne-schaerfe] "
-             "[--ohne-augen]\n"
-             "                       [--belichtung] [--serien] [--genau] [--threads N] [--en] "
-             "[--json]\n"
-             "                       [--aussortieren | --zuruecknehmen] [--daten FOLDER | "
-             "--ohne-speicher]\n"
-             "                       [--xmp [--xmp-stil adobe|voll]] [--entscheiden FILE=VALUE …]"},
-        .zweck =
-            {"Prüft einen Ordner mit Fotos wie der Aussortieren-Tab: je Aufnahme eine Zeile\n"
-             "mit Datei, Urteil, Schärfe und Gründen, dazu eine Summe. Verschoben oder\n"
-             "markiert wird nur auf Wunsch, gelöscht nie.",
-             "Checks a folder of photos as the culling tab does: one line per shot with file,\n"
-             "verdict, sharpness and reasons, then a summary. Shots are moved or marked only\n"
-             "when asked, never deleted."},
-        .optionen = OPTIONEN,
-        .exitcodes = EXITCODES,
-        .beispiele = {"kadrona-pruefen ~/Bilder/Shooting-Anna\n"
-                      "kadrona-pruefen ~/Bilder/Shooting-Anna --strenge 0.35 --aussortieren\n"
-                      "kadrona-pruefen ~/Bilder/Shooting-Anna --zuruecknehmen\n"
-                      "kadrona-pruefen ~/Bilder/Shooting-Anna --xmp --json > befund.json",
-                      "kadrona-pruefen ~/Pictures/Shoot-Anna --en\n"
-                      "kadrona-pruefen ~/Pictures/Shoot-Anna --en --strenge 0.35 --aussortieren\n"
-                      "kadrona-pruefen ~/Pictures/Shoot-Anna --en --zuruecknehmen\n"
-                      "kadrona-pruefen ~/Pictures/Shoot-Anna --en --xmp --json > findings.json"},
-        .platzhalter = {{"min", culling::STRENGE_MIN},
-                        {"max", culling::STRENGE_MAX},
-                        {"vorgabe", culling::Schwellen{}.schaerfe_anteil},
-                        {"threads_max", (long long)culling::THREADS_MAX}},
-    };
-    return b;
-}
+using werkzeug::Aufruffehler;
+using werkzeug::Aufrufform;
 
 struct Optionen {
     fs::path ordner;
+    bool ordner_da = false;
     bool json = false, aussortieren = false, zuruecknehmen = false;
     bool xmp = false;
     std::optional<culling::XmpStil> xmp_stil;
@@ -303,8 +175,6 @@ struct Optionen {
     std::vector<std::pair<fs::path, std::function<void(culling::Entscheidung&)>>> entscheidungen;
     culling::Pruefeinstellungen einstellungen;
 };
-
-using werkzeug::Aufruffehler;
 
 std::optional<double> als_zahl(const std::string& text) {
     double wert = 0;
@@ -320,11 +190,35 @@ std::optional<int> als_ganzzahl(const std::string& text) {
     return wert;
 }
 
+// The colour labels' names, as --entscheiden takes them: "rot, gelb, gruen, blau".
+std::string farbnamen() {
+    std::string namen;
+    for (const culling::Farbeintrag& f : culling::FARBEN)
+        (namen += namen.empty() ? "" : ", ") += f.name;
+    return namen;
+}
+
+std::vector<std::string> stilnamen() {
+    std::vector<std::string> namen;
+    for (const culling::Begleitstil& s : culling::begleitstile()) namen.emplace_back(s.name);
+    return namen;
+}
+
+// The namings with the sidecar each gives a RAW: "adobe = IMG_0001.xmp, voll = IMG_0001.CR3.xmp".
+std::string stilbeispiele() {
+    std::string text;
+    for (const culling::Begleitstil& s : culling::begleitstile())
+        (((text += text.empty() ? "" : ", ") += s.name) += " = ") +=
+            texte::pfad_text(s.begleiter("IMG_0001.CR3").filename());
+    return text;
+}
+
 // "DATEI=behalten,4,rot": the file and what changes; the last '=' splits, so a name may hold one.
 std::pair<fs::path, std::function<void(culling::Entscheidung&)>> als_entscheidung(
     const std::string& text) {
     const auto fehler = [&] {
-        return Aufruffehler{TT("entscheidung_wert", {{"wert", sicher(text)}})};
+        return Aufruffehler{
+            TT("entscheidung_wert", {{"wert", sicher(text)}, {"farben", farbnamen()}})};
     };
     const std::size_t gleich = text.rfind('=');
     if (gleich == std::string::npos || gleich == 0 || gleich + 1 == text.size()) throw fehler();
@@ -353,71 +247,198 @@ std::pair<fs::path, std::function<void(culling::Entscheidung&)>> als_entscheidun
             }};
 }
 
+// The options and what each does; the usage line shows them in this order.
+constexpr werkzeug::Regel<Optionen> REGELN[] = {
+    {{.name = "--rekursiv", .hilfe = {"nimmt die Unterordner mit", "includes the subfolders"}},
+     [](Optionen& o, const std::string&) { o.einstellungen.rekursiv = true; }},
+    {{.name = "--strenge",
+      .wert = {"ZAHL", "NUMBER"},
+      .hilfe = {"wie streng Unschärfe beurteilt wird, {min} bis {max} (Vorgabe {vorgabe}): "
+                "unscharf ist, was unter diesem Anteil der Median-Schärfe des Ordners liegt",
+                "how strictly blur is judged, {min} to {max} (default {vorgabe}): a shot is "
+                "blurry when its sharpness is below this share of the folder's median"},
+      .beispiel = {"{vorgabe}", "{vorgabe}"}},
+     [](Optionen& o, const std::string& wert) {
+         // "0,45" as a German writes it, or "0.45".
+         std::string text = wert;
+         if (std::count(text.begin(), text.end(), ',') == 1 && text.find('.') == std::string::npos)
+             text[text.find(',')] = '.';
+         const auto zahl = als_zahl(text);
+         if (!zahl || !culling::strenge_gueltig(*zahl))
+             throw Aufruffehler{TT("strenge", {{"min", culling::STRENGE_MIN},
+                                               {"max", culling::STRENGE_MAX},
+                                               {"wert", sicher(wert)}})};
+         o.einstellungen.schwellen.schaerfe_anteil = *zahl;
+     }},
+    {{.name = "--ohne-schaerfe",
+      .hilfe = {"beurteilt die Schärfe nicht", "does not judge sharpness"}},
+     [](Optionen& o, const std::string&) { o.einstellungen.schwellen.schaerfe_pruefen = false; }},
+    {{.name = "--ohne-augen",
+      .hilfe = {"beurteilt geschlossene Augen nicht", "does not judge closed eyes"}},
+     [](Optionen& o, const std::string&) { o.einstellungen.schwellen.augen_pruefen = false; }},
+    {{.name = "--belichtung",
+      .hilfe = {"beurteilt auch falsch belichtete Aufnahmen", "also judges badly exposed shots"}},
+     [](Optionen& o, const std::string&) { o.einstellungen.schwellen.belichtung_pruefen = true; }},
+    {{.name = "--serien",
+      .hilfe = {"beurteilt jedes Bild einer Serie auch gegen das beste der Serie",
+                "also judges each frame of a series against the best frame of it"}},
+     [](Optionen& o, const std::string&) { o.einstellungen.schwellen.serien_vergleichen = true; }},
+    {{.name = "--genau",
+      .hilfe = {"genaue Prüfung: neuronale Gesichtserkennung, Schärfe an Augen und Gesicht, "
+                "die Dunkelheit und Rauschen nicht täuschen",
+                "accurate check: neural face detection, sharpness at the eyes and face that "
+                "darkness and noise cannot fool"}},
+     [](Optionen& o, const std::string&) { o.einstellungen.modus = culling::Messmodus::Genau; }},
+    {{.name = "--threads",
+      .wert = {"N", "N"},
+      .hilfe = {"misst mit N Threads (1 bis {threads_max}; Vorgabe: die Hälfte der "
+                "Prozessorkerne, mindestens 1, höchstens 8)",
+                "measures on N threads (1 to {threads_max}; default: half the processor cores, "
+                "at least 1, at most 8)"}},
+     [](Optionen& o, const std::string& wert) {
+         const auto zahl = als_ganzzahl(wert);
+         if (!zahl || *zahl < 1 || *zahl > culling::THREADS_MAX)
+             throw Aufruffehler{
+                 TT("threads", {{"max", (long long)culling::THREADS_MAX}, {"wert", sicher(wert)}})};
+         o.einstellungen.threads = *zahl;
+     }},
+    {{.name = "--json",
+      .hilfe = {"gibt das Ergebnis als ein JSON-Objekt statt als Zeilen aus",
+                "prints the result as one JSON object instead of lines"}},
+     [](Optionen& o, const std::string&) { o.json = true; }},
+    {{.name = "--aussortieren",
+      .hilfe = {"verschiebt die Ausschuss-Aufnahmen nach ORDNER/aussortiert",
+                "moves the rejects to FOLDER/aussortiert"}},
+     [](Optionen& o, const std::string&) { o.aussortieren = true; }},
+    {{.name = "--zuruecknehmen",
+      .hilfe = {"nimmt den neuesten Lauf zurück, Verschieben wie XMP",
+                "undoes the newest run, a move or an XMP marking"},
+      .form = Aufrufform::Oder},
+     [](Optionen& o, const std::string&) { o.zuruecknehmen = true; }},
+    {{.name = "--daten",
+      .wert = {"ORDNER", "FOLDER"},
+      .hilfe = {"Datenordner mit dem Messwerte-Speicher (Vorgabe: der des Programms)",
+                "data folder holding the measurement store (default: the program's)"}},
+     [](Optionen& o, const std::string& wert) {
+         if (wert.empty()) throw Aufruffehler{TT("wert_fehlt", {{"opt", "--daten"}})};
+         o.daten = texte::pfad_aus(wert);
+     }},
+    {{.name = "--ohne-speicher",
+      .hilfe = {"misst jede Aufnahme neu und bewahrt keine Messwerte auf",
+                "measures every shot anew and keeps no measurements"},
+      .form = Aufrufform::Oder},
+     [](Optionen& o, const std::string&) { o.ohne_speicher = true; }},
+    {{.name = "--xmp",
+      .hilfe = {"verschiebt nichts, sondern markiert den Ausschuss in den XMP-Begleitdateien "
+                "(Bewertung -1, abgelehnt) und gibt die eigenen Entscheidungen mit (Auswahl, "
+                "Sterne, Farbe); andere Einträge bleiben erhalten",
+                "moves nothing but marks the rejects in their XMP sidecars (rating -1, "
+                "rejected) and hands on your own decisions (pick, stars, label); every other "
+                "entry is kept"}},
+     [](Optionen& o, const std::string&) { o.xmp = true; }},
+    {{.name = "--xmp-stil",
+      .wert = {"S", "S"},
+      .hilfe = {"Name neuer Begleitdateien: {stile} (Vorgabe: {stil_vorgabe})",
+                "name of new sidecars: {stile} (default: {stil_vorgabe})"},
+      .beispiel = {"{stil_namen}", "{stil_namen}"},
+      .form = Aufrufform::Darin},
+     [](Optionen& o, const std::string& wert) {
+         o.xmp_stil = culling::xmp_stil_aus(wert);
+         if (!o.xmp_stil)
+             throw Aufruffehler{TT("xmp_stil", {{"wert", sicher(wert)},
+                                                {"stile", werkzeug::aufzaehlung(stilnamen())}})};
+     }},
+    {{.name = "--entscheiden",
+      .wert = {"DATEI=WERT", "FILE=VALUE"},
+      .hilfe = {"hält vor der Prüfung die eigene Entscheidung zu einer Aufnahme fest (mehrfach "
+                "möglich; DATEI relativ zum ORDNER): behalten, aussortieren, offen (zurück zum "
+                "Urteil der Prüfung), 0 bis 5 Sterne, Farbe {farben} oder keine, mehrere mit "
+                "Komma; - vergisst alles. Sie gilt in jeder späteren Prüfung und im Fenster, "
+                "auch nach Verschieben und Zurücknehmen, und geht vor das Urteil",
+                "records your own decision on a shot before the check (repeatable; FILE relative "
+                "to FOLDER): behalten (keep), aussortieren (reject), offen (back to the check's "
+                "verdict), 0 to 5 stars, label {farben} or keine, several with commas; - "
+                "forgets all. It holds in every later check and in the window, also after a "
+                "move and an undo, and wins over the verdict"},
+      .mehrfach = true},
+     [](Optionen& o, const std::string& wert) {
+         o.entscheidungen.push_back(als_entscheidung(wert));
+     }},
+};
+
+constexpr auto OPTIONEN = werkzeug::optionen_von(REGELN);
+
+constexpr werkzeug::Exitcode EXITCODES[] = {
+    {OK,
+     {"die Prüfung lief (und ein verlangtes Verschieben, Markieren oder Zurücknehmen "
+      "ohne Probleme)",
+      "the check ran (and a requested move, marking or undo had no problems)"}},
+    {PROBLEME,
+     {"Dateien ließen sich nicht verschieben, markieren oder zurücklegen, es gab "
+      "nichts zurückzunehmen, oder die genaue Prüfung ist nicht verfügbar",
+      "some files could not be moved, marked or put back, there was nothing to undo, or the "
+      "accurate check is not available"}},
+    {FALSCHER_AUFRUF,
+     {"falscher Aufruf: unbekannte Option, fehlender oder ungültiger Wert, kein Ordner; "
+      "nichts getan",
+      "wrong call: unknown option, missing or invalid value, no folder; nothing done"}},
+    {UNTERBROCHEN,
+     {"mit Strg+C abgebrochen; nichts verschoben", "interrupted with Ctrl+C; nothing was moved"}},
+};
+
+const werkzeug::Beschreibung& beschreibung() {
+    static const werkzeug::Beschreibung b{
+        .name = "kadrona-pruefen",
+        .aufruf = {},
+        .zweck =
+            {"Prüft einen Ordner mit Fotos wie der Aussortieren-Tab: je Aufnahme eine Zeile\n"
+             "mit Datei, Urteil, Schärfe und Gründen, dazu eine Summe. Verschoben oder\n"
+             "markiert wird nur auf Wunsch, gelöscht nie.",
+             "Checks a folder of photos as the culling tab does: one line per shot with file,\n"
+             "verdict, sharpness and reasons, then a summary. Shots are moved or marked only\n"
+             "when asked, never deleted."},
+        .optionen = OPTIONEN,
+        .exitcodes = EXITCODES,
+        .beispiele = {"kadrona-pruefen ~/Bilder/Shooting-Anna\n"
+                      "kadrona-pruefen ~/Bilder/Shooting-Anna --strenge 0.35 --aussortieren\n"
+                      "kadrona-pruefen ~/Bilder/Shooting-Anna --zuruecknehmen\n"
+                      "kadrona-pruefen ~/Bilder/Shooting-Anna --xmp --json > befund.json",
+                      "kadrona-pruefen ~/Pictures/Shoot-Anna --en\n"
+                      "kadrona-pruefen ~/Pictures/Shoot-Anna --en --strenge 0.35 --aussortieren\n"
+                      "kadrona-pruefen ~/Pictures/Shoot-Anna --en --zuruecknehmen\n"
+                      "kadrona-pruefen ~/Pictures/Shoot-Anna --en --xmp --json > findings.json"},
+        .platzhalter = {{"min", culling::STRENGE_MIN},
+                        {"max", culling::STRENGE_MAX},
+                        {"vorgabe", culling::Schwellen{}.schaerfe_anteil},
+                        {"threads_max", (long long)culling::THREADS_MAX},
+                        {"farben", farbnamen()},
+                        {"stile", stilbeispiele()},
+                        {"stil_vorgabe", std::string(culling::begleitstile().front().name)},
+                        {"stil_namen",
+                         [] {
+                             std::string namen;
+                             for (const std::string& n : stilnamen())
+                                 (namen += namen.empty() ? "" : "|") += n;
+                             return namen;
+                         }()}},
+        .woerter = {"ORDNER", "FOLDER"},
+    };
+    return b;
+}
+
 Optionen lesen(const std::vector<std::string>& argumente) {
     Optionen o;
-    std::optional<fs::path> ordner;
-    for (const auto& [arg, wert] : werkzeug::zerlegen(argumente, OPTIONEN)) {
-        culling::Schwellen& schwellen = o.einstellungen.schwellen;
-        if (arg.empty()) {
-            if (ordner) throw Aufruffehler{TT("zwei_ordner", {{"wert", sicher(wert)}})};
-            ordner = fs::path(wert);
-        } else if (arg == "--rekursiv") {
-            o.einstellungen.rekursiv = true;
-        } else if (arg == "--json") {
-            o.json = true;
-        } else if (arg == "--ohne-schaerfe") {
-            schwellen.schaerfe_pruefen = false;
-        } else if (arg == "--ohne-augen") {
-            schwellen.augen_pruefen = false;
-        } else if (arg == "--belichtung") {
-            schwellen.belichtung_pruefen = true;
-        } else if (arg == "--serien") {
-            schwellen.serien_vergleichen = true;
-        } else if (arg == "--genau") {
-            o.einstellungen.modus = culling::Messmodus::Genau;
-        } else if (arg == "--aussortieren") {
-            o.aussortieren = true;
-        } else if (arg == "--zuruecknehmen") {
-            o.zuruecknehmen = true;
-        } else if (arg == "--xmp") {
-            o.xmp = true;
-        } else if (arg == "--xmp-stil") {
-            o.xmp_stil = culling::xmp_stil_aus(wert);
-            if (!o.xmp_stil) throw Aufruffehler{TT("xmp_stil", {{"wert", sicher(wert)}})};
-        } else if (arg == "--entscheiden") {
-            o.entscheidungen.push_back(als_entscheidung(wert));
-        } else if (arg == "--ohne-speicher") {
-            o.ohne_speicher = true;
-        } else if (arg == "--daten") {
-            if (wert.empty()) throw Aufruffehler{TT("wert_fehlt", {{"opt", arg}})};
-            o.daten = texte::pfad_aus(wert);
-        } else if (arg == "--strenge") {
-            // "0,45" as a German writes it, or "0.45".
-            std::string text = wert;
-            if (std::count(text.begin(), text.end(), ',') == 1 &&
-                text.find('.') == std::string::npos)
-                text[text.find(',')] = '.';
-            const auto zahl = als_zahl(text);
-            if (!zahl || !culling::strenge_gueltig(*zahl))
-                throw Aufruffehler{TT("strenge", {{"min", culling::STRENGE_MIN},
-                                                  {"max", culling::STRENGE_MAX},
-                                                  {"wert", sicher(wert)}})};
-            schwellen.schaerfe_anteil = *zahl;
-        } else if (arg == "--threads") {
-            const auto zahl = als_ganzzahl(wert);
-            if (!zahl || *zahl < 1 || *zahl > culling::THREADS_MAX)
-                throw Aufruffehler{TT(
-                    "threads", {{"max", (long long)culling::THREADS_MAX}, {"wert", sicher(wert)}})};
-            o.einstellungen.threads = *zahl;
-        }
-    }
-    if (!ordner) throw Aufruffehler{TT("kein_ordner")};
+    werkzeug::anwenden(argumente, REGELN, o, [](Optionen& o, const std::string& wort) {
+        if (o.ordner_da) throw Aufruffehler{TT("zwei_ordner", {{"wert", sicher(wort)}})};
+        o.ordner = fs::path(wort);
+        o.ordner_da = true;
+    });
+    if (!o.ordner_da) throw Aufruffehler{TT("kein_ordner")};
     if (o.aussortieren && o.zuruecknehmen) throw Aufruffehler{TT("beides")};
     if (o.xmp && (o.aussortieren || o.zuruecknehmen)) throw Aufruffehler{TT("xmp_und")};
     if (o.xmp_stil && !o.xmp) throw Aufruffehler{TT("xmp_stil_allein")};
     if (o.daten && o.ohne_speicher) throw Aufruffehler{TT("daten_ohne")};
     if (!o.entscheidungen.empty() && o.ohne_speicher) throw Aufruffehler{TT("entscheidung_ohne")};
-    o.ordner = *ordner;
     return o;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "culling/aufnahmen/aufnahme.h"
+#include "culling/aufnahmen/begleiter.h"
 #include "culling/ausschuss/intern/xmp_intern.h"
 #include "culling/ausschuss/ruecknahme.h"
 #include "culling/grund/sprache.h"
@@ -870,6 +872,81 @@ TEST(XmpText, Sha256OfTheStandardVectors) {
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
     EXPECT_EQ(detail::sha256_hex(std::string(1000000, 'a')),
               "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+// Every colour label goes out and comes back the same by each of its names: the stored name and
+// number, xmp:Label (and the German names other catalogues write), digiKam's number.
+TEST(Farbtabelle, JedeFarbeHinUndZurueckUeberNameXmpUndZahl) {
+    std::set<std::string_view> namen, labels;
+    std::set<int> werte, digikam;
+    std::set<char> tasten;
+    for (const Farbeintrag& f : FARBEN) {
+        SCOPED_TRACE(std::string(f.name));
+        EXPECT_TRUE(namen.insert(f.name).second && labels.insert(f.xmp).second &&
+                    werte.insert(static_cast<int>(f.farbe)).second &&
+                    digikam.insert(f.digikam).second && tasten.insert(f.taste).second)
+            << "each name, label, value, number and key once";
+        EXPECT_NE(f.farbe, Farbe::Keine);
+        EXPECT_EQ(farbeintrag(f.farbe), &f);
+        EXPECT_EQ(farbe_aus_name(f.name), f.farbe);
+        EXPECT_EQ(farbe_name(f.farbe), f.name);
+        EXPECT_EQ(farbe_xmp(f.farbe), f.xmp);
+        EXPECT_EQ(farbe_aus_zahl(static_cast<int>(f.farbe)), f.farbe);
+
+        const detail::XmpMarken marken = detail::xmp_marken(false, {Wahl::Offen, {}, f.farbe});
+        EXPECT_EQ(marken,
+                  (detail::XmpMarken{{"Xmp.xmp.Label", std::string(f.xmp), {}},
+                                     {"Xmp.digiKam.ColorLabel", std::to_string(f.digikam), {}}}));
+        EXPECT_EQ(detail::xmp_lesen(detail::xmp_neu(marken))->farbe, f.farbe);
+        // Each alone, a label in any case.
+        std::vector<std::string> label{std::string(f.xmp)};
+        for (const std::string_view auch : f.xmp_auch) label.emplace_back(auch);
+        label.push_back(name_klein(std::string(f.xmp)));
+        for (const std::string& l : label)
+            EXPECT_EQ(detail::xmp_lesen(detail::xmp_neu({{"Xmp.xmp.Label", l, {}}}))->farbe,
+                      f.farbe)
+                << l;
+        EXPECT_EQ(detail::xmp_lesen(
+                      detail::xmp_neu({{"Xmp.digiKam.ColorLabel", std::to_string(f.digikam), {}}}))
+                      ->farbe,
+                  f.farbe);
+    }
+    // No label is none; a stored value this program does not know stays unread.
+    EXPECT_EQ(farbe_aus_zahl(0), Farbe::Keine);
+    EXPECT_EQ(farbe_aus_name("keine"), Farbe::Keine);
+    EXPECT_EQ(farbe_name(Farbe::Keine), std::nullopt);
+    EXPECT_TRUE(detail::xmp_marken(false, {}).empty());
+    for (const long long unbekannt : {-1LL, static_cast<long long>(*werte.rbegin()) + 1, 1LL << 40})
+        EXPECT_EQ(farbe_aus_zahl(unbekannt), std::nullopt) << unbekannt;
+}
+
+// Each sidecar naming by its name, and what it creates is what the search for existing sidecars
+// finds, so a moved or marked shot takes its sidecars along in every naming.
+TEST_F(Xmp, JedeBenennungHinUndZurueckUndIhreBegleiterWerdenGefunden) {
+    std::set<std::string_view> namen;
+    ASSERT_FALSE(begleitstile().empty());
+    for (const Begleitstil& s : begleitstile()) {
+        SCOPED_TRACE(std::string(s.name));
+        EXPECT_TRUE(namen.insert(s.name).second);
+        EXPECT_EQ(xmp_stil_aus(s.name), s.stil);
+        EXPECT_EQ(xmp_stil_name(s.stil), s.name);
+        EXPECT_EQ(&begleitstil(s.stil), &s);
+
+        fs::remove_all(basis);
+        const std::vector<fs::path> dateien{datei("A.jpg"), datei("A.CR3")};
+        const std::vector<fs::path> neu = neue_begleiter(dateien, s.stil);
+        EXPECT_EQ(neu.size(), s.je_datei ? 2u : 1u);
+        for (const fs::path& b : neu) {
+            EXPECT_EQ(b.parent_path(), basis);
+            datei(b.filename().string(), DARKTABLE);
+        }
+        Ordnerinhalt inhalt;
+        std::vector<fs::path> sortiert = neu;
+        std::sort(sortiert.begin(), sortiert.end());
+        EXPECT_EQ(vorhandene_begleiter(dateien, inhalt), sortiert);
+    }
+    EXPECT_EQ(xmp_stil_aus("Adobe"), std::nullopt);
+    EXPECT_EQ(xmp_stil_aus(""), std::nullopt);
 }
 
 }  // namespace

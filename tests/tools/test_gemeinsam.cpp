@@ -163,5 +163,117 @@ TEST(Sprache, FlagsWinOverTheEnvironmentAndEnWinsOverDe) {
         EXPECT_EQ(sprache_waehlen(f.argumente, f.umgebung), f.erwartet) << f.umgebung;
 }
 
+// Without usage lines of its own a tool's usage is made from its option table: alternatives,
+// an option inside the one it needs, a repeatable one, the language switch last, wrapped under
+// the first word; with commands, one line each with the options of that command.
+TEST(Aufruf, AusDerOptionstabelleInGruppenUndUmbrochen) {
+    constexpr Option EINFACH[] = {
+        {.name = "--strenge",
+         .wert = {"ZAHL", "NUMBER"},
+         .hilfe = {"streng", "strict"},
+         .beispiel = {"{vorgabe}", "{vorgabe}"}},
+        {.name = "--aussortieren", .hilfe = {"raus", "out"}},
+        {.name = "--zuruecknehmen", .hilfe = {"zurueck", "back"}, .form = Aufrufform::Oder},
+        {.name = "--xmp", .hilfe = {"xmp", "xmp"}},
+        {.name = "--xmp-stil",
+         .wert = {"S", "S"},
+         .hilfe = {"stil", "style"},
+         .beispiel = {"adobe|voll", "adobe|voll"},
+         .form = Aufrufform::Darin},
+        {.name = "--entscheiden",
+         .wert = {"DATEI=WERT", "FILE=VALUE"},
+         .hilfe = {"entscheiden", "decide"},
+         .mehrfach = true},
+        {.name = "--ein-sehr-langer-schalter-zum-umbrechen", .hilfe = {"lang", "long"}},
+    };
+    const Beschreibung einfach{.name = "probe",
+                               .aufruf = {},
+                               .zweck = {},
+                               .optionen = EINFACH,
+                               .exitcodes = {},
+                               .beispiele = {},
+                               .platzhalter = {{"vorgabe", 0.45}},
+                               .woerter = {"ORDNER", "FOLDER"}};
+    set_sprache("de");
+    EXPECT_EQ(aufruf(einfach),
+              "Aufruf: probe ORDNER [--strenge 0.45] [--aussortieren | --zuruecknehmen]\n"
+              "              [--xmp [--xmp-stil adobe|voll]] [--entscheiden DATEI=WERT \u2026]\n"
+              "              [--ein-sehr-langer-schalter-zum-umbrechen] [--en]");
+    EXPECT_TRUE(hilfe(einfach).starts_with(aufruf(einfach) + "\n\n"));
+    set_sprache("en");
+    EXPECT_TRUE(aufruf(einfach).starts_with("Usage: probe FOLDER [--strenge 0.45] "))
+        << aufruf(einfach);
+
+    constexpr std::string_view BEFEHLE[] = {"liste", "export", "import"};
+    constexpr Option MIT_BEFEHLEN[] = {
+        {.name = "--daten", .wert = {"ORDNER", "FOLDER"}, .hilfe = {"daten", "data"}},
+        {.name = "--suche", .wert = {"TEXT", "TEXT"}, .hilfe = {"s", "s"}, .befehle = "liste"},
+        {.name = "--vcard",
+         .wert = {"DATEI", "FILE"},
+         .hilfe = {"v", "v"},
+         .form = Aufrufform::Pflicht,
+         .befehle = "export import"},
+        {.name = "--ics",
+         .wert = {"DATEI", "FILE"},
+         .hilfe = {"i", "i"},
+         .form = Aufrufform::Oder,
+         .befehle = "export"},
+        {.name = "--trennzeichen", .wert = {"Z", "C"}, .hilfe = {"t", "t"}, .befehle = "export"},
+    };
+    const Beschreibung befehle{.name = "probe",
+                               .aufruf = {},
+                               .zweck = {},
+                               .optionen = MIT_BEFEHLEN,
+                               .exitcodes = {},
+                               .beispiele = {},
+                               .befehle = BEFEHLE};
+    set_sprache("de");
+    EXPECT_EQ(aufruf(befehle),
+              "Aufruf: probe [--daten ORDNER] [--en] liste [--suche TEXT]\n"
+              "  oder: probe [--daten ORDNER] [--en] export --vcard DATEI | --ics DATEI\n"
+              "              [--trennzeichen Z]\n"
+              "  oder: probe [--daten ORDNER] [--en] import --vcard DATEI");
+    set_sprache("en");
+    EXPECT_EQ(aufruf(befehle),
+              "Usage: probe [--daten FOLDER] [--en] liste [--suche TEXT]\n"
+              "  or:  probe [--daten FOLDER] [--en] export --vcard FILE | --ics FILE\n"
+              "             [--trennzeichen C]\n"
+              "  or:  probe [--daten FOLDER] [--en] import --vcard FILE");
+    EXPECT_TRUE(gehoert_zu(MIT_BEFEHLEN[2], "import"));
+    EXPECT_FALSE(gehoert_zu(MIT_BEFEHLEN[3], "import"));
+    EXPECT_TRUE(gehoert_zu(MIT_BEFEHLEN[0], "liste"));
+    EXPECT_EQ(befehle_von(MIT_BEFEHLEN[2]), "export and import");
+    EXPECT_EQ(aufzaehlung({"a", "b", "c"}), "a, b or c");
+    set_sprache("de");
+    EXPECT_EQ(aufzaehlung({"a"}), "a");
+    EXPECT_EQ(aufzaehlung({"a", "b"}, "und"), "a und b");
+}
+
+// The rule table sets what each option says, hands the words over and names the options given.
+TEST(Anwenden, JedeRegelSetztIhrenWert) {
+    struct Ziel {
+        bool json = false;
+        std::string daten;
+        std::vector<std::string> woerter;
+    };
+    static constexpr Regel<Ziel> REGELN[] = {
+        {{.name = "--json", .hilfe = {"j", "j"}},
+         [](Ziel& z, const std::string&) { z.json = true; }},
+        {{.name = "--daten", .wert = {"ORDNER", "FOLDER"}, .hilfe = {"d", "d"}},
+         [](Ziel& z, const std::string& wert) { z.daten = wert; }},
+    };
+    static_assert(optionen_von(REGELN)[1].name == "--daten");
+    Ziel z;
+    const auto gegeben =
+        anwenden({"a", "--daten=x", "--en", "b", "--json"}, REGELN, z,
+                 [](Ziel& z, const std::string& wort) { z.woerter.push_back(wort); });
+    EXPECT_TRUE(z.json);
+    EXPECT_EQ(z.daten, "x");
+    EXPECT_EQ(z.woerter, (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(gegeben.size(), 2u);
+    EXPECT_EQ(gegeben[0]->name, "--daten");
+    EXPECT_EQ(gegeben[1]->name, "--json");
+}
+
 }  // namespace
 }  // namespace werkzeug

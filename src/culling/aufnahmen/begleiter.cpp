@@ -25,14 +25,62 @@ bool ist_xmp_name(const fs::path& pfad) {
     return name_klein(texte::pfad_text(pfad.extension())) == ".xmp";
 }
 
+namespace {
+
+const Begleitstil STILE[] = {
+    {XmpStil::Adobe, "adobe",
+     [](const fs::path& datei) {
+         return datei.parent_path() / datei::name_plus(datei.stem(), ".xmp");
+     },
+     false, "a_xmp_stil_adobe"},
+    {XmpStil::Voll, "voll", [](const fs::path& datei) { return datei::name_plus(datei, ".xmp"); },
+     true, "a_xmp_stil_voll"},
+};
+
+}  // namespace
+
+std::span<const Begleitstil> begleitstile() { return STILE; }
+
+const Begleitstil& begleitstil(XmpStil stil) {
+    for (const Begleitstil& s : STILE)
+        if (s.stil == stil) return s;
+    return STILE[0];
+}
+
+std::string_view xmp_stil_name(XmpStil stil) { return begleitstil(stil).name; }
+
+std::optional<XmpStil> xmp_stil_aus(std::string_view name) {
+    for (const Begleitstil& s : STILE)
+        if (s.name == name) return s.stil;
+    return std::nullopt;
+}
+
+std::vector<fs::path> neue_begleiter(const std::vector<fs::path>& dateien, XmpStil stil) {
+    const Begleitstil& s = begleitstil(stil);
+    std::vector<fs::path> neu;
+    if (s.je_datei) {
+        for (const fs::path& datei : dateien) neu.push_back(s.begleiter(datei));
+        return neu;
+    }
+    // One shared sidecar, named after the RAW: that is the file such tools develop.
+    fs::path basis = dateien.front();
+    for (const fs::path& datei : dateien)
+        if (ist_raw(datei)) {
+            basis = datei;
+            break;
+        }
+    neu.push_back(s.begleiter(basis));
+    return neu;
+}
+
 std::vector<fs::path> vorhandene_begleiter(const std::vector<fs::path>& dateien,
                                            Ordnerinhalt& inhalt) {
     std::set<fs::path> gefunden;
     for (const fs::path& datei : dateien) {
         const auto& im_ordner = inhalt.von(datei.parent_path());
-        for (const fs::path& teil : {datei.stem(), datei.filename()}) {
-            const auto [von, bis] =
-                im_ordner.equal_range(name_klein(texte::pfad_text(teil)) + ".xmp");
+        for (const Begleitstil& stil : STILE) {
+            const auto [von, bis] = im_ordner.equal_range(
+                name_klein(texte::pfad_text(stil.begleiter(datei).filename())));
             for (auto it = von; it != bis; ++it) gefunden.insert(it->second);
         }
     }

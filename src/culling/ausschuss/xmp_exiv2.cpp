@@ -3,7 +3,6 @@
 // one replaces a packet it cannot parse by an empty one and routes dates and keywords through its
 // EXIF and IPTC conversions on the way in and out.
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -115,18 +114,6 @@ std::optional<int> ganzzahl(const std::string& text) {
     return static_cast<int>(zahl);
 }
 
-struct Farbwert {
-    Farbe farbe;
-    const char* digikam;
-    std::array<std::string_view, 3> namen;  // as xmp:Label has it: English, German, German ASCII
-};
-constexpr std::array<Farbwert, 4> FARBWERTE{{
-    {Farbe::Rot, "1", {"Red", "Rot", "Rot"}},
-    {Farbe::Gelb, "3", {"Yellow", "Gelb", "Gelb"}},
-    {Farbe::Gruen, "4", {"Green", "Gr\xC3\xBCn", "Gruen"}},
-    {Farbe::Blau, "5", {"Blue", "Blau", "Blau"}},
-}};
-
 std::optional<std::string> wert_von(const Exiv2::XmpData& daten, const char* schluessel) {
     const auto it = daten.findKey(Exiv2::XmpKey(schluessel));
     if (it == daten.end()) return std::nullopt;
@@ -153,11 +140,10 @@ XmpMarken xmp_marken(bool ablehnen, const Entscheidung& e) {
         else if (e.wahl == Wahl::Behalten)
             m.push_back({"Xmp.xmp.Rating", std::nullopt, "-1"});
     }
-    for (const Farbwert& f : FARBWERTE)
-        if (f.farbe == e.farbe) {
-            m.push_back({"Xmp.xmp.Label", std::string(f.namen[0]), {}});
-            m.push_back({"Xmp.digiKam.ColorLabel", f.digikam, {}});
-        }
+    if (const Farbeintrag* f = farbeintrag(e.farbe)) {
+        m.push_back({"Xmp.xmp.Label", std::string(f->xmp), {}});
+        m.push_back({"Xmp.digiKam.ColorLabel", std::to_string(f->digikam), {}});
+    }
     return m;
 }
 
@@ -243,12 +229,13 @@ std::optional<Entscheidung> xmp_lesen(std::string_view text) {
         }
         const auto label = wert_von(daten, "Xmp.xmp.Label");
         const auto digikam = wert_von(daten, "Xmp.digiKam.ColorLabel");
-        for (const Farbwert& f : FARBWERTE) {
-            const bool passt =
-                label
-                    ? std::any_of(f.namen.begin(), f.namen.end(),
-                                  [&](std::string_view n) { return gleich_ohne_gross(*label, n); })
-                    : digikam && ganzzahl(*digikam) == ganzzahl(f.digikam);
+        for (const Farbeintrag& f : FARBEN) {
+            const bool passt = label ? gleich_ohne_gross(*label, f.xmp) ||
+                                           std::any_of(f.xmp_auch.begin(), f.xmp_auch.end(),
+                                                       [&](std::string_view n) {
+                                                           return gleich_ohne_gross(*label, n);
+                                                       })
+                                     : digikam && ganzzahl(*digikam) == f.digikam;
             if (passt) e.farbe = f.farbe;
         }
         return e;

@@ -54,24 +54,6 @@ struct Aenderung {
 // Keeps a sidecar's previous bytes beside the log before anything is written; false stops the run.
 using Ablegen = std::function<bool(std::string_view bytes, std::string& sha256)>;
 
-// The sidecars a shot without any gets.
-std::vector<fs::path> neue_begleiter(const std::vector<fs::path>& dateien, XmpStil stil) {
-    std::vector<fs::path> neu;
-    if (stil == XmpStil::Voll) {
-        for (const fs::path& datei : dateien) neu.push_back(datei::name_plus(datei, ".xmp"));
-        return neu;
-    }
-    // One shared sidecar, named after the RAW: that is the file such tools develop.
-    fs::path basis = dateien.front();
-    for (const fs::path& datei : dateien)
-        if (ist_raw(datei)) {
-            basis = datei;
-            break;
-        }
-    neu.push_back(basis.parent_path() / datei::name_plus(basis.stem(), ".xmp"));
-    return neu;
-}
-
 enum class Planung { Aenderung, SchonMarkiert, Problem, Abbruch };
 
 // Writes the marks into one sidecar whose previous bytes are those named in its log item.
@@ -151,17 +133,6 @@ Planung begleiter_planen(const fs::path& pfad, Aenderung& a, std::vector<Problem
     return Planung::Problem;
 }
 
-}  // namespace
-
-std::string_view xmp_stil_name(XmpStil stil) { return stil == XmpStil::Voll ? "voll" : "adobe"; }
-
-std::optional<XmpStil> xmp_stil_aus(std::string_view name) {
-    if (name == "adobe") return XmpStil::Adobe;
-    if (name == "voll") return XmpStil::Voll;
-    return std::nullopt;
-}
-
-namespace {
 
 // An XMP run over one shoot folder: first every sidecar is planned (read, merged, its previous
 // bytes kept aside), then one log names every change, then the sidecars are written. The log is

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "culling/aufnahmen/begleiter.h"
 #include "culling/ausschuss/protokoll.h"
 #include "culling/grund/problem.h"
 #include "culling/urteil/bewertung.h"
@@ -17,15 +18,6 @@
 namespace culling {
 
 namespace fs = std::filesystem;
-
-// How a sidecar is named when a shot has none yet.
-enum class XmpStil {
-    Adobe,  // IMG_0001.xmp, one per shot, named after the RAW of a pair (Lightroom, Capture One)
-    Voll,   // IMG_0001.CR3.xmp beside every file of the shot (darktable, digiKam)
-};
-
-std::string_view xmp_stil_name(XmpStil stil);  // "adobe", "voll"
-std::optional<XmpStil> xmp_stil_aus(std::string_view name);
 
 struct [[nodiscard]] XmpErgebnis {
     // Not ok when the log could not be written: then no sidecar was touched.
@@ -41,17 +33,17 @@ struct [[nodiscard]] XmpErgebnis {
 
 // Writes what each shot hands on into each existing sidecar of its files (IMG_0001.xmp or
 // IMG_0001.CR3.xmp, names compared ignoring case), keeping every other entry; a shot without one
-// gets new ones by stil. A shot hands on a reject when it is marked (aussortieren; every shot when
-// not nur_markierte): xmp:Rating -1, digiKam:PickLabel 1, xmpDM:pick -1 and xmpDM:good False.
-// Whether marked or not, it hands on the photographer's own decision (entscheidung): a pick as
-// xmpDM:pick 1 and digiKam:PickLabel 3 (taking back an earlier reject's rating and xmpDM:good),
-// stars as xmp:Rating 0 to 5 (a reject's -1 wins), a label as xmp:Label and digiKam:ColorLabel.
-// So callers pass every shot, the unmarked ones too; a shot neither marked nor decided on is not
-// touched. Before the first change a log with each sidecar's previous bytes is written and synced;
-// each sidecar is written through a temporary file and a rename, and only while it still holds
-// what was read. A sidecar that is no XMP, no regular file, read-only or outside basisordner
-// (where its undo could not reach it) is a problem line and stays as it is. The log (protokoll.h)
-// lies beside the move logs in basisordner/aussortiert.
+// gets new ones by stil (begleiter.h). A shot hands on a reject when it is marked (aussortieren;
+// every shot when not nur_markierte): xmp:Rating -1, digiKam:PickLabel 1, xmpDM:pick -1 and
+// xmpDM:good False. Whether marked or not, it hands on the photographer's own decision
+// (entscheidung): a pick as xmpDM:pick 1 and digiKam:PickLabel 3 (taking back an earlier reject's
+// rating and xmpDM:good), stars as xmp:Rating 0 to 5 (a reject's -1 wins), a label as xmp:Label and
+// digiKam:ColorLabel. So callers pass every shot, the unmarked ones too; a shot neither marked nor
+// decided on is not touched. Before the first change a log with each sidecar's previous bytes is
+// written and synced; each sidecar is written through a temporary file and a rename, and only while
+// it still holds what was read. A sidecar that is no XMP, no regular file, read-only or outside
+// basisordner (where its undo could not reach it) is a problem line and stays as it is. The log
+// (protokoll.h) lies beside the move logs in basisordner/aussortiert.
 XmpErgebnis xmp_markieren(const std::vector<Bewertung>& bewertungen, const fs::path& basisordner,
                           XmpStil stil = XmpStil::Adobe, bool nur_markierte = true);
 

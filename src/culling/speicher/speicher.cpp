@@ -529,8 +529,7 @@ int Speicher::entscheidungen_lesen(const std::vector<std::optional<Schluessel>>&
                 const std::int64_t sterne = sqlite3_column_int64(*suche, 1);
                 if (sterne >= 0 && sterne <= 5) e.sterne = static_cast<int>(sterne);
             }
-            if (farbe >= 0 && farbe <= static_cast<std::int64_t>(Farbe::Blau))
-                e.farbe = static_cast<Farbe>(farbe);
+            if (const std::optional<Farbe> f = farbe_aus_zahl(farbe)) e.farbe = *f;
         } else if (schritt != SQLITE_DONE) {
             gefunden.assign(schluessel.size(), Entscheidung{});
             return schritt;

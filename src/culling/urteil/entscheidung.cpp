@@ -9,16 +9,21 @@ namespace {
 
 constexpr std::array<std::pair<Wahl, std::string_view>, 2> WAHLEN{
     {{Wahl::Behalten, "behalten"}, {Wahl::Aussortieren, "aussortieren"}}};
-struct Farbnamen {
-    Farbe farbe;
-    std::string_view name, xmp;
-};
-constexpr std::array<Farbnamen, 4> FARBEN{{{Farbe::Rot, "rot", "Red"},
-                                           {Farbe::Gelb, "gelb", "Yellow"},
-                                           {Farbe::Gruen, "gruen", "Green"},
-                                           {Farbe::Blau, "blau", "Blue"}}};
 
 }  // namespace
+
+const Farbeintrag* farbeintrag(Farbe farbe) {
+    for (const Farbeintrag& f : FARBEN)
+        if (f.farbe == farbe) return &f;
+    return nullptr;
+}
+
+std::optional<Farbe> farbe_aus_zahl(std::int64_t zahl) {
+    if (zahl == static_cast<std::int64_t>(Farbe::Keine)) return Farbe::Keine;
+    for (const Farbeintrag& f : FARBEN)
+        if (static_cast<std::int64_t>(f.farbe) == zahl) return f.farbe;
+    return std::nullopt;
+}
 
 std::optional<std::string_view> wahl_name(Wahl wahl) {
     for (const auto& [w, name] : WAHLEN)
@@ -27,14 +32,12 @@ std::optional<std::string_view> wahl_name(Wahl wahl) {
 }
 
 std::optional<std::string_view> farbe_name(Farbe farbe) {
-    for (const auto& f : FARBEN)
-        if (f.farbe == farbe) return f.name;
+    if (const Farbeintrag* f = farbeintrag(farbe)) return f->name;
     return std::nullopt;
 }
 
 std::optional<std::string_view> farbe_xmp(Farbe farbe) {
-    for (const auto& f : FARBEN)
-        if (f.farbe == farbe) return f.xmp;
+    if (const Farbeintrag* f = farbeintrag(farbe)) return f->xmp;
     return std::nullopt;
 }
 
@@ -47,7 +50,7 @@ std::optional<Wahl> wahl_aus_name(std::string_view name) {
 
 std::optional<Farbe> farbe_aus_name(std::string_view name) {
     if (name == "keine") return Farbe::Keine;
-    for (const auto& f : FARBEN)
+    for (const Farbeintrag& f : FARBEN)
         if (f.name == name) return f.farbe;
     return std::nullopt;
 }

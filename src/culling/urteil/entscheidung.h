@@ -3,6 +3,8 @@
 // undo never change it, and it always wins over the automatic verdict.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -21,8 +23,40 @@ struct Entscheidung {
     bool operator==(const Entscheidung&) const = default;
 };
 
-// The names the tool and the JSON output use: "behalten", "aussortieren"; "rot", "gelb",
-// "gruen", "blau". None for Offen and Keine.
+// A colour as a screen shows it (0 … 255 each).
+struct Ton {
+    int rot, gruen, blau;
+};
+
+// One colour label: everything that names it, once. The store, XMP, the keys, the filter, the
+// list's chip and the tool all read this table, in its order; a new label is a row here (with
+// its value in Farbe) and its texts.
+struct Farbeintrag {
+    Farbe farbe;
+    std::string_view name;  // stored in JSON and given to --entscheiden: "rot"
+    std::string_view xmp;   // xmp:Label as written: "Red"
+    // Also taken for it on reading xmp:Label (German catalogues), in any case.
+    std::array<std::string_view, 2> xmp_auch;
+    int digikam;            // digiKam:ColorLabel
+    char taste;             // the culling tab's key
+    Ton ton;                // the list's chip
+    std::string_view text;  // the window's text key: "f_rot"
+};
+
+inline constexpr auto FARBEN = std::to_array<Farbeintrag>({
+    {Farbe::Rot, "rot", "Red", {"Rot", "Rot"}, 1, '6', {211, 47, 47}, "f_rot"},
+    {Farbe::Gelb, "gelb", "Yellow", {"Gelb", "Gelb"}, 3, '7', {242, 194, 0}, "f_gelb"},
+    {Farbe::Gruen, "gruen", "Green", {"Grün", "Gruen"}, 4, '8', {46, 125, 50}, "f_gruen"},
+    {Farbe::Blau, "blau", "Blue", {"Blau", "Blau"}, 5, '9', {21, 101, 192}, "f_blau"},
+});
+
+// The row of a colour; none for Keine.
+const Farbeintrag* farbeintrag(Farbe farbe);
+// The colour of a stored value; none for a value this program does not know (0 is Keine).
+std::optional<Farbe> farbe_aus_zahl(std::int64_t zahl);
+
+// The names the tool and the JSON output use: "behalten", "aussortieren"; the colours' names.
+// None for Offen and Keine.
 std::optional<std::string_view> wahl_name(Wahl wahl);
 std::optional<std::string_view> farbe_name(Farbe farbe);
 std::optional<Wahl> wahl_aus_name(std::string_view name);    // also "offen"

@@ -1,7 +1,6 @@
 #include "kadrona/culling_tab/culling_tab.h"
 
 #include <QItemSelectionModel>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -70,14 +69,26 @@ CullingTab::CullingTab(Dienste& dienste, Kartei& kartei, std::filesystem::path s
     lauf_ = new Laufsteuerung(this);
     aktionen_ = new Aktionen(dienste_, kartei, *modell_, *einstellungen_, this);
     _verbinden();
-    // On the stack, so Space and the moving keys also work in the compare view.
-    _tasten_einrichten(*stapel_);
+    _tasten_einrichten();
 }
 
-void CullingTab::_tasten_einrichten(QWidget& bereich) {
+void CullingTab::_tasten_einrichten() {
     entscheider_ = new Entscheider(*modell_, speicher_, this);
-    tasten_ = new Tasten(*this, bereich, *liste_, *modell_, *entscheider_, dienste_,
+    tasten_ = new Tasten(*this, *liste_, *modell_, *entscheider_, dienste_,
                          [this] { return filterleiste_->weiter(); });
+    // The picture keys on the stack, so Space and the moving keys also work in the compare view.
+    tasten_->binden({.tab = this,
+                     .bild = stapel_,
+                     .vergleich = vergleich_,
+                     .ordnerfeld = einstellungen_->ordnerfeld()},
+                    {{Tastenaktion::Zoom, [this](int) { vorschau_->zoom_umschalten(); }},
+                     {Tastenaktion::Gesicht, [this](int) { vorschau_->gesicht_zeigen(); }},
+                     {Tastenaktion::Boxen, [this](int) { vorschau_->boxen_umschalten(); }},
+                     {Tastenaktion::Vergleichen, [this](int) { vergleich_umschalten(); }},
+                     {Tastenaktion::Pruefen, [this](int) { pruefung_starten(); }},
+                     {Tastenaktion::Blaettern,
+                      [this](int position) { vergleich_->blaettern(position % 2 ? 1 : -1); }},
+                     {Tastenaktion::VergleichVerlassen, [this](int) { vergleich_umschalten(); }}});
     // In the compare view the keys act on the active pane's shot, whatever the list shows.
     tasten_->ziel_setzen([this]() -> std::optional<std::size_t> {
         if (stapel_->currentWidget() != vergleich_ || vergleich_->panes() == 0) return std::nullopt;
@@ -142,11 +153,6 @@ void CullingTab::_lauf_beendet(const culling::Pruefergebnis& ergebnis) {
 
 void CullingTab::_verbinden() {
     connect(laufleiste_, &Laufleiste::pruefen_verlangt, this, &CullingTab::pruefung_starten);
-    // The keyboard's way to a check: Enter in the folder field, or F5 anywhere in the tab.
-    connect(einstellungen_, &Einstellungen::pruefen_verlangt, this, &CullingTab::pruefung_starten);
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, &CullingTab::pruefung_starten);
     connect(laufleiste_, &Laufleiste::abbrechen_verlangt, lauf_, &Laufsteuerung::abbrechen);
     connect(lauf_, &Laufsteuerung::gestartet, laufleiste_, &Laufleiste::lauf_gestartet);
     connect(lauf_, &Laufsteuerung::gestartet, this, [this] {
@@ -179,10 +185,8 @@ void CullingTab::_verbinden() {
     connect(aktionen_, &Aktionen::model_vermerkt, this, &CullingTab::model_vermerkt);
 }
 
-// The loupe: the folder's median for the face strip, the neighbours in the list fetched ahead,
-// and its keys on the whole tab.
+// The loupe: the folder's median for the face strip, the neighbours in the list fetched ahead.
 void CullingTab::_vorschau_verbinden() {
-    vorschau_->tasten_anbringen(this);
     connect(modell_, &ErgebnisModell::gefuellt, this, [this] {
         // The median the verdicts used (with the rejects moved out earlier), as the list's share
         // shows it; while a run has not judged yet, the one of the shots listed.
@@ -209,11 +213,7 @@ void CullingTab::_vorschau_verbinden() {
         gewaehlt_ = index;
     });
 
-    auto* c = new QShortcut(QKeySequence(Qt::Key_C), this);
-    c->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(c, &QShortcut::activated, this, &CullingTab::vergleich_umschalten);
     connect(vorschau_, &Vorschau::vergleich_verlangt, this, &CullingTab::vergleich_umschalten);
-    connect(vergleich_, &Vergleich::schliessen_verlangt, this, &CullingTab::vergleich_umschalten);
     connect(vergleich_, &Vergleich::aktiv_gewaehlt, this,
             [this](std::size_t index) { liste_->ergebnis_waehlen(index); });
     connect(modell_, &ErgebnisModell::gefuellt, vergleich_, &Vergleich::beschriften);

@@ -60,8 +60,8 @@ class CullingTab : public QWidget {
 
   private:
     void _verbinden();
-    // Decisions, their keys and the filters above the list.
-    void _tasten_einrichten(QWidget& bereich);
+    // Decisions and the filters above the list; every key of the tab (tasten.h).
+    void _tasten_einrichten();
     // A run ended: its results listed, judged again if the rules changed meanwhile.
     void _lauf_beendet(const culling::Pruefergebnis& ergebnis);
     // The rules as set now, for judging the listed results again.

@@ -35,9 +35,11 @@ constexpr int STRENGE_SCHRITTE = 65000;
 constexpr double STRENGE_MIN = culling::STRENGE_MIN;
 constexpr double STRENGE_MAX = culling::STRENGE_MAX;
 
-// The positions of the sidecar choice, in this order.
-constexpr culling::XmpStil STILE[] = {culling::XmpStil::Adobe, culling::XmpStil::Voll};
-constexpr const char* STIL_TEXTE[] = {"a_xmp_stil_adobe", "a_xmp_stil_voll"};
+// The sidecar choice at a position of the drop-down: the table's row.
+const culling::Begleitstil& stil_an(int position) {
+    const auto stile = culling::begleitstile();
+    return stile[static_cast<std::size_t>(std::clamp<int>(position, 0, int(stile.size()) - 1))];
+}
 
 // "/a/b", "/a/b/" and "/a/./b" are one folder.
 std::filesystem::path normal(const std::filesystem::path& pfad) {
@@ -68,7 +70,6 @@ QLayout* Einstellungen::_bau_ordnerzeile() {
     zeile->addWidget(beschriften(benannt(new QLabel(this), "lbl_ordner"), "a_ordner"));
     feld_ordner_ = benannt(new QLineEdit(this), "var_ordner");
     connect(feld_ordner_, &QLineEdit::textChanged, this, &Einstellungen::ordner_geaendert);
-    connect(feld_ordner_, &QLineEdit::returnPressed, this, &Einstellungen::pruefen_verlangt);
     zeile->addWidget(feld_ordner_, 1);
     auto* durchsuchen =
         beschriften(benannt(new QPushButton(this), "btn_durchsuchen"), "a_durchsuchen");
@@ -150,7 +151,8 @@ void Einstellungen::_bau_strenge(QBoxLayout* zeile, QWidget* rahmen) {
 void Einstellungen::_bau_xmp_stil(QBoxLayout* zeile, QWidget* rahmen) {
     zeile->addWidget(beschriften(benannt(new QLabel(rahmen), "lbl_xmp_stil"), "a_xmp_stil"));
     xmp_stil_ = benannt(new QComboBox(rahmen), "var_xmp_stil");
-    for (const char* text : STIL_TEXTE) xmp_stil_->addItem(QT(text));
+    for (const culling::Begleitstil& stil : culling::begleitstile())
+        xmp_stil_->addItem(QT(stil.text));
     zeile->addWidget(xmp_stil_);
 }
 
@@ -158,7 +160,7 @@ void Einstellungen::_sprache_anwenden() {
     _strenge_anzeigen();
     _erkennung_anzeigen();
     _genau_anzeigen();
-    for (int i = 0; i < xmp_stil_->count(); ++i) xmp_stil_->setItemText(i, QT(STIL_TEXTE[i]));
+    for (int i = 0; i < xmp_stil_->count(); ++i) xmp_stil_->setItemText(i, QT(stil_an(i).text));
 }
 
 QString Einstellungen::ordner_text() const { return feld_ordner_->text().trimmed(); }
@@ -206,12 +208,10 @@ void Einstellungen::strenge_setzen(double wert) {
     _strenge_anzeigen();
 }
 
-culling::XmpStil Einstellungen::xmp_stil() const {
-    return STILE[std::max(0, xmp_stil_->currentIndex())];
-}
+culling::XmpStil Einstellungen::xmp_stil() const { return stil_an(xmp_stil_->currentIndex()).stil; }
 
 std::string Einstellungen::xmp_beispiel() const {
-    return T(STIL_TEXTE[std::max(0, xmp_stil_->currentIndex())]);
+    return T(stil_an(xmp_stil_->currentIndex()).text);
 }
 
 QString Einstellungen::_startordner() const {
@@ -240,13 +240,6 @@ void Einstellungen::ordner_waehlen() {
     feld_ordner_->setText(pfad);
 }
 
-namespace {
-
-// The names of the sidecar choices in the settings file, at the positions of STILE.
-constexpr const char* STIL_NAMEN[] = {"adobe", "voll"};
-
-}  // namespace
-
 CullingVorlieben Einstellungen::vorlieben() const {
     CullingVorlieben v;
     v.ordner = u8(ordner_text());
@@ -257,7 +250,7 @@ CullingVorlieben Einstellungen::vorlieben() const {
     v.belichtung = box_belichtung_->isChecked();
     v.serien = box_serien_->isChecked();
     v.genau = box_genau_->isChecked();
-    v.xmp_stil = STIL_NAMEN[std::max(0, xmp_stil_->currentIndex())];
+    v.xmp_stil = stil_an(xmp_stil_->currentIndex()).name;
     return v;
 }
 
@@ -271,8 +264,8 @@ void Einstellungen::vorlieben_setzen(const CullingVorlieben& v) {
     box_serien_->setChecked(v.serien);
     // Unticked again when the accurate check cannot be had here.
     box_genau_->setChecked(v.genau);
-    for (int i = 0; i < static_cast<int>(std::size(STIL_NAMEN)); ++i)
-        if (v.xmp_stil == STIL_NAMEN[i]) xmp_stil_->setCurrentIndex(i);
+    for (int i = 0; i < xmp_stil_->count(); ++i)
+        if (v.xmp_stil == stil_an(i).name) xmp_stil_->setCurrentIndex(i);
 }
 
 void Einstellungen::_strenge_anzeigen() {

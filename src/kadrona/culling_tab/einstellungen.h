@@ -51,6 +51,8 @@ class Einstellungen : public QWidget {
 
     // The folder chooser of the browse button.
     void ordner_waehlen();
+    // The folder field; its Enter checks the folder (the tab's key table binds it).
+    QLineEdit* ordnerfeld() const { return feld_ordner_; }
 
     // The settings as remembered between starts, and set from there.
     CullingVorlieben vorlieben() const;
@@ -59,8 +61,6 @@ class Einstellungen : public QWidget {
   signals:
     // The folder field's text changed, by typing or by the chooser.
     void ordner_geaendert();
-    // Enter in the folder field: check it.
-    void pruefen_verlangt();
     // The user moved the strictness slider or switched the sharpness, exposure or series rule:
     // the results can be judged again without measuring.
     void regeln_geaendert();

@@ -14,13 +14,6 @@
 
 namespace kadrona {
 
-namespace {
-
-// The chip of each label, in the order of culling::Farbe.
-constexpr std::array<const char*, 5> FARBTOENE = {"", "#d32f2f", "#f2c200", "#2e7d32", "#1565c0"};
-
-}  // namespace
-
 ErgebnisModell::ErgebnisModell(QObject* eltern) : QAbstractTableModel(eltern) {
     setObjectName("ergebnis_modell");
     _sprache_anwenden();
@@ -140,7 +133,8 @@ ErgebnisModell::Zeile ErgebnisModell::_zeile_bauen(const culling::Bewertung& b,
     if (const auto n = sterne(b, &sterne_fremd); n && *n > 0)
         z.zellen[STERNE] = QString::number(*n) + QStringLiteral(" \u2605");
     z.farbe = farbe(b, &farbe_fremd);
-    z.zellen[FARBE] = texte.farben[static_cast<std::size_t>(z.farbe)];
+    if (const auto text = texte.farben.find(z.farbe); text != texte.farben.end())
+        z.zellen[FARBE] = text->second;
     z.fremd = sterne_fremd || farbe_fremd;
     z.zellen[GRUND] = vorlaeufig_ ? texte.vorlaeufig : befund(b, texte.in_ordnung);
     if (b.werte.hat_fehler())
@@ -203,10 +197,8 @@ void ErgebnisModell::filter_setzen(const Ergebnisfilter& filter) {
 }
 
 void ErgebnisModell::fuellen() {
-    const Texte texte{QT("a_in_ordnung"),
-                      QT("a_vorlaeufig"),
-                      QT("a_von_hand"),
-                      {QString(), QT("f_rot"), QT("f_gelb"), QT("f_gruen"), QT("f_blau")}};
+    Texte texte{QT("a_in_ordnung"), QT("a_vorlaeufig"), QT("a_von_hand"), {}};
+    for (const culling::Farbeintrag& f : culling::FARBEN) texte.farben[f.farbe] = QT(f.text);
     // The frames of a series together: a row shows the result reihenfolge_ names for it.
     std::vector<std::size_t> reihenfolge;
     for (std::size_t i : culling::anzeige_reihenfolge(bewertungen()))
@@ -266,8 +258,9 @@ QVariant ErgebnisModell::data(const QModelIndex& index, int rolle) const {
         case Qt::DisplayRole:
             return z.zellen[static_cast<size_t>(index.column())];
         case Qt::DecorationRole:
-            if (index.column() == FARBE && z.farbe != culling::Farbe::Keine)
-                return QColor(FARBTOENE[static_cast<std::size_t>(z.farbe)]);
+            if (index.column() == FARBE)
+                if (const culling::Farbeintrag* f = culling::farbeintrag(z.farbe))
+                    return QColor(f->ton.rot, f->ton.gruen, f->ton.blau);
             return {};
         case Qt::ToolTipRole:
             // A finding or a name wider than its column is read here in full.

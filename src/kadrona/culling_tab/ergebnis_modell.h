@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -118,7 +119,7 @@ class ErgebnisModell : public QAbstractTableModel {
     };
     struct Texte {
         QString in_ordnung, vorlaeufig, hand;
-        std::array<QString, 5> farben;
+        std::map<culling::Farbe, QString> farben;
     };
     Zeile _zeile_bauen(const culling::Bewertung& bewertung, const Texte& texte) const;
 

@@ -33,8 +33,8 @@ std::string filtertext(const Ergebnisfilter& f) {
         case Art::Farbe:
             break;
     }
-    static const char* const FARBEN[] = {"", "f_rot", "f_gelb", "f_gruen", "f_blau"};
-    return T(FARBEN[static_cast<int>(f.farbe)]);
+    const culling::Farbeintrag* farbe = culling::farbeintrag(f.farbe);
+    return farbe ? T(farbe->text) : std::string();
 }
 
 }  // namespace
@@ -44,9 +44,8 @@ Filterleiste::Filterleiste(ErgebnisModell& modell, QWidget* eltern)
     setObjectName("filterleiste");
     filter_ = {{Art::Alle}, {Art::Markiert}, {Art::Unmarkiert}, {Art::Offen}, {Art::Beste}};
     for (int n = 1; n <= 5; ++n) filter_.push_back({Art::Sterne, n});
-    for (auto f :
-         {culling::Farbe::Rot, culling::Farbe::Gelb, culling::Farbe::Gruen, culling::Farbe::Blau})
-        filter_.push_back({Art::Farbe, 1, f});
+    for (const culling::Farbeintrag& f : culling::FARBEN)
+        filter_.push_back({Art::Farbe, 1, f.farbe});
 
     auto* zeile = new QHBoxLayout(this);
     zeile->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,7 @@
 #include "kadrona/culling_tab/vergleich.h"
 
+#include <QEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <algorithm>
 
@@ -208,24 +208,6 @@ void Vergleich::beschriften() {
         QString stil = modell_.markiert(index) ? QString("color: %1;").arg(FARBE_RAUS) : QString();
         if (index == aktiv_) stil += AKTIV;
         texte_[i]->setStyleSheet(stil);
-    }
-}
-
-void Vergleich::keyPressEvent(QKeyEvent* ereignis) {
-    switch (ereignis->key()) {
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-            blaettern(1);
-            return;
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-            blaettern(-1);
-            return;
-        case Qt::Key_Escape:
-            emit schliessen_verlangt();
-            return;
-        default:
-            QWidget::keyPressEvent(ereignis);
     }
 }
 

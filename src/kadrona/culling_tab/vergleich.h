@@ -1,7 +1,8 @@
 // Frames side by side: a series (its best frame pinned in the first pane, the arrow keys page
 // the others past it) or the selected shots, 2-, 3- or 4-up as the count and the width allow.
 // Zoom and pan are shared by all panes in shares of the picture. The active pane's shot is the
-// one the list selects, so the mark keys act on it; Esc asks to go back.
+// one the list selects, so the mark keys act on it. Its keys (paging, Esc) are the tab's
+// (tasten.h).
 #pragma once
 
 #include <QWidget>
@@ -48,10 +49,8 @@ class Vergleich : public QWidget {
   signals:
     // The active pane shows another result.
     void aktiv_gewaehlt(std::size_t index);
-    void schliessen_verlangt();
 
   protected:
-    void keyPressEvent(QKeyEvent* ereignis) override;
     void resizeEvent(QResizeEvent* ereignis) override;
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
 

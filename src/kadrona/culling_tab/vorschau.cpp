@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -93,17 +92,6 @@ Vorschau::Vorschau(QWidget* eltern) : QWidget(eltern) {
     };
     beschriften();
     beim_sprachwechsel(this, beschriften);
-}
-
-void Vorschau::tasten_anbringen(QWidget* bereich) {
-    auto taste = [&](Qt::Key k, auto wirkung) {
-        auto* kurz = new QShortcut(QKeySequence(k), bereich);
-        kurz->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(kurz, &QShortcut::activated, this, wirkung);
-    };
-    taste(Qt::Key_Z, [this] { zoom_umschalten(); });
-    taste(Qt::Key_F, [this] { gesicht_zeigen(); });
-    taste(Qt::Key_B, [this] { boxen_umschalten(); });
 }
 
 int Vorschau::_breite() const { return std::max(KLEINSTE_SEITE, lupe_->width() - RAND); }

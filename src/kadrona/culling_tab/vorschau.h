@@ -52,9 +52,6 @@ class Vorschau : public QWidget {
     void boxen_umschalten();
     bool folgt_gesicht() const { return gesicht_folgen_; }
 
-    // Z, F and B for the whole of bereich (the tab), as long as no text field has the key.
-    void tasten_anbringen(QWidget* bereich);
-
     Lupe* lupe() const { return lupe_; }
     Gesichtsleiste* gesichtsleiste() const { return leiste_; }
     Bildlader* lader() const { return lader_; }

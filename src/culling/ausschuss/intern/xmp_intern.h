@@ -51,7 +51,7 @@ using XmpMarken = std::vector<XmpMarke>;
 // What a shot hands on. A reject: xmp:Rating -1, digiKam:PickLabel 1, xmpDM:pick -1 and
 // xmpDM:good False (the rating wins over stars). A pick: xmpDM:pick 1 and digiKam:PickLabel 3,
 // and a reject's rating and xmpDM:good go. Stars: xmp:Rating 0 to 5. A label: xmp:Label
-// ("Red" …) and digiKam:ColorLabel (digiKam's numbering: 1 red, 3 yellow, 4 green, 5 blue).
+// ("Red" …) and digiKam:ColorLabel (digiKam's numbering), as culling::FARBEN names it.
 // Empty when there is nothing to hand on.
 XmpMarken xmp_marken(bool ablehnen, const Entscheidung& entscheidung);
 
@@ -61,9 +61,9 @@ XmpAusgang xmp_uebertragen(std::string_view alt, const XmpMarken& marken, std::s
 std::string xmp_neu(const XmpMarken& marken);
 
 // What a sidecar says about a shot: xmp:Rating -1 is a reject, 0 to 5 are stars; the label from
-// xmp:Label (English or German colour names) or digiKam:ColorLabel; a pick or reject from
-// xmpDM:pick or digiKam:PickLabel. None when the text is no XMP the toolkit reads or is too big;
-// empty, without parsing, when it names none of those entries.
+// xmp:Label (culling::FARBEN: the English name, or a German one) or digiKam:ColorLabel; a pick or
+// reject from xmpDM:pick or digiKam:PickLabel. None when the text is no XMP the toolkit reads or is
+// too big; empty, without parsing, when it names none of those entries.
 std::optional<Entscheidung> xmp_lesen(std::string_view text);
 
 // Optional byte-order mark, XML declaration, comments and packet header, then x:xmpmeta or
