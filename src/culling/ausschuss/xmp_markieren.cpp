@@ -133,7 +133,6 @@ Planung begleiter_planen(const fs::path& pfad, Aenderung& a, std::vector<Problem
     return Planung::Problem;
 }
 
-
 // An XMP run over one shoot folder: first every sidecar is planned (read, merged, its previous
 // bytes kept aside), then one log names every change, then the sidecars are written. The log is
 // written once and never rewritten, so it must be complete before the first sidecar changes.
